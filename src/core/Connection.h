@@ -1,0 +1,123 @@
+#pragma once
+
+#include "SqlParams.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IMessageMetadata;
+} // namespace Firebird
+
+// What a result column is, as the engine describes it.
+struct FieldInfo {
+    enum Kind { Text, Integer, Float, Date, Time, DateTime, Boolean, Blob, Other };
+    QString name;     // alias as the query names it
+    QString relation; // table the column comes from (empty for expressions)
+    QString origin;   // the column's own name in that table
+    Kind kind = Other;
+    int length = 0; // characters for text
+    int scale = 0;
+};
+
+using Row = QVector<QVariant>;
+
+struct QueryResult {
+    QVector<FieldInfo> fields;
+    QVector<Row> rows;
+};
+
+class Connection;
+
+// A statement prepared once and run many times inside the caller's transaction.
+// Free it (or let it go out of scope) before any DDL touches its tables.
+class PreparedStatement {
+public:
+    PreparedStatement(Connection& con, const QString& namedSql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    Params& params() { return m_params; }
+    void setParam(const QString& name, const QVariant& value) { m_params.set(name, value); }
+    // Runs with the current parameters; returns the rows when the statement has any.
+    QueryResult execute();
+    void free();
+
+private:
+    struct Impl;
+    Connection& m_con;
+    Params m_params;
+    std::unique_ptr<Impl> d;
+};
+
+// The one database connection. Statements commit on their own unless a transaction was begun.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setDatabase(const QString& path) { m_database = path; }
+    QString database() const { return m_database; }
+    void setClientLibrary(const QString& path) { m_clientLibrary = path; }
+    void setUserName(const QString& user) { m_user = user; }
+    void setPassword(const QString& password) { m_password = password; }
+
+    void open(); // no-op when already open
+    void close();
+    bool isOpen() const;
+
+    QueryResult query(const QString& namedSql, const Params& params = {});
+    void execute(const QString& namedSql, const Params& params = {});
+    // Draws count consecutive values from GEN_ID; returns the first one.
+    qint64 drawIds(qint64 count = 1);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Creates an empty database at path from the project's schema script; refuses to overwrite.
+    static void createDatabase(const QString& path, const QString& userName = QStringLiteral("SYSDBA"),
+                               const QString& password = {}, const QString& clientLibrary = {});
+
+private:
+    friend class PreparedStatement;
+    friend class Transaction;
+    Firebird::ITransaction* currentTransaction(bool& autoCommit);
+    void finishAuto(bool autoCommit, bool ok);
+    Firebird::IAttachment* attachment();
+
+    QString m_database, m_clientLibrary, m_user = QStringLiteral("SYSDBA"), m_password;
+    Firebird::IAttachment* m_att = nullptr;
+    Firebird::ITransaction* m_tra = nullptr; // explicit transaction, when one is open
+};
+
+// Scoped transaction for one bulk step: commits on commit(), rolls back otherwise.
+class Transaction {
+public:
+    explicit Transaction(Connection& con) : m_con(con) { m_con.beginTransaction(); }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_con.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        m_con.commit();
+        m_done = true;
+    }
+
+private:
+    Connection& m_con;
+    bool m_done = false;
+};

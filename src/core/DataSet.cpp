@@ -1,0 +1,478 @@
+#include "DataSet.h"
+
+#include "DbError.h"
+
+DataSet::DataSet(Connection* con, QObject* parent) : QObject(parent), m_con(con) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setSQL(const QString& sql) {
+    if (active())
+        close();
+    m_sql = sql;
+}
+
+void DataSet::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    emit stateChanged();
+}
+
+int DataSet::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant DataSet::value(const QString& field) const {
+    const int col = fieldIndex(field);
+    if (col < 0) {
+        if (!active())
+            throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+        throw AppError(QStringLiteral("Không có cột %1.").arg(field));
+    }
+    return value(col);
+}
+
+QVariant DataSet::value(int col) const {
+    if (m_cur < 0)
+        return {};
+    return isEditing() ? m_buffer.value(col) : m_rows[m_cur].value(col);
+}
+
+QVariant DataSet::valueAt(int row, int col) const {
+    if (row == m_cur && isEditing())
+        return m_buffer.value(col);
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows[row].value(col);
+}
+
+void DataSet::setValue(const QString& field, const QVariant& value) {
+    const int col = fieldIndex(field);
+    if (col < 0)
+        throw AppError(QStringLiteral("Không có cột %1.").arg(field));
+    setValue(col, value);
+}
+
+void DataSet::setValue(int col, const QVariant& value) {
+    if (!active())
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+    if (!isEditing())
+        edit();
+    m_buffer[col] = value;
+    m_changed[col] = true;
+    m_modified = true;
+    if (!m_disabled) {
+        emit rowChanged(m_cur);
+        emit dataChange(col);
+    }
+}
+
+void DataSet::open() {
+    if (active())
+        return;
+    load();
+    m_cur = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    m_state = State::Browse;
+    if (!m_disabled) {
+        emit activeChanged();
+        emit layoutReset();
+        emit stateChanged();
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void DataSet::load() {
+    if (!m_con)
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa gắn với cơ sở dữ liệu."));
+    QueryResult r = m_con->query(m_sql, m_params);
+    m_fields = std::move(r.fields);
+    m_rows = std::move(r.rows);
+}
+
+void DataSet::close() {
+    if (!active())
+        return;
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_buffer.clear();
+    m_modified = false;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    if (!m_disabled) {
+        emit activeChanged();
+        emit layoutReset();
+        emit stateChanged();
+        emit currentChanged(-1);
+        emit dataChange(-1);
+    }
+}
+
+void DataSet::enableControls() {
+    if (m_disabled > 0 && --m_disabled == 0) {
+        emit activeChanged();
+        emit layoutReset();
+        emit stateChanged();
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+}
+
+void DataSet::setState(State s) {
+    if (m_state == s)
+        return;
+    m_state = s;
+    if (!m_disabled)
+        emit stateChanged();
+}
+
+void DataSet::notifyMoved() {
+    if (!m_disabled) {
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::moveTo(int row) {
+    if (!active())
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+    // Leaving a pending row saves it when it has changes and drops it otherwise.
+    if (isEditing()) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+    m_cur = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
+}
+
+void DataSet::first() {
+    moveTo(0);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    notifyMoved();
+}
+
+void DataSet::last() {
+    moveTo(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    notifyMoved();
+}
+
+void DataSet::next() {
+    moveTo(m_cur);
+    if (m_cur < 0 || m_cur >= m_rows.size() - 1) {
+        m_eof = true;
+        m_bof = m_rows.isEmpty();
+    } else {
+        ++m_cur;
+        m_bof = m_eof = false;
+    }
+    notifyMoved();
+}
+
+void DataSet::prior() {
+    moveTo(m_cur);
+    if (m_cur <= 0) {
+        m_bof = true;
+        m_eof = m_rows.isEmpty();
+    } else {
+        --m_cur;
+        m_bof = m_eof = false;
+    }
+    notifyMoved();
+}
+
+void DataSet::moveBy(int distance) {
+    if (distance > 0)
+        while (distance-- > 0 && !(m_eof && m_cur == m_rows.size() - 1))
+            next();
+    else
+        while (distance++ < 0 && !(m_bof && m_cur <= 0))
+            prior();
+}
+
+void DataSet::setRecNo(int row) {
+    moveTo(row);
+    m_bof = m_cur <= 0;
+    m_eof = m_rows.isEmpty();
+    notifyMoved();
+}
+
+bool DataSet::locate(const QString& field, const QVariant& value) {
+    const int col = fieldIndex(field);
+    if (col < 0 || !active())
+        return false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (sameValue(m_rows[i][col], value)) {
+            setRecNo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataSet::sameValue(const QVariant& a, const QVariant& b) const {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a == b || a.toString() == b.toString();
+}
+
+void DataSet::append() {
+    if (!active())
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+    if (m_readOnly)
+        throw AppError(QStringLiteral("Không thể thêm dòng vào bảng chỉ đọc."));
+    moveTo(m_cur);
+    m_buffer = Row(m_fields.size());
+    m_changed = QVector<bool>(m_fields.size(), false);
+    m_modified = false;
+    m_rows.push_back(m_buffer);
+    m_cur = int(m_rows.size()) - 1;
+    m_bof = m_eof = false;
+    m_state = State::Insert;
+    if (!m_disabled) {
+        emit rowAppended(m_cur);
+        emit stateChanged();
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void DataSet::edit() {
+    if (!active())
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+    if (isEditing())
+        return;
+    if (m_rows.isEmpty()) {
+        append();
+        return;
+    }
+    if (m_readOnly)
+        throw AppError(QStringLiteral("Không thể sửa bảng chỉ đọc."));
+    m_buffer = m_rows[m_cur];
+    m_changed = QVector<bool>(m_fields.size(), false);
+    m_modified = false;
+    setState(State::Edit);
+}
+
+void DataSet::post() {
+    if (!isEditing())
+        return;
+    if (beforePost)
+        beforePost(*this);
+    const bool inserting = m_state == State::Insert;
+    writeRow(inserting);
+    m_rows[m_cur] = m_buffer;
+    m_modified = false;
+    m_state = State::Browse;
+    if (!m_disabled) {
+        emit stateChanged();
+        emit rowChanged(m_cur);
+        emit dataChange(-1);
+    }
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel() {
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == State::Insert;
+    m_state = State::Browse;
+    m_modified = false;
+    if (inserting) {
+        const int row = m_cur;
+        m_rows.removeAt(row);
+        m_cur = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
+        m_bof = m_eof = m_rows.isEmpty();
+        if (!m_disabled)
+            emit rowRemoved(row);
+    }
+    if (!m_disabled) {
+        emit stateChanged();
+        if (!inserting)
+            emit rowChanged(m_cur);
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void DataSet::remove() {
+    if (!active())
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.isEmpty())
+        throw AppError(QStringLiteral("Không thể xóa: bảng dữ liệu rỗng."));
+    if (m_readOnly)
+        throw AppError(QStringLiteral("Không thể xóa trong bảng chỉ đọc."));
+    if (m_state == State::Edit)
+        cancel();
+    const Row& old = m_rows[m_cur];
+    if (!m_deleteSql.isEmpty()) {
+        m_con->execute(m_deleteSql, rowParams(old, old));
+    } else {
+        const int id = fieldIndex(QStringLiteral("ID"));
+        if (id < 0)
+            throw AppError(QStringLiteral("Không xác định được dòng cần xóa."));
+        Params p;
+        p.set(QStringLiteral("Old_ID"), old[id]);
+        m_con->execute(QStringLiteral("delete from %1 where ID = :Old_ID").arg(writeTable()), p);
+    }
+    const int row = m_cur;
+    m_rows.removeAt(row);
+    m_cur = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
+    m_bof = m_rows.isEmpty() || m_cur == 0;
+    m_eof = m_rows.isEmpty() || row >= m_rows.size();
+    if (!m_disabled) {
+        emit rowRemoved(row);
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+void DataSet::refresh() {
+    if (!active())
+        throw AppError(QStringLiteral("Bảng dữ liệu chưa mở."));
+    if (isEditing()) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+    QVector<int> keyCols;
+    for (const QString& k : m_keyFields) {
+        const int c = fieldIndex(k);
+        if (c >= 0)
+            keyCols << c;
+    }
+    Row key;
+    if (m_cur >= 0)
+        for (int c : keyCols)
+            key << m_rows[m_cur][c];
+    const int oldRow = m_cur;
+    load();
+    int found = -1;
+    if (!keyCols.isEmpty() && !key.isEmpty()) {
+        for (int i = 0; i < m_rows.size() && found < 0; ++i) {
+            bool same = true;
+            for (int j = 0; j < keyCols.size() && same; ++j)
+                same = sameValue(m_rows[i][keyCols[j]], key[j]);
+            if (same)
+                found = i;
+        }
+    }
+    if (found < 0)
+        found = m_rows.isEmpty() ? -1 : qBound(0, oldRow, int(m_rows.size()) - 1);
+    m_cur = found;
+    m_bof = m_rows.isEmpty() || m_cur == 0;
+    m_eof = m_rows.isEmpty();
+    if (!m_disabled) {
+        emit layoutReset();
+        emit currentChanged(m_cur);
+        emit dataChange(-1);
+    }
+}
+
+QString DataSet::writeTable() const {
+    for (const FieldInfo& f : m_fields)
+        if (!f.relation.isEmpty())
+            return f.relation;
+    throw AppError(QStringLiteral("Không xác định được bảng để ghi."));
+}
+
+Params DataSet::rowParams(const Row& newValues, const Row& oldValues) const {
+    Params p;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        p.set(m_fields[i].name, newValues.value(i));
+        p.set(QStringLiteral("Old_") + m_fields[i].name, oldValues.value(i));
+    }
+    return p;
+}
+
+void DataSet::writeRow(bool inserting) {
+    const Row old = inserting ? Row(m_fields.size()) : m_rows[m_cur];
+    if (inserting && !m_insertSql.isEmpty()) {
+        m_con->execute(m_insertSql, rowParams(m_buffer, old));
+        return;
+    }
+    if (!inserting && !m_updateSql.isEmpty()) {
+        m_con->execute(m_updateSql, rowParams(m_buffer, old));
+        return;
+    }
+    const QString table = writeTable();
+    QStringList cols, names;
+    Params p;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldInfo& f = m_fields[i];
+        if (f.relation != table || f.origin.isEmpty())
+            continue;
+        const bool take = inserting ? !m_buffer[i].isNull() : m_changed.value(i);
+        if (!take)
+            continue;
+        cols << f.origin;
+        names << QStringLiteral("P%1").arg(i);
+        p.set(names.last(), m_buffer[i]);
+    }
+    if (inserting) {
+        if (cols.isEmpty())
+            return;
+        QStringList marks;
+        for (const QString& n : names)
+            marks << QLatin1Char(':') + n;
+        m_con->execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                       p);
+        return;
+    }
+    if (cols.isEmpty())
+        return;
+    const int id = fieldIndex(QStringLiteral("ID"));
+    if (id < 0)
+        throw AppError(QStringLiteral("Không xác định được dòng cần ghi."));
+    QStringList sets;
+    for (int i = 0; i < cols.size(); ++i)
+        sets << QStringLiteral("%1 = :%2").arg(cols[i], names[i]);
+    p.set(QStringLiteral("Old_ID"), old[id]);
+    m_con->execute(
+        QStringLiteral("update %1 set %2 where ID = :Old_ID").arg(table, sets.join(QStringLiteral(", "))), p);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void DataSource::setDataSet(DataSet* ds) {
+    if (ds == m_ds)
+        return;
+    for (const auto& l : m_links)
+        disconnect(l);
+    m_links.clear();
+    m_ds = ds;
+    if (ds) {
+        m_links << connect(ds, &DataSet::activeChanged, this, &DataSource::activeChanged)
+                << connect(ds, &DataSet::stateChanged, this, &DataSource::stateChanged)
+                << connect(ds, &DataSet::dataChange, this, &DataSource::dataChange)
+                << connect(ds, &QObject::destroyed, this, [this] { setDataSet(nullptr); });
+    }
+    emit dataSetChanged();
+    emit activeChanged();
+    emit stateChanged();
+    emit dataChange(-1);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// A query with a current row, edited one row at a time: the record-editing model every window uses.
+// Rows are fetched into memory when the data set opens.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Event = std::function<void(DataSet&)>;
+
+    explicit DataSet(Connection* con = nullptr, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setConnection(Connection* con) { m_con = con; }
+    Connection* connection() const { return m_con; }
+
+    // --- statement and parameters
+    void setSQL(const QString& sql);
+    QString sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value) { m_params.set(name, value); }
+    QVariant param(const QString& name) const { return m_params.value(name); }
+    Params& params() { return m_params; }
+    // Statements that write a posted or deleted row; ":FIELD" is the new value, ":Old_FIELD" the value
+    // read. When none is given, the table of the first selected column is written by ID.
+    void setInsertSQL(const QString& sql) { m_insertSql = sql; }
+    void setUpdateSQL(const QString& sql) { m_updateSql = sql; }
+    void setDeleteSQL(const QString& sql) { m_deleteSql = sql; }
+    QString updateSQL() const { return m_updateSql; }
+    // Columns that find the same row again after a refresh (default "ID").
+    void setKeyFields(const QStringList& fields) { m_keyFields = fields; }
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return m_readOnly; }
+    bool canModify() const { return active() && !m_readOnly; }
+
+    // --- opening
+    void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    // --- fields
+    int fieldCount() const { return m_fields.size(); }
+    const QVector<FieldInfo>& fields() const { return m_fields; }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    QString fieldName(int col) const { return m_fields.value(col).name; }
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    QVariant value(const QString& field) const;
+    QVariant value(int col) const;
+    // Value of any row as shown: the pending buffer for the current row.
+    QVariant valueAt(int row, int col) const;
+    // Writes into the pending row; a browsing data set is put into edit state first.
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int col, const QVariant& value);
+    bool isModified() const { return m_modified; }
+
+    // --- rows and moves
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recNo() const { return m_cur; } // 0-based; -1 when empty
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    void setRecNo(int row);
+    // Moves to the first row whose field equals value; false when none.
+    bool locate(const QString& field, const QVariant& value);
+
+    // --- editing
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void refresh();
+
+    // Bulk work without notifying the bound controls; enableControls() tells them everything once.
+    void disableControls() { ++m_disabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    Event afterOpen, afterInsert, beforePost, afterPost, afterScroll, afterDelete, afterCancel;
+
+signals:
+    void activeChanged();            // opened or closed
+    void layoutReset();              // all rows replaced
+    void rowAppended(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentChanged(int row);
+    void stateChanged();             // entered or left edit / insert
+    void dataChange(int field);      // -1: the row or the rows; otherwise the field whose value changed
+
+private:
+    void load();
+    void writeRow(bool inserting);
+    QString writeTable() const;
+    Params rowParams(const Row& newValues, const Row& oldValues) const;
+    void moveTo(int row);
+    void notifyMoved();
+    void setState(State s);
+    bool sameValue(const QVariant& a, const QVariant& b) const;
+
+    Connection* m_con;
+    QString m_sql, m_insertSql, m_updateSql, m_deleteSql;
+    QStringList m_keyFields{QStringLiteral("ID")};
+    Params m_params;
+    bool m_readOnly = false;
+    State m_state = State::Inactive;
+    QVector<FieldInfo> m_fields;
+    QVector<Row> m_rows;
+    Row m_buffer;        // the pending row
+    QVector<bool> m_changed;
+    bool m_modified = false;
+    int m_cur = -1;
+    bool m_bof = true, m_eof = true;
+    int m_disabled = 0;
+};
+
+// Binds controls to a data set that may be swapped; forwards its notifications.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
+    explicit DataSource(DataSet* ds, QObject* parent = nullptr) : QObject(parent) { setDataSet(ds); }
+    void setDataSet(DataSet* ds);
+    DataSet* dataSet() const { return m_ds; }
+    bool isActive() const { return m_ds && m_ds->active(); }
+    DataSet::State state() const { return m_ds ? m_ds->state() : DataSet::State::Inactive; }
+
+signals:
+    void dataSetChanged();
+    void activeChanged();
+    void stateChanged();
+    void dataChange(int field);
+
+private:
+    DataSet* m_ds = nullptr;
+    QList<QMetaObject::Connection> m_links;
+};

@@ -1,0 +1,81 @@
+#include "SqlParams.h"
+
+namespace {
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+} // namespace
+
+PositionalSql toPositional(const QString& text) {
+    PositionalSql out;
+    out.sql.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            // Literal or quoted identifier; a doubled quote stays inside.
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const qsizetype end = qMin(j + 1, n);
+            out.sql += text.mid(i, end - i);
+            i = end;
+        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            qsizetype j = text.indexOf(u'\n', i);
+            if (j < 0)
+                j = n;
+            out.sql += text.mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            qsizetype j = text.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out.sql += text.mid(i, j - i);
+            i = j;
+        } else if (c == u':' && i + 1 < n && isNameChar(text[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(text[j]))
+                ++j;
+            out.names << text.mid(i + 1, j - i - 1);
+            out.sql += u'?';
+            i = j;
+        } else {
+            out.sql += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+void Params::set(const QString& name, const QVariant& value) {
+    const QString key = name.toUpper();
+    for (auto& item : m_items) {
+        if (item.first == key) {
+            item.second = value;
+            return;
+        }
+    }
+    m_items.emplace_back(key, value);
+}
+
+QVariant Params::value(const QString& name) const {
+    const QString key = name.toUpper();
+    for (const auto& item : m_items)
+        if (item.first == key)
+            return item.second;
+    return {};
+}
+
+bool Params::contains(const QString& name) const {
+    const QString key = name.toUpper();
+    for (const auto& item : m_items)
+        if (item.first == key)
+            return true;
+    return false;
+}

@@ -1,0 +1,89 @@
+#include "MessageDlg.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+struct ButtonDef {
+    MsgDlgBtn kind;
+    const char* caption;
+    int result;
+};
+// The fixed order of the box's buttons.
+const ButtonDef kButtons[] = {
+    {mbOK, "&Quay ra", mrOk},           {mbCancel, "&Hủy bỏ", mrCancel},
+    {mbYes, "Có", mrYes},               {mbNo, "&Không", mrNo},
+    {mbAbort, "Hủy bỏ", mrAbort},       {mbRetry, "Thử lại", mrRetry},
+    {mbIgnore, "Bỏ qua", mrIgnore},     {mbAll, "Tất cả", mrAll},
+    {mbNoToAll, "Bỏ qua tất cả", mrNoToAll}, {mbYesToAll, "Đồng ý tất cả", mrYesToAll},
+    {mbHelp, "Help", mrNone},
+};
+} // namespace
+
+int runMessageDlg(QWidget* parent, const MessageRequest& request) {
+    QDialog dlg(parent ? parent : QApplication::activeWindow());
+    dlg.setWindowTitle(request.title);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* title = new QLabel(request.title, &dlg);
+    title->setAlignment(Qt::AlignCenter);
+    QFont tf = title->font();
+    tf.setPointSize(14);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAutoFillBackground(true);
+    title->setStyleSheet(QStringLiteral("QLabel{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                                        "stop:0 rgb(255,217,170),stop:1 rgb(255,187,110));padding:6px;}"));
+    layout->addWidget(title);
+    auto* text = new QLabel(request.text, &dlg);
+    QFont mf = text->font();
+    mf.setPointSize(11);
+    text->setFont(mf);
+    text->setWordWrap(true);
+    text->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    int result = mrCancel;
+    int index = 0;
+    for (const ButtonDef& b : kButtons) {
+        if (!(request.buttons & b.kind))
+            continue;
+        auto* btn = new QPushButton(QString::fromUtf8(b.caption), &dlg);
+        btn->setAutoDefault(false);
+        if (b.kind == request.defaultButton) {
+            btn->setDefault(true);
+            btn->setFocus();
+        }
+        const int code = b.result;
+        QObject::connect(btn, &QPushButton::clicked, &dlg, [&dlg, &result, code] {
+            result = code;
+            dlg.done(code);
+        });
+        row->addWidget(btn);
+        ++index;
+    }
+    row->addStretch();
+    layout->addLayout(row);
+    dlg.exec();
+    return result;
+}
+
+int MessageDlgIntEx(const QString& Title, const QString& Msg, MsgDlgType, MsgDlgButtons Buttons, int, int,
+                    int, MsgDlgBtn DefaultButton, int) {
+    MessageRequest r;
+    r.kind = MessageRequest::Styled;
+    r.title = Title;
+    r.text = Msg;
+    r.buttons = Buttons;
+    r.defaultButton = DefaultButton;
+    return Messages::show(nullptr, r);
+}
+
+int MessageDlgEx(MsgDlgBtn DefaultButton, const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
+                 const QString& Title) {
+    return MessageDlgIntEx(Title, Msg, DlgType, Buttons, 0, 0, 0, DefaultButton, 0);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Result codes of the message boxes.
+enum MsgResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 12,
+    mrNoToAll = 13,
+    mrYesToAll = 14
+};
+
+// Button kinds of MessageDlgEx, in the order the box shows them.
+enum MsgDlgBtn : unsigned {
+    mbOK = 1u << 0,
+    mbCancel = 1u << 1,
+    mbYes = 1u << 2,
+    mbNo = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+    mbHelp = 1u << 10
+};
+using MsgDlgButtons = unsigned;
+enum MsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+struct MessageRequest {
+    enum Kind { Information, Confirmation, Error, Styled };
+    Kind kind = Information;
+    QString title;
+    QString text;
+    MsgDlgButtons buttons = mbOK; // for Styled boxes
+    MsgDlgBtn defaultButton = mbOK;
+};
+
+// Every box the program shows goes through here, so that tests can read and answer them.
+class Messages {
+public:
+    // A responder answers boxes instead of showing them (tests); it returns the result code.
+    using Responder = std::function<int(const MessageRequest&)>;
+    static void setResponder(Responder responder);
+    static void clearResponder();
+    static const QList<MessageRequest>& shown(); // every box since the last clearShown()
+    static void clearShown();
+
+    static void information(QWidget* parent, const QString& text);
+    // OK and Cancel; true for OK.
+    static bool confirm(QWidget* parent, const QString& text);
+    static void error(QWidget* parent, const QString& text);
+    static int show(QWidget* parent, const MessageRequest& request);
+};
+
+// Runs one handler; any failure is shown in the error box and the window stays as it is.
+bool guarded(QWidget* parent, const std::function<void()>& handler);

@@ -1,0 +1,6 @@
+#include "WindowRoutes.h"
+
+WindowRoutes& routes() {
+    static WindowRoutes r;
+    return r;
+}

@@ -1,0 +1,151 @@
+#include "../support/TestApp.h"
+#include "core/DataSet.h"
+#include "core/DbError.h"
+
+namespace {
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<TestApp>(false);
+        for (int i = 1; i <= 3; ++i)
+            app->exec(QString("insert into KHOI_LOP (ID, STT, KHOI) values (%1, %1, 'K%1')").arg(i));
+        ds = std::make_unique<DataSet>(&app->con());
+        ds->setSQL("select * from KHOI_LOP order by STT");
+    }
+    std::unique_ptr<TestApp> app;
+    std::unique_ptr<DataSet> ds;
+};
+} // namespace
+
+TEST_F(DataSetTest, MovesAndBofEof) {
+    ds->open();
+    EXPECT_TRUE(ds->bof());
+    EXPECT_FALSE(ds->eof());
+    EXPECT_EQ(ds->value("KHOI").toString(), QString("K1"));
+    ds->next();
+    ds->next();
+    EXPECT_FALSE(ds->eof());
+    ds->next();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->value("KHOI").toString(), QString("K3"));
+    ds->prior();
+    EXPECT_FALSE(ds->eof());
+    ds->first();
+    EXPECT_TRUE(ds->bof());
+    ds->last();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->recNo(), 2);
+    ds->close();
+    ds->setSQL("select * from KHOI_LOP where ID < 0");
+    ds->open();
+    EXPECT_TRUE(ds->bof() && ds->eof() && ds->isEmpty());
+}
+
+TEST_F(DataSetTest, AppendRunsAfterInsertAndPostWritesTheRow) {
+    int inserts = 0, posts = 0;
+    ds->afterInsert = [&](DataSet& d) {
+        ++inserts;
+        d.setValue("ID", 10);
+    };
+    ds->afterPost = [&](DataSet&) { ++posts; };
+    ds->open();
+    ds->append();
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(ds->state(), DataSet::State::Insert);
+    ds->setValue("KHOI", QString::fromUtf8("Lá"));
+    ds->post();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds->state(), DataSet::State::Browse);
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 10").toString(), QString::fromUtf8("Lá"));
+    // Post with nothing pending does nothing.
+    ds->post();
+    EXPECT_EQ(posts, 1);
+    // Edit then post runs the event again and writes the row unchanged.
+    ds->edit();
+    ds->post();
+    EXPECT_EQ(posts, 2);
+}
+
+TEST_F(DataSetTest, EditOnEmptySetAppends) {
+    ds->setSQL("select * from KHOI_LOP where ID < 0");
+    int inserts = 0;
+    ds->afterInsert = [&](DataSet&) { ++inserts; };
+    ds->open();
+    ds->edit();
+    EXPECT_EQ(ds->state(), DataSet::State::Insert);
+    EXPECT_EQ(inserts, 1);
+    ds->cancel();
+    EXPECT_TRUE(ds->isEmpty());
+}
+
+TEST_F(DataSetTest, UpdateWritesOnlyChangedColumnsByID) {
+    ds->open();
+    ds->next();
+    app->exec("update KHOI_LOP set TUOI = 'ngoài' where ID = 2"); // changed behind the data set
+    ds->setValue("KHOI", QString("Mới"));
+    ds->post();
+    const QueryResult r = app->query("select KHOI, TUOI from KHOI_LOP where ID = 2");
+    EXPECT_EQ(r.rows[0][0].toString(), QString("Mới"));
+    EXPECT_EQ(r.rows[0][1].toString(), QString("ngoài"));
+}
+
+TEST_F(DataSetTest, GivenStatementsUseOldValues) {
+    ds->setUpdateSQL("update KHOI_LOP set ID = :ID, KHOI = :KHOI where ID = :Old_ID");
+    ds->open();
+    ds->setValue("ID", 77);
+    ds->setValue("KHOI", QString("X"));
+    ds->post();
+    EXPECT_EQ(app->count("KHOI_LOP", "ID = 1"), 0);
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 77").toString(), QString("X"));
+}
+
+TEST_F(DataSetTest, RefreshPostsChangedRowDropsUnchangedAndKeepsPosition) {
+    ds->open();
+    ds->next();
+    ds->setValue("KHOI", QString("Đổi"));
+    app->exec("insert into KHOI_LOP (ID, STT, KHOI) values (4, 0, 'K0')"); // sorts first
+    ds->refresh();
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 2").toString(), QString("Đổi"));
+    EXPECT_EQ(ds->value("ID").toLongLong(), 2);
+    EXPECT_EQ(ds->recNo(), 2);
+    ds->append(); // nothing typed
+    ds->refresh();
+    EXPECT_EQ(ds->recordCount(), 4);
+    EXPECT_EQ(app->count("KHOI_LOP"), 4);
+}
+
+TEST_F(DataSetTest, FailedPostKeepsTheRowPending) {
+    ds->open();
+    ds->setValue("STT", QString("không phải số"));
+    EXPECT_THROW(ds->post(), DbError);
+    EXPECT_EQ(ds->state(), DataSet::State::Edit);
+    EXPECT_EQ(ds->value("STT").toString(), QString("không phải số"));
+    ds->cancel();
+    EXPECT_EQ(ds->value("STT").toInt(), 1);
+}
+
+TEST_F(DataSetTest, DeleteAndJoinedQueryWritesFirstTable) {
+    app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (20, 2017, 1, 'A')");
+    DataSet j(&app->con());
+    j.setSQL("select l.ID, l.LOP, k.KHOI from LOP_HOC l join KHOI_LOP k on k.ID = l.ID_KHOI_LOP");
+    j.open();
+    j.setValue("LOP", QString("B"));
+    j.post();
+    EXPECT_EQ(app->scalar("select LOP from LOP_HOC where ID = 20").toString(), QString("B"));
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 1").toString(), QString("K1"));
+    j.remove();
+    EXPECT_EQ(app->count("LOP_HOC"), 0);
+    EXPECT_EQ(app->count("KHOI_LOP"), 3);
+    EXPECT_TRUE(j.isEmpty());
+}
+
+TEST_F(DataSetTest, NotificationsOnOpenMoveAndValueChange) {
+    DataSource src(ds.get());
+    QList<int> changes;
+    QObject::connect(&src, &DataSource::dataChange, [&](int f) { changes << f; });
+    ds->open();
+    ds->next();
+    ds->setValue("KHOI", QString("Z"));
+    ASSERT_GE(changes.size(), 3);
+    EXPECT_EQ(changes.last(), ds->fieldIndex("KHOI"));
+}

@@ -1,0 +1,112 @@
+#include "TestApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+TestApp::TestApp(bool withMainWindow) {
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    Connection::createDatabase(m_dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
+    m_dm = std::make_unique<TDataModule1>(m_dir.path());
+    DataModule1 = m_dm.get();
+    if (withMainWindow)
+        m_main = std::make_unique<TMainF>();
+}
+
+TestApp::~TestApp() {
+    m_main.reset();
+    m_dm->con1.close();
+    DataModule1 = nullptr;
+}
+
+QVariant TestApp::scalar(const QString& sql, const Params& params) {
+    const QueryResult r = query(sql, params);
+    return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
+}
+
+qint64 TestApp::count(const QString& table, const QString& where) {
+    QString sql = QStringLiteral("select count(*) from ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    return scalar(sql).toLongLong();
+}
+
+BoxAnswers::BoxAnswers() {
+    Messages::clearShown();
+    Messages::setResponder([this](const MessageRequest& r) {
+        if (!m_answers.empty()) {
+            const int a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        switch (r.kind) {
+        case MessageRequest::Confirmation:
+            return int(mrOk);
+        case MessageRequest::Styled: {
+            static const std::pair<MsgDlgBtn, int> codes[] = {
+                {mbOK, mrOk},   {mbCancel, mrCancel}, {mbYes, mrYes},     {mbNo, mrNo},
+                {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
+            for (const auto& c : codes)
+                if (c.first == r.defaultButton)
+                    return c.second;
+            return int(mrOk);
+        }
+        default:
+            return int(mrOk);
+        }
+    });
+}
+
+BoxAnswers::~BoxAnswers() {
+    Messages::clearResponder();
+    Messages::clearShown();
+}
+
+QStringList BoxAnswers::texts() const {
+    QStringList out;
+    for (const MessageRequest& r : Messages::shown())
+        out << r.text;
+    return out;
+}
+
+QString BoxAnswers::last() const { return Messages::shown().isEmpty() ? QString() : Messages::shown().last().text; }
+
+void BoxAnswers::clear() {
+    Messages::clearShown();
+    m_answers.clear();
+}
+
+void typeText(QWidget* target, const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void showActive(QWidget* w) {
+    w->show();
+    (void)QTest::qWaitForWindowExposed(w);
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w);
+}
+
+void whenModal(std::function<void(QWidget* modal)> fn, int timeoutMs) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, fn, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            fn(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start();
+}

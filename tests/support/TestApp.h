@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/Connection.h"
+#include "core/DataModule.h"
+#include "ui/framework/Messages.h"
+#include "ui/main/MainF.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A fresh database in a temporary folder, the data module over it and a main window (not shown).
+class TestApp {
+public:
+    explicit TestApp(bool withMainWindow = true);
+    ~TestApp();
+
+    Connection& con() { return m_dm->con1; }
+    QString appPath() const { return m_dm->AppPath; }
+    TMainF* mainWindow() { return m_main.get(); }
+
+    void exec(const QString& sql, const Params& params = {}) { con().execute(sql, params); }
+    QueryResult query(const QString& sql, const Params& params = {}) { return con().query(sql, params); }
+    QVariant scalar(const QString& sql, const Params& params = {});
+    qint64 count(const QString& table, const QString& where = {});
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TMainF> m_main;
+};
+
+// Answers the message boxes the code shows, in order; records every text.
+// A box with no answer left gets OK (information/error) or the box's default.
+class BoxAnswers {
+public:
+    BoxAnswers();
+    ~BoxAnswers();
+    void push(int result) { m_answers.push_back(result); }
+    QStringList texts() const;
+    QString last() const;
+    int count() const { return int(Messages::shown().size()); }
+    void clear();
+
+private:
+    std::deque<int> m_answers;
+};
+
+// Base fixture: a fresh application database for each test.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override { app = std::make_unique<TestApp>(); }
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<TestApp> app;
+    BoxAnswers boxes;
+};
+
+// Types text the way an input method would (QTest::keyClicks refuses Vietnamese letters).
+void typeText(QWidget* target, const QString& text);
+// Shows a window, waits until it is exposed and makes it active (no window manager here).
+void showActive(QWidget* w);
+// Runs fn once the next modal dialog is up (for windows that call exec()).
+void whenModal(std::function<void(QWidget* modal)> fn, int timeoutMs = 5000);
