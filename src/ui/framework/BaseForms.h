@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QKeyEvent;
+class DbGrid;
+class DataSource;
+class TDBQVNavigator;
+
+// A window shown modally in front of the window that opened it (or the main window).
+// Derived windows build their widgets in their constructor, then call FormCreate() last;
+// FormShow() runs each time the window is shown. Handlers run inside guarded(): an error is shown
+// and the window stays open.
+class TModalForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TModalForm(QWidget* parent = nullptr);
+    // The owner: the active window when it is visible, enabled and not minimised; else the main window.
+    static QWidget* ownerWindow();
+
+protected:
+    virtual void FormShow() {}
+    void showEvent(QShowEvent* event) override;
+};
+
+// Dialog base: bottom strip with "&Chấp nhận" and "&Quay ra"; Enter/Down/Up move the focus; Escape closes.
+class TBaseForm : public TModalForm {
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget* parent = nullptr);
+
+    QWidget* Panel1;          // bottom strip, 51 px
+    QWidget* Panel2;          // right part of the strip, 215 px
+    QPushButton* btChapNhan;  // no handler in the base
+    QPushButton* btHuyBo;     // btHuyBoClick
+    // The area above the bottom strip, where a derived window lays out its contents.
+    QWidget* clientArea() const { return m_client; }
+
+    virtual void FormCreate();
+    virtual void btHuyBoClick(); // closes the window; overrides call this first
+
+protected:
+    void FormShow() override {}
+    // The dialog keyboard; returns true when the key was consumed.
+    virtual bool FormKeyDown(QKeyEvent* event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* m_client;
+};
+
+// Catalogue base: a grid over SrcDm fills the window; the navigator bar sits in the bottom strip.
+class TBaseDmForm : public TModalForm {
+    Q_OBJECT
+public:
+    explicit TBaseDmForm(QWidget* parent = nullptr);
+
+    DbGrid* GrdBaseDm;              // also the view GrdBaseDmView
+    DataSource* SrcDm;              // bound by each catalogue window to its list
+    QWidget* Panel1;                // bottom strip, 53 px
+    QWidget* Panel2;                // 687 px, right-aligned
+    TDBQVNavigator* DBQVNavigator1; // 584 x 53, nine buttons, OnBtnClose = DBQVNavigator1BtnClose
+
+    virtual void FormCreate();
+    virtual void DBQVNavigator1BtnClose(); // closes the window
+
+protected:
+    void FormShow() override; // centres the column headers
+    // The catalogue keyboard (function keys press the bar's buttons); never consumes the key.
+    virtual void FormKeyDown(QKeyEvent* event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+class DataSource;
+class QButtonGroup;
+class QRadioButton;
+
+// A text edit bound to one field of a data source; typing puts the row into edit state and writes
+// the text into the field (an empty text writes NULL only where the field was NULL).
+class DbLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DbLineEdit(QWidget* parent = nullptr);
+    void bind(DataSource* source, const QString& field);
+    QString field() const { return m_field; }
+
+private:
+    void reload();
+    void store();
+    DataSource* m_source = nullptr;
+    QString m_field;
+    bool m_loading = false;
+};
+
+// Lists one field of a data source; picking an entry makes its row the current row of that data set.
+class DbLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DbLookupCombo(QWidget* parent = nullptr);
+    void bindList(DataSource* list, const QString& listField, const QString& keyField = QStringLiteral("ID"));
+    // The key of the entry shown (the list's current row), or an invalid value.
+    QVariant currentKey() const;
+
+private:
+    void reload();
+    void follow();
+    DataSource* m_list = nullptr;
+    QString m_listField, m_keyField;
+    bool m_loading = false;
+};
+
+// Two-item radio group mapped to a flag: the first item writes "C", the second "K".
+class DbRadioGroup : public QWidget {
+    Q_OBJECT
+public:
+    DbRadioGroup(const QString& first, const QString& second, QWidget* parent = nullptr);
+    // -1 none, 0 first ("C"), 1 second ("K")
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QString flag() const;               // "C", "K" or empty
+    void setFlag(const QString& flag);  // any other text selects nothing
+    QRadioButton* button(int index) const;
+
+signals:
+    void changed(int index);
+
+private:
+    QButtonGroup* m_group;
+    QRadioButton* m_buttons[2];
+};
