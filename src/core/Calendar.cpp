@@ -2,11 +2,17 @@
 
 #include "DbError.h"
 
-int GetYear(const QDate& date) { return date.year(); }
+int GetYear(const QDate& date) {
+    return date.year();
+}
 
-int GetMonth(const QDate& date) { return date.month(); }
+int GetMonth(const QDate& date) {
+    return date.month();
+}
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 quint16 DaysInAMonth(quint16 year, quint16 month) {
     static const quint16 days[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},

@@ -4,6 +4,10 @@ namespace {
 QDate s_fixed;
 }
 
-QDate Clock::today() { return s_fixed.isValid() ? s_fixed : QDate::currentDate(); }
+QDate Clock::today() {
+    return s_fixed.isValid() ? s_fixed : QDate::currentDate();
+}
 
-void Clock::setToday(const QDate& date) { s_fixed = date; }
+void Clock::setToday(const QDate& date) {
+    s_fixed = date;
+}

@@ -20,7 +20,9 @@
 using namespace Firebird;
 
 // The schema script is a resource of this static library: register it before use.
-static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
+static void initSchemaResource() {
+    Q_INIT_RESOURCE(schema);
+}
 
 namespace {
 
@@ -131,7 +133,7 @@ double pow10(int n) {
 struct PreparedStatement::Impl {
     PositionalSql sql;
     IStatement* stmt = nullptr;
-    IMessageMetadata* inMeta = nullptr;  // as the engine described the parameters
+    IMessageMetadata* inMeta = nullptr; // as the engine described the parameters
     IMessageMetadata* outMeta = nullptr;
     IMessageMetadata* bindMeta = nullptr; // parameters typed after the values given
     QVector<QPair<unsigned, unsigned>> bindShape;
@@ -155,9 +157,12 @@ struct PreparedStatement::Impl {
     }
 };
 
-PreparedStatement::PreparedStatement(Connection& con, const QString& namedSql)
+PreparedStatement::PreparedStatement(Connection& con, const QString& namedSql, bool raw)
     : m_con(con), d(std::make_unique<Impl>()) {
-    d->sql = toPositional(namedSql);
+    if (raw)
+        d->sql.sql = namedSql;
+    else
+        d->sql = toPositional(namedSql);
     bool autoCommit = false;
     ITransaction* tra = m_con.currentTransaction(autoCommit);
     try {
@@ -195,7 +200,9 @@ PreparedStatement::PreparedStatement(Connection& con, const QString& namedSql)
 
 PreparedStatement::~PreparedStatement() = default;
 
-void PreparedStatement::free() { d->release(); }
+void PreparedStatement::free() {
+    d->release();
+}
 
 QueryResult PreparedStatement::execute() {
     if (!d->stmt)
@@ -316,9 +323,9 @@ QueryResult PreparedStatement::execute() {
             }
             }
         }
-        const bool hasRows = d->outMeta->getCount(&h.st) > 0 &&
-                             (d->stmt->getType(&h.st) == isc_info_sql_stmt_select ||
-                              d->stmt->getType(&h.st) == isc_info_sql_stmt_select_for_upd);
+        const bool hasRows =
+            d->outMeta->getCount(&h.st) > 0 && (d->stmt->getType(&h.st) == isc_info_sql_stmt_select ||
+                                                d->stmt->getType(&h.st) == isc_info_sql_stmt_select_for_upd);
         if (hasRows) {
             IResultSet* rs = d->stmt->openCursor(&h.st, tra, d->bindMeta, inBuf.data(), d->outMeta, 0);
             const int nOut = d->fields.size();
@@ -456,7 +463,9 @@ Connection::~Connection() {
     }
 }
 
-bool Connection::isOpen() const { return m_att != nullptr; }
+bool Connection::isOpen() const {
+    return m_att != nullptr;
+}
 
 void Connection::open() {
     if (m_att)
@@ -551,10 +560,18 @@ QueryResult Connection::query(const QString& namedSql, const Params& params) {
     return st.execute();
 }
 
-void Connection::execute(const QString& namedSql, const Params& params) { query(namedSql, params); }
+void Connection::execute(const QString& namedSql, const Params& params) {
+    query(namedSql, params);
+}
+
+void Connection::executeRaw(const QString& sql) {
+    PreparedStatement st(*this, sql, true);
+    st.execute();
+}
 
 qint64 Connection::drawIds(qint64 count) {
-    const QueryResult r = query(QStringLiteral("select gen_id(GEN_ID, %1) as ID from rdb$database").arg(count));
+    const QueryResult r =
+        query(QStringLiteral("select gen_id(GEN_ID, %1) as ID from rdb$database").arg(count));
     return r.rows.value(0).value(0).toLongLong() - count + 1;
 }
 
@@ -596,7 +613,9 @@ void Connection::rollback() {
     }
 }
 
-bool Connection::inTransaction() const { return m_tra != nullptr; }
+bool Connection::inTransaction() const {
+    return m_tra != nullptr;
+}
 
 namespace {
 // Statements of the schema script: each ends with ';' at the end of a line; comments skipped.
@@ -660,8 +679,8 @@ void Connection::createDatabase(const QString& path, const QString& userName, co
                 continue;
             // DDL commits statement by statement so later ones see earlier objects.
             ITransaction* tra = att->startTransaction(&h.st, 0, nullptr);
-            att->execute(&h.st, tra, 0, stmt.toUtf8().constData(), SQL_DIALECT_V6, nullptr, nullptr,
-                         nullptr, nullptr);
+            att->execute(&h.st, tra, 0, stmt.toUtf8().constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                         nullptr);
             tra->commit(&h.st);
         }
         att->detach(&h.st);

@@ -38,7 +38,8 @@ class Connection;
 // Free it (or let it go out of scope) before any DDL touches its tables.
 class PreparedStatement {
 public:
-    PreparedStatement(Connection& con, const QString& namedSql);
+    // raw: the text is sent as it is (PSQL blocks use ":variable" themselves).
+    PreparedStatement(Connection& con, const QString& namedSql, bool raw = false);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement&) = delete;
     PreparedStatement& operator=(const PreparedStatement&) = delete;
@@ -76,6 +77,8 @@ public:
 
     QueryResult query(const QString& namedSql, const Params& params = {});
     void execute(const QString& namedSql, const Params& params = {});
+    // Runs a statement without parameter translation (for "execute block").
+    void executeRaw(const QString& sql);
     // Draws count consecutive values from GEN_ID; returns the first one.
     qint64 drawIds(qint64 count = 1);
 

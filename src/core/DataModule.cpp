@@ -7,9 +7,13 @@
 
 TDataModule1* DataModule1 = nullptr;
 
-TDataModule1::TDataModule1() { DataModuleCreate(QCoreApplication::applicationDirPath()); }
+TDataModule1::TDataModule1() {
+    DataModuleCreate(QCoreApplication::applicationDirPath());
+}
 
-TDataModule1::TDataModule1(const QString& appPath) { DataModuleCreate(appPath); }
+TDataModule1::TDataModule1(const QString& appPath) {
+    DataModuleCreate(appPath);
+}
 
 void TDataModule1::DataModuleCreate(const QString& appPath) {
     AppPath = QDir(appPath).absolutePath();

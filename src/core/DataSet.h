@@ -93,14 +93,14 @@ public:
     Event afterOpen, afterInsert, beforePost, afterPost, afterScroll, afterDelete, afterCancel;
 
 signals:
-    void activeChanged();            // opened or closed
-    void layoutReset();              // all rows replaced
+    void activeChanged(); // opened or closed
+    void layoutReset();   // all rows replaced
     void rowAppended(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     void currentChanged(int row);
-    void stateChanged();             // entered or left edit / insert
-    void dataChange(int field);      // -1: the row or the rows; otherwise the field whose value changed
+    void stateChanged();        // entered or left edit / insert
+    void dataChange(int field); // -1: the row or the rows; otherwise the field whose value changed
 
 private:
     void load();
@@ -120,7 +120,7 @@ private:
     State m_state = State::Inactive;
     QVector<FieldInfo> m_fields;
     QVector<Row> m_rows;
-    Row m_buffer;        // the pending row
+    Row m_buffer; // the pending row
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_cur = -1;

@@ -1,7 +1,9 @@
 #include "SqlParams.h"
 
 namespace {
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 } // namespace
 
 PositionalSql toPositional(const QString& text) {

@@ -1,5 +1,5 @@
-#include "../support/TestApp.h"
 #include "core/DataSet.h"
+#include "../support/TestApp.h"
 #include "core/DbError.h"
 
 namespace {

@@ -27,17 +27,17 @@ TEST_F(DbTest, SchemaHasEveryTableColumnDomainAndTheSequence) {
         {"DSKT", {"ID", "ID_DMKT", "NAM", "THANG", "DANH_DAU", "SO_BUOI", "SO_TIEN", "TIEN_KT"}},
         {"DSHS", {"ID", "ID_LOP", "THANG", "HO_TEN", "MSHS", "NGAY_SINH", "MIEN_GIAM", "THOI_HOC"}},
         {"DS_THU",
-         {"ID", "ID_DSHS", "ID_DSKT", "MSHS", "THANG", "SO_TIEN", "SO_BUOI", "SO_BUOI_NGHI", "DANH_DAU", "GIAM_TRU",
-          "PHAI_THU"}},
+         {"ID", "ID_DSHS", "ID_DSKT", "MSHS", "THANG", "SO_TIEN", "SO_BUOI", "SO_BUOI_NGHI", "DANH_DAU",
+          "GIAM_TRU", "PHAI_THU"}},
         {"DS_THU2", {"MSHS", "HO_TEN"}},
     };
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         Params p;
         p.set("t", it.key());
-        const QueryResult r = con().query(
-            "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = :t "
-            "order by rdb$field_position",
-            p);
+        const QueryResult r =
+            con().query("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = :t "
+                        "order by rdb$field_position",
+                        p);
         QStringList cols;
         for (const Row& row : r.rows)
             cols << row[0].toString();
@@ -46,16 +46,21 @@ TEST_F(DbTest, SchemaHasEveryTableColumnDomainAndTheSequence) {
     for (const char* domain : {"VIET_TAT", "HO_TEN", "CO_KHONG", "DM_ID"}) {
         Params p;
         p.set("d", QString::fromLatin1(domain));
-        EXPECT_EQ(con().query("select count(*) from rdb$fields where rdb$field_name = :d", p).rows[0][0].toInt(), 1)
+        EXPECT_EQ(
+            con().query("select count(*) from rdb$fields where rdb$field_name = :d", p).rows[0][0].toInt(), 1)
             << domain;
     }
+    EXPECT_EQ(
+        con()
+            .query("select count(*) from rdb$relation_constraints where rdb$constraint_name = 'UNQ1_DS_THU2' "
+                   "and rdb$constraint_type = 'UNIQUE'")
+            .rows[0][0]
+            .toInt(),
+        1);
     EXPECT_EQ(con()
-                  .query("select count(*) from rdb$relation_constraints where rdb$constraint_name = 'UNQ1_DS_THU2' "
-                         "and rdb$constraint_type = 'UNIQUE'")
+                  .query("select count(*) from rdb$generators where rdb$generator_name = 'GEN_ID'")
                   .rows[0][0]
                   .toInt(),
-              1);
-    EXPECT_EQ(con().query("select count(*) from rdb$generators where rdb$generator_name = 'GEN_ID'").rows[0][0].toInt(),
               1);
 }
 
@@ -72,7 +77,8 @@ TEST_F(DbTest, AnExistingDatabaseIsNeverOverwritten) {
 TEST_F(DbTest, IdentifiersAreUniqueAcrossManyDraws) {
     QSet<qint64> seen;
     for (int i = 0; i < 600; ++i) {
-        const qint64 id = con().query("select next value for GEN_ID as ID from rdb$database").rows[0][0].toLongLong();
+        const qint64 id =
+            con().query("select next value for GEN_ID as ID from rdb$database").rows[0][0].toLongLong();
         EXPECT_FALSE(seen.contains(id));
         seen.insert(id);
     }
@@ -90,7 +96,8 @@ TEST_F(DbTest, ValuesKeepTheirKindsAndNulls) {
     p.set("ten", QString::fromUtf8("Nguyễn Thị Ánh"));
     p.set("mg", QVariant());
     p.set("ns", QDate(2012, 2, 29));
-    con().execute("insert into DSHS (ID, MSHS, HO_TEN, MIEN_GIAM, NGAY_SINH) values (:id, :hs, :ten, :mg, :ns)", p);
+    con().execute(
+        "insert into DSHS (ID, MSHS, HO_TEN, MIEN_GIAM, NGAY_SINH) values (:id, :hs, :ten, :mg, :ns)", p);
     const QueryResult r = con().query("select ID, MSHS, HO_TEN, MIEN_GIAM, NGAY_SINH, THOI_HOC from DSHS");
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0][0].toLongLong(), Q_INT64_C(9000000000123));
@@ -108,7 +115,8 @@ TEST_F(DbTest, RepeatedAndMixedCaseParametersAndLiteralColons) {
     con().execute("insert into DMKT (ID, NAM, MA_KT, TEN_KT) values (1, :pnam, 'a:b', :PNam)", p);
     Params q;
     q.set("pNam", 2017);
-    const QueryResult r = con().query("select MA_KT, TEN_KT from DMKT where NAM = :pnam and MA_KT = 'a:b'", q);
+    const QueryResult r =
+        con().query("select MA_KT, TEN_KT from DMKT where NAM = :pnam and MA_KT = 'a:b'", q);
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0][1].toString(), QString("2017"));
 }
@@ -134,7 +142,8 @@ TEST_F(DbTest, BadNumberTextIsTheEnginesError) {
         con().execute("insert into KHOI_LOP (ID, STT) values (5, :stt)", p);
         FAIL() << "no error";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("conversion error", Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("conversion error", Qt::CaseInsensitive))
+            << e.message().toStdString();
     }
 }
 

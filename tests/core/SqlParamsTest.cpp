@@ -10,11 +10,14 @@ TEST(NamedParameters, TranslatedToMarkers) {
     };
     const Case cases[] = {
         {"select * from T where NAM = :pnam", "select * from T where NAM = ?", {"pnam"}},
-        {"update T set A = :x, B = :X where ID = :Old_ID", "update T set A = ?, B = ? where ID = ?",
+        {"update T set A = :x, B = :X where ID = :Old_ID",
+         "update T set A = ?, B = ? where ID = ?",
          {"x", "X", "Old_ID"}},
         {"select ':no' from T where A = :a", "select ':no' from T where A = ?", {"a"}},
         {"select 'it''s :no' from T where A=:a", "select 'it''s :no' from T where A=?", {"a"}},
-        {"select 1 /* :c */ from T -- :d\nwhere A = :e", "select 1 /* :c */ from T -- :d\nwhere A = ?", {"e"}},
+        {"select 1 /* :c */ from T -- :d\nwhere A = :e",
+         "select 1 /* :c */ from T -- :d\nwhere A = ?",
+         {"e"}},
         {"select \"x:y\" from T", "select \"x:y\" from T", {}},
     };
     for (const Case& c : cases) {

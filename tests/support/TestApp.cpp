@@ -46,8 +46,8 @@ BoxAnswers::BoxAnswers() {
             return int(mrOk);
         case MessageRequest::Styled: {
             static const std::pair<MsgDlgBtn, int> codes[] = {
-                {mbOK, mrOk},   {mbCancel, mrCancel}, {mbYes, mrYes},     {mbNo, mrNo},
-                {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
+                {mbOK, mrOk},       {mbCancel, mrCancel}, {mbYes, mrYes},      {mbNo, mrNo},
+                {mbAbort, mrAbort}, {mbRetry, mrRetry},   {mbIgnore, mrIgnore}};
             for (const auto& c : codes)
                 if (c.first == r.defaultButton)
                     return c.second;
@@ -71,7 +71,9 @@ QStringList BoxAnswers::texts() const {
     return out;
 }
 
-QString BoxAnswers::last() const { return Messages::shown().isEmpty() ? QString() : Messages::shown().last().text; }
+QString BoxAnswers::last() const {
+    return Messages::shown().isEmpty() ? QString() : Messages::shown().last().text;
+}
 
 void BoxAnswers::clear() {
     Messages::clearShown();

@@ -11,8 +11,8 @@ TMainF* MainF = nullptr;
 
 TMainF::TMainF(QWidget* parent) : QMainWindow(parent) {
     MainF = this;
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TAVO"));
     q1 = new DataSet(&DataModule1->con1, this);
     q1->afterOpen = [this](DataSet& ds) { q1AfterOpen(ds); };
@@ -114,14 +114,24 @@ void run(const std::function<void()>& route) {
 }
 } // namespace
 
-void TMainF::TaoNamClick() { run(routes().taoNam); }
-void TMainF::ChonNamClick() { run(routes().chonNam); }
+void TMainF::TaoNamClick() {
+    run(routes().taoNam);
+}
+void TMainF::ChonNamClick() {
+    run(routes().chonNam);
+}
 
 void TMainF::SoLieuClick(int solieu) {
     solieu_pub = solieu;
     run(routes().chonThang);
 }
 
-void TMainF::KhoiLopClick() { run(routes().khoiLop); }
-void TMainF::LopHocClick() { run(routes().lopHoc); }
-void TMainF::DMKTClick() { run(routes().dmkt); }
+void TMainF::KhoiLopClick() {
+    run(routes().khoiLop);
+}
+void TMainF::LopHocClick() {
+    run(routes().lopHoc);
+}
+void TMainF::DMKTClick() {
+    run(routes().dmkt);
+}

@@ -1,0 +1,154 @@
+#include "../support/TestApp.h"
+#include "core/DbError.h"
+#include "ui/main/WindowRoutes.h"
+
+#include <QCoreApplication>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+struct YearCase {
+    QList<int> years; // inserted in this storage order
+    int expected;
+    QString caption;
+};
+} // namespace
+
+TEST(MainWindow, TakesTheGreatestSchoolYearWhateverTheStorageOrder) {
+    const YearCase cases[] = {
+        {{2016, 2018, 2017}, 2018, QString::fromUtf8("Phầm mềm TAVO, năm học 2018 - 2019")},
+        {{2018, 2017, 2016}, 2018, QString::fromUtf8("Phầm mềm TAVO, năm học 2018 - 2019")},
+        {{2017}, 2017, QString::fromUtf8("Phầm mềm TAVO, năm học 2017 - 2018")},
+        {{}, 0, QString::fromUtf8("Phầm mềm TAVO, năm học  - ")},
+    };
+    for (const YearCase& c : cases) {
+        TestApp app(false);
+        for (int y : c.years)
+            app.exec(QString("insert into NAM_HOC (NAM, NAM2, THANG1, THANG2) values (%1, %2, '09', '05')")
+                         .arg(y)
+                         .arg(y + 1));
+        BoxAnswers boxes;
+        TMainF w;
+        EXPECT_EQ(w.nam_pub, c.expected);
+        EXPECT_EQ(w.windowTitle(), c.caption);
+        EXPECT_TRUE(w.thang_pub.isEmpty());
+        EXPECT_EQ(w.solieu_pub, 0);
+        EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+    }
+}
+
+TEST(MainWindow, MissingDatabaseShowsTheErrorAndStillOpens) {
+    QTemporaryDir dir;
+    TDataModule1 dm(dir.path());
+    DataModule1 = &dm;
+    BoxAnswers boxes;
+    {
+        TMainF w;
+        showActive(&w);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.windowTitle(), QString("TAVO"));
+        EXPECT_EQ(w.nam_pub, 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
+        EXPECT_TRUE(boxes.last().contains("TAVO.FDB")) << boxes.last().toStdString();
+    }
+    DataModule1 = nullptr;
+}
+
+TEST(MainWindow, DatabaseAndLibraryAreLookedForBesideTheProgram) {
+    TDataModule1 dm(QStringLiteral("/opt/elsewhere/tavo"));
+    EXPECT_EQ(dm.AppPath, QString("/opt/elsewhere/tavo/"));
+    EXPECT_EQ(dm.con1.database(), QString("/opt/elsewhere/tavo/DATA/TAVO.FDB"));
+}
+
+TEST_F(AppTest, MenuIsCompleteAndReportsDoNothing) {
+    TMainF* w = app->mainWindow();
+    const QStringList top = {"Hệ thống", "Số liệu", "Mã hiệu", "Báo biểu"};
+    QStringList got;
+    for (QAction* a : w->menuBar()->actions())
+        got << a->text();
+    EXPECT_EQ(got, top);
+    const QStringList entries = {"1. Tạo năm học mới",
+                                 "2. Chọn năm học",
+                                 "1. Nhập danh sách học sinh",
+                                 "2. Nhập danh sách các khoản thu trong kỳ",
+                                 "3. Nhập danh sách thu tiền trong kỳ",
+                                 "1. Khai báo khối lớp",
+                                 "2. Khai báo lớp học",
+                                 "2. Khai báo các khoản thu",
+                                 "1. Danh sách các khoản thu",
+                                 "2. Danh sách thu theo lớp",
+                                 "3. Phiếu thu tiền",
+                                 "1. Thống kê các khoản thu",
+                                 "2. Thống kê số buổi nghỉ của học sinh"};
+    for (const QString& e : entries) {
+        QAction* a = w->menuAction(e);
+        ASSERT_NE(a, nullptr) << e.toStdString();
+        EXPECT_EQ(a->statusTip(), e);
+    }
+    int opened = 0;
+    WindowRoutes saved = routes();
+    routes().monthly = [&](int) { ++opened; };
+    routes().chonThang = [&] { ++opened; };
+    for (const char* report :
+         {"1. Danh sách các khoản thu", "3. Phiếu thu tiền", "2. Thống kê số buổi nghỉ của học sinh"})
+        w->menuAction(QString::fromUtf8(report))->trigger();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(w->solieu_pub, 0);
+    w->menuAction("3. Nhập danh sách thu tiền trong kỳ")->trigger();
+    EXPECT_EQ(w->solieu_pub, 3);
+    EXPECT_EQ(opened, 1);
+    routes() = saved;
+}
+
+TEST_F(AppTest, IdentifiersComeFromTheSequence) {
+    const qint64 a = app->mainWindow()->newId();
+    const qint64 b = app->mainWindow()->newId();
+    EXPECT_GT(b, a);
+    EXPECT_EQ(app->con().drawIds(1), b + 1);
+}
+
+TEST_F(AppTest, ASecondProcessIsToldTheDatabaseIsInUse) {
+    app->mainWindow()->newId(); // the connection is open now
+    const QString isql = QStringLiteral("isql-fb");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    p.setProcessEnvironment(env);
+    p.start(isql, {"-user", "SYSDBA", "-q", app->con().database()});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("select 1 from rdb$database;\nquit;\n");
+    p.closeWriteChannel();
+    p.waitForFinished(20000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_TRUE(out.contains("lock", Qt::CaseInsensitive)) << out.toStdString();
+
+    // And our own connection object, as a second program would open it, says so in Vietnamese.
+    QProcess self;
+    self.setProgram(QCoreApplication::applicationFilePath());
+    self.setArguments({"--gtest_filter=SecondOpen.*", "--gtest_also_run_disabled_tests"});
+    env.insert("TAVO_SECOND_OPEN", app->con().database());
+    self.setProcessEnvironment(env);
+    self.start();
+    self.waitForFinished(30000);
+    EXPECT_EQ(self.exitCode(), 0) << QString::fromUtf8(self.readAll()).toStdString();
+}
+
+// Run only in the child process of the test above.
+TEST(SecondOpen, DISABLED_OpenFails) {
+    const QString path = qEnvironmentVariable("TAVO_SECOND_OPEN");
+    ASSERT_FALSE(path.isEmpty());
+    Connection c;
+    c.setDatabase(path);
+    try {
+        c.open();
+        FAIL() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QString::fromUtf8("Cơ sở dữ liệu đang được mở trong một chương trình khác")))
+            << e.message().toStdString();
+    }
+}
