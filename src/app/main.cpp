@@ -1,12 +1,13 @@
 #include "app/AppStyle.h"
 #include "app/Routes.h"
 #include "core/DataModule.h"
+#include "ui/main/GuardedApplication.h"
 #include "ui/main/MainF.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
     TDataModule1 dataModule;
