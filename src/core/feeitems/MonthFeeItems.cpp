@@ -1,0 +1,175 @@
+#include "MonthFeeItems.h"
+
+#include "core/Calendar.h"
+#include "core/DbError.h"
+
+#include <QDate>
+#include <QLocale>
+#include <limits>
+
+quint16 tinhsobuoi(quint16 nam, quint16 thang) {
+    quint16 n = 0;
+    const quint16 days = DaysInAMonth(nam, thang);
+    for (int day = 1; day <= days; ++day) {
+        const int dow = QDate(nam, thang, day).dayOfWeek();
+        if (dow != Qt::Saturday && dow != Qt::Sunday)
+            ++n;
+    }
+    return n;
+}
+
+namespace MonthFeeItems {
+
+const char* const qDSKT_SQL =
+    "select b.id, a.ten_kt, b.so_buoi, b.so_tien, b.tien_kt, b.danh_dau, b.id_dmkt id2 from dmkt a, dskt b "
+    "where (b.thang = :pthang) and (b.nam = :pnam) and (a.id = b.id_dmkt) order by a.ma_kt";
+
+const char* const qCheck_SQL = "select SO_BUOI from DMKT where ID = :pID";
+
+namespace {
+
+// Catalogue items of the year without a row in the month.
+const char* const qDMKT_missing =
+    "select * from dmkt where (nam = :pnam) and ID not in (select ID_DMKT from DSKT where nam = :pnam and "
+    "thang = :pthang) order by MA_KT";
+
+const char* const insertRow =
+    "insert into DSKT(ID,ID_DMKT,NAM,THANG,DANH_DAU) values (:ID,:ID_DMKT,:NAM,:THANG,:DANH_DAU)";
+
+// Per-session items of the year: sessions where the month has none.
+const char* const setSessions =
+    "update DSKT set SO_BUOI = :pSO_BUOI where NAM = :pNam and thang = :pthang and (SO_BUOI is null or "
+    "SO_BUOI = 0) and ID_DMKT in (select ID from DMKT where NAM = :pNam and SO_BUOI = 'C')";
+
+// Flat items of the year never carry sessions.
+const char* const clearSessions =
+    "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and ID_DMKT in (select ID from "
+    "DMKT where NAM = :pNam and SO_BUOI = 'K')";
+
+// The amount of the item's previous-month row with the greatest ID; 0 without one. Only rows that the
+// month's list shows (their catalogue item exists) are touched.
+const char* const carryAmounts =
+    "update DSKT d set SO_TIEN = coalesce((select first 1 p.SO_TIEN from DSKT p where p.THANG = :pthangtruoc "
+    "and p.ID_DMKT = d.ID_DMKT order by p.ID desc), 0) where d.THANG = :pthang and d.NAM = :pnam and "
+    "(d.SO_TIEN is null or d.SO_TIEN = 0) and exists (select 1 from DMKT a where a.ID = d.ID_DMKT)";
+
+} // namespace
+
+void prepare(Connection& con, int nam, const QString& thang) {
+    // Read the label before anything is written: a bad one changes nothing.
+    const quint16 sessions =
+        tinhsobuoi(quint16(StrToInt(thang.mid(3, 4))), quint16(StrToInt(thang.mid(0, 2))));
+    const QString truoc = lastmonth(thang);
+
+    Transaction tr(con);
+    Params p;
+    p.set(QStringLiteral("pnam"), nam);
+    p.set(QStringLiteral("pthang"), thang);
+
+    const QueryResult missing = con.query(QString::fromLatin1(qDMKT_missing), p);
+    const int n = int(missing.rows.size());
+    if (n > 0) {
+        int idCol = -1;
+        for (int i = 0; i < missing.fields.size() && idCol < 0; ++i)
+            if (missing.fields[i].name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                idCol = i;
+        // Items get their identifiers from the last one to the first, one block for all.
+        const qint64 first = con.drawIds(n);
+        PreparedStatement ins(con, QString::fromLatin1(insertRow));
+        for (int i = n - 1; i >= 0; --i) {
+            ins.setParam(QStringLiteral("ID"), first + (n - 1 - i));
+            ins.setParam(QStringLiteral("ID_DMKT"), missing.rows[i].value(idCol));
+            ins.setParam(QStringLiteral("NAM"), nam);
+            ins.setParam(QStringLiteral("THANG"), thang);
+            ins.setParam(QStringLiteral("DANH_DAU"), QStringLiteral("K"));
+            ins.execute();
+        }
+    }
+
+    Params s = p;
+    s.set(QStringLiteral("pSO_BUOI"), int(sessions));
+    con.execute(QString::fromLatin1(setSessions), s);
+    con.execute(QString::fromLatin1(clearSessions), p);
+
+    Params c = p;
+    c.set(QStringLiteral("pthangtruoc"), truoc);
+    con.execute(QString::fromLatin1(carryAmounts), c);
+
+    tr.commit();
+}
+
+void removeUnflagged(Connection& con) {
+    con.execute(QStringLiteral("delete from dskt where DANH_DAU is null"));
+}
+
+namespace {
+qint64 wholeNumber(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toLongLong();
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            break;
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        // 2^63 is the first double that does not fit.
+        if (d == double(qint64(d)) && d > -9.2233720368547758e18 && d < 9.2233720368547758e18)
+            return qint64(d);
+        break;
+    }
+    default: {
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        const qint64 x = text.toLongLong(&ok);
+        if (ok)
+            return x;
+        break;
+    }
+    }
+    throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+}
+} // namespace
+
+qint64 sessionsOf(const QVariant& v) {
+    const qint64 n = wholeNumber(v);
+    if (n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min())
+        throw ConversionError(QStringLiteral("Số buổi %1 quá lớn.").arg(n));
+    return n;
+}
+
+qint64 amountOf(const QVariant& v) {
+    return wholeNumber(v);
+}
+
+qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession) {
+    const qint64 tien = amountOf(soTien);
+    if (!perSession)
+        return tien;
+    const qint64 buoi = sessionsOf(soBuoi);
+    qint64 result = 0;
+    if (__builtin_mul_overflow(tien, buoi, &result))
+        throw ConversionError(QStringLiteral("Tiền của khoản thu quá lớn: %1 × %2 buổi.")
+                                  .arg(QLocale(QLocale::Vietnamese).toString(tien))
+                                  .arg(buoi));
+    return result;
+}
+
+void writeFeeAmount(Connection& con, const QVariant& id, qint64 tien) {
+    Params p;
+    p.set(QStringLiteral("pTien"), tien);
+    p.set(QStringLiteral("pID"), id);
+    con.execute(QStringLiteral("update DSKT set TIEN_KT = :pTien where ID = :pID"), p);
+}
+
+} // namespace MonthFeeItems
