@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// Data access of the monthly student list (table DSHS).
+namespace studentlist {
+
+// Defaults of a new student row of the month.
+inline const QString kStillAtSchool = QStringLiteral("K");
+constexpr double kNoReduction = 0.0;
+
+// The list's own statements.
+extern const QString kListSql;    // the students of one class in one month, by name
+extern const QString kInsertSql;  // a new row
+extern const QString kUpdateSql;  // a changed row (by :Old_ID)
+extern const QString kDeleteSql;  // a deleted row
+extern const QString kCleanUpSql; // rows without a name, in every month and class
+
+// What opening a month did.
+struct MonthStart {
+    bool yearHasRows = false;  // some class of the school year has student rows
+    bool monthHasRows = false; // the month was already started
+    QString from;              // the month copied from (empty when nothing was looked at)
+    int copied = 0;            // rows written into the month
+};
+
+// Starts month `thang` of school year `nam` from the previous calendar month: every student still at school
+// is copied into the same class with a new identifier. Only when the school year has student rows and the
+// month has none. Runs in one transaction: either every student is copied or none is.
+MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang);
+
+// Deletes the rows without a name (null or empty), in every month and class.
+void deleteNameless(Connection& con);
+
+// One new student row; a null value leaves the column as a new row has it.
+struct NewStudent {
+    QVariant MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM;
+};
+
+// Writes the rows as new students of class idLop in month thang, with the defaults of a new row, then
+// deletes the nameless rows; one transaction, identifiers drawn in one block. Returns the identifiers given,
+// in the order of the rows.
+QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& thang,
+                               const QVector<NewStudent>& rows);
+
+} // namespace studentlist

@@ -1,0 +1,255 @@
+#include "StudentData.h"
+#include "core/DbError.h"
+#include "core/students/PastedStudents.h"
+#include "core/students/StudentList.h"
+
+#include <QSet>
+
+using namespace studentlist;
+
+namespace {
+class MonthStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<TestApp>(false);
+        khoi = data().khoi(1, "Mầm");
+        lopA = data().lop(2017, khoi, "Mầm A");
+        lopB = data().lop(2017, khoi, "Mầm B");
+    }
+    StudentData data() { return StudentData{app->con()}; }
+    QueryResult month(const QString& thang) {
+        Params p;
+        p.set("T", thang);
+        return app->query("select ID, ID_LOP, MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, THOI_HOC from DSHS "
+                          "where THANG = :T order by MSHS",
+                          p);
+    }
+    std::unique_ptr<TestApp> app;
+    qint64 khoi = 0, lopA = 0, lopB = 0;
+};
+} // namespace
+
+TEST_F(MonthStartTest, FirstMonthOfTheYearCopiesNothingEvenWhenTheMonthBeforeHasStudents) {
+    const qint64 oldLop = data().lop(2016, khoi, "Cũ");
+    data().hs(oldLop, "08/2017", "HS1", "An");
+    const MonthStart s = startMonthFromPrevious(app->con(), 2017, "09/2017");
+    EXPECT_FALSE(s.yearHasRows);
+    EXPECT_EQ(s.copied, 0);
+    EXPECT_EQ(data().rows("09/2017"), 0);
+}
+
+TEST_F(MonthStartTest, SecondMonthCopiesEveryStudentStillAtSchoolOnceWithNewIdentifiers) {
+    QSet<qint64> oldIds;
+    oldIds << data().hs(lopA, "09/2017", "A1", "Nguyễn Văn An", QDate(2013, 5, 2), 50)
+           << data().hs(lopA, "09/2017", "A2", "Trần Thị Bình", QDate(2013, 12, 31), 12.5)
+           << data().hs(lopB, "09/2017", "B1", "Lê Cường", QDate(), 0)
+           << data().hs(lopB, "09/2017", "B2", "Đã nghỉ", QDate(2013, 1, 1), 0, "C");
+    const MonthStart s = startMonthFromPrevious(app->con(), 2017, "10/2017");
+    EXPECT_TRUE(s.yearHasRows);
+    EXPECT_FALSE(s.monthHasRows);
+    EXPECT_EQ(s.from, "09/2017");
+    EXPECT_EQ(s.copied, 3);
+
+    const QueryResult before = month("09/2017");
+    const QueryResult after = month("10/2017");
+    ASSERT_EQ(after.rows.size(), 3);
+    QSet<qint64> newIds;
+    for (int i = 0; i < 3; ++i) {
+        const Row& src = before.rows[i];
+        const Row& dst = after.rows[i];
+        newIds << dst[0].toLongLong();
+        EXPECT_FALSE(oldIds.contains(dst[0].toLongLong()));
+        for (int c = 1; c <= 6; ++c)
+            EXPECT_EQ(dst[c], src[c]) << "row " << i << " column " << c;
+    }
+    EXPECT_EQ(newIds.size(), 3);
+
+    // Opening the month again copies nothing more.
+    const MonthStart again = startMonthFromPrevious(app->con(), 2017, "10/2017");
+    EXPECT_TRUE(again.monthHasRows);
+    EXPECT_EQ(again.copied, 0);
+    EXPECT_EQ(data().rows("10/2017"), 3);
+}
+
+TEST_F(MonthStartTest, JanuaryCopiesFromDecemberOfTheYearBefore) {
+    data().hs(lopA, "12/2017", "A1", "An");
+    data().hs(lopA, "01/2017", "X", "Tháng một năm trước");
+    const MonthStart s = startMonthFromPrevious(app->con(), 2017, "01/2018");
+    EXPECT_EQ(s.from, "12/2017");
+    EXPECT_EQ(s.copied, 1);
+    EXPECT_EQ(month("01/2018").rows.value(0).value(3).toString(), "An");
+}
+
+TEST_F(MonthStartTest, AMonthStartedByHandCopiesNothingIntoItsEmptyClasses) {
+    data().hs(lopA, "09/2017", "A1", "An");
+    data().hs(lopB, "09/2017", "B1", "Bình");
+    data().hs(lopA, "10/2017", "A9", "Nhập tay");
+    EXPECT_EQ(startMonthFromPrevious(app->con(), 2017, "10/2017").copied, 0);
+    EXPECT_EQ(data().rows("10/2017"), 1);
+}
+
+TEST_F(MonthStartTest, EmptyValuesAreCopiedTheWayTheRowByRowCopyWroteThem) {
+    app->exec("insert into DSHS (ID, ID_LOP, THANG, HO_TEN, THOI_HOC) values (1, " + QString::number(lopA) +
+              ", '09/2017', 'Không mã', 'K')");
+    startMonthFromPrevious(app->con(), 2017, "10/2017");
+    const Row r = month("10/2017").rows.value(0);
+    EXPECT_EQ(r.value(2).toString(), QString("")); // MSHS null -> ''
+    EXPECT_FALSE(r.value(2).isNull());
+    EXPECT_TRUE(r.value(4).isNull());      // no birth date stays empty
+    EXPECT_EQ(r.value(5).toDouble(), 0.0); // no reduction -> 0
+}
+
+TEST_F(MonthStartTest, ACopyThatFailsLeavesTheMonthEmptyAndTheNextOpeningCopiesEverything) {
+    for (int i = 0; i < 10; ++i)
+        data().hs(i % 2 ? lopA : lopB, "09/2017", QString("HS%1").arg(i), QString("Học sinh %1").arg(i));
+    // A row elsewhere already holds an identifier the copy will draw: the sixth insert fails.
+    const qint64 next = app->scalar("select gen_id(GEN_ID, 0) from rdb$database").toLongLong() + 6;
+    app->exec(
+        QString(
+            "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, THOI_HOC) values (%1, 0, '05/2030', 'Chặn', 'C')")
+            .arg(next));
+    EXPECT_THROW(startMonthFromPrevious(app->con(), 2017, "10/2017"), DbError);
+    EXPECT_EQ(data().rows("10/2017"), 0);
+    EXPECT_FALSE(app->con().inTransaction());
+
+    app->exec(QString("delete from DSHS where ID = %1").arg(next));
+    EXPECT_EQ(startMonthFromPrevious(app->con(), 2017, "10/2017").copied, 10);
+    EXPECT_EQ(data().rows("10/2017"), 10);
+}
+
+TEST_F(MonthStartTest, InsertedStudentsGetTheNewRowDefaultsAndNamelessOnesAreRemoved) {
+    data().hs(lopB, "03/2016", "OLD", QVariant()); // any month: the clean-up covers the whole table
+    QVector<NewStudent> rows(3);
+    rows[0].MSHS = "A1";
+    rows[0].HO_TEN = "O'Neil \"Bé\"; drop table DSHS; --";
+    rows[0].NGAY_SINH = QDate(2014, 2, 28);
+    rows[1].MSHS = "A2"; // no name
+    rows[2].HO_TEN = "Phạm Duy";
+    rows[2].MIEN_GIAM = 25.5;
+    const QVector<qint64> ids = insertStudents(app->con(), lopA, "09/2017", rows);
+    ASSERT_EQ(ids.size(), 3);
+    const QueryResult r = app->query("select ID, ID_LOP, MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, THOI_HOC, THANG "
+                                     "from DSHS order by ID");
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0][0].toLongLong(), ids[0]);
+    EXPECT_EQ(r.rows[0][3].toString(), rows[0].HO_TEN.toString());
+    EXPECT_EQ(r.rows[0][4].toDate(), QDate(2014, 2, 28));
+    EXPECT_EQ(r.rows[0][5].toDouble(), 0.0);
+    EXPECT_EQ(r.rows[1][0].toLongLong(), ids[2]);
+    EXPECT_TRUE(r.rows[1][2].isNull());
+    EXPECT_EQ(r.rows[1][5].toDouble(), 25.5);
+    for (const Row& row : r.rows) {
+        EXPECT_EQ(row[1].toLongLong(), lopA);
+        EXPECT_EQ(row[6].toString(), "K");
+        EXPECT_EQ(row[7].toString(), "09/2017");
+    }
+}
+
+TEST_F(MonthStartTest, InsertingStudentsIsAllOrNothing) {
+    QVector<NewStudent> rows(3);
+    rows[0].HO_TEN = "Một";
+    rows[1].HO_TEN = QString(150, u'x'); // wider than the column
+    rows[2].HO_TEN = "Ba";
+    EXPECT_THROW(insertStudents(app->con(), lopA, "09/2017", rows), DbError);
+    EXPECT_EQ(app->count("DSHS"), 0);
+    EXPECT_FALSE(app->con().inTransaction());
+}
+
+// ------------------------------------------------------------------------------------------------------------
+
+TEST(PastedValues, BirthDates) {
+    struct Case {
+        const char* text;
+        QDate date; // invalid: refused
+    };
+    const Case cases[] = {
+        {"05/09/2013", QDate(2013, 9, 5)},
+        {"5/9/2013", QDate(2013, 9, 5)},
+        {"2013-09-05", QDate(2013, 9, 5)},
+        {" 31/12/2012 ", QDate(2012, 12, 31)},
+        {"29/02/2016", QDate(2016, 2, 29)},
+        {"05.09.2013", QDate(2013, 9, 5)},
+        {"29/02/2017", QDate()},
+        {"31/04/2013", QDate()},
+        {"13/13/2013", QDate()},
+        {"05/09/13", QDate()},
+        {"2013/09", QDate()},
+        {"ngày 5", QDate()},
+        {"05/09-2013", QDate()},
+        {"05/09/0213", QDate()},
+        {"", QDate()},
+    };
+    for (const Case& c : cases) {
+        QDate got;
+        const bool ok = readBirthDate(QString::fromUtf8(c.text), got);
+        EXPECT_EQ(ok, c.date.isValid()) << c.text;
+        if (ok)
+            EXPECT_EQ(got, c.date) << c.text;
+    }
+}
+
+TEST(PastedValues, Reductions) {
+    struct Case {
+        const char* text;
+        double value; // negative: refused
+    };
+    const Case cases[] = {{"50", 50},     {"50%", 50},  {"50 %", 50}, {"12,5", 12.5}, {"12.5", 12.5},
+                          {"0", 0},       {"100", 100}, {"101", -1},  {"-5", -1},     {"năm mươi", -1},
+                          {"12,5,1", -1}, {"%", -1},    {"", -1}};
+    for (const Case& c : cases) {
+        double got = -1;
+        const bool ok = readReduction(QString::fromUtf8(c.text), got);
+        EXPECT_EQ(ok, c.value >= 0) << c.text;
+        if (ok)
+            EXPECT_DOUBLE_EQ(got, c.value) << c.text;
+    }
+}
+
+TEST(PastedValues, LinesAreReadFromTheFocusedColumnOn) {
+    const QString nfd = QString("Nguyễn Thị Ánh").normalized(QString::NormalizationForm_D);
+    const QList<QStringList> lines = {
+        {"A1", nfd, "5/9/2013", "50%"},
+        {"", "", "", ""},                  // skipped
+        {"A2", " Trần \"Bé\" ', -- ", ""}, // trimmed, stored as typed
+        {"A3"},                            // short line: no name
+        {"A4", "Lê", "", "", "ignored"},
+    };
+    const PastedRows r = readPastedStudents(lines, {"MSHS", "HO_TEN", "NGAY_SINH", "MIEN_GIAM"});
+    ASSERT_TRUE(r.ok()) << r.problems.join('\n').toStdString();
+    ASSERT_EQ(r.rows.size(), 4);
+    EXPECT_EQ(r.lineOf, (QVector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(r.rows[0].HO_TEN.toString(),
+              QString("Nguyễn Thị Ánh").normalized(QString::NormalizationForm_C));
+    EXPECT_EQ(r.rows[0].NGAY_SINH.toDate(), QDate(2013, 9, 5));
+    EXPECT_EQ(r.rows[0].MIEN_GIAM.toDouble(), 50.0);
+    EXPECT_EQ(r.rows[1].HO_TEN.toString(), QString("Trần \"Bé\" ', --"));
+    EXPECT_TRUE(r.rows[1].NGAY_SINH.isNull());
+    EXPECT_TRUE(r.rows[1].MIEN_GIAM.isNull());
+    EXPECT_TRUE(r.rows[2].HO_TEN.isNull());
+
+    // Pasted with the name column focused: the first value is the name.
+    const PastedRows n =
+        readPastedStudents({{"Hồ Xuân", "01/06/2014"}}, {"HO_TEN", "NGAY_SINH", "MIEN_GIAM"});
+    ASSERT_EQ(n.rows.size(), 1);
+    EXPECT_TRUE(n.rows[0].MSHS.isNull());
+    EXPECT_EQ(n.rows[0].HO_TEN.toString(), QString("Hồ Xuân"));
+    EXPECT_EQ(n.rows[0].NGAY_SINH.toDate(), QDate(2014, 6, 1));
+}
+
+TEST(PastedValues, EveryUnreadableValueIsNamedWithItsLine) {
+    const QList<QStringList> lines = {
+        {"A1", "An", "01/02/2013", "0"},
+        {"A2", "Bình", "31/02/2013", "0"},
+        {"A3", "Chi", "01/02/2013", "mười"},
+        {QString(21, u'9'), "Dũng", "", ""},
+    };
+    const PastedRows r = readPastedStudents(lines, {"MSHS", "HO_TEN", "NGAY_SINH", "MIEN_GIAM"},
+                                            {{"MSHS", 20}, {"HO_TEN", 100}});
+    ASSERT_EQ(r.problems.size(), 3);
+    EXPECT_TRUE(r.problems[0].startsWith("Dòng 2:") && r.problems[0].contains("\"31/02/2013\""))
+        << r.problems[0].toStdString();
+    EXPECT_TRUE(r.problems[1].startsWith("Dòng 3:") && r.problems[1].contains("\"mười\""));
+    EXPECT_TRUE(r.problems[2].startsWith("Dòng 4:") && r.problems[2].contains("20"));
+    const QString msg = pasteRefusedMessage(r.problems);
+    EXPECT_TRUE(msg.contains("Dòng 2:") && msg.contains("Chưa dán dòng nào"));
+}
