@@ -1,0 +1,434 @@
+#include "../support/TestApp.h"
+#include "core/Clock.h"
+#include "ui/main/WindowRoutes.h"
+#include "ui/period/MonthEdit.h"
+#include "ui/period/TChonNamF.h"
+#include "ui/period/TChonThangF.h"
+#include "ui/period/TTaoNamF.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString kEmpty = QStringLiteral("Hãy nhập đầy đủ thông tin cho năm học!");
+const QString kWrong = QStringLiteral("Thông tin đã nhập chưa chính xác, hãy kiểm tra lại!");
+
+// Replaces what the input holds by typing, the way a user does.
+void typeMonth(MonthEdit* e, const QString& digits) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClick(e, Qt::Key_Home);
+    if (!digits.isEmpty())
+        QTest::keyClicks(e, digits);
+}
+
+class PeriodTest : public AppTest {
+protected:
+    void TearDown() override {
+        Clock::setToday(QDate());
+        AppTest::TearDown();
+    }
+    // "STT:THANG" of the school year's months in STT order.
+    QStringList months(int nam) {
+        Params p;
+        p.set("n", nam);
+        QStringList out;
+        for (const Row& r : app->query("select STT, THANG from THANG where nam = :n order by STT", p).rows)
+            out << r[0].toString() + ":" + r[1].toString();
+        return out;
+    }
+    // Runs the creation window with the two inputs typed as month and year digits ("0917" = 09/2017).
+    void create(const QString& from, const QString& to, TTaoNamF** keep = nullptr) {
+        auto* f = new TTaoNamF;
+        showActive(f);
+        typeMonth(f->edt1, from);
+        typeMonth(f->edt2, to);
+        QTest::mouseClick(f->btChapNhan, Qt::LeftButton);
+        if (keep)
+            *keep = f;
+        else
+            delete f;
+    }
+};
+} // namespace
+
+TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
+    TTaoNamF f;
+    EXPECT_EQ(f.windowTitle(), "Tạo năm học mới");
+    EXPECT_EQ(f.edt1->monthText(), "01/2000");
+    EXPECT_EQ(f.edt2->monthText(), "12/2000");
+    EXPECT_FALSE(f.btHuyBo->isVisibleTo(&f));
+    showActive(&f);
+    const struct {
+        const char* keys;
+        const char* shown;
+    } cases[] = {
+        {"", "  /20  "},   {"0917", "09/2017"}, {"1299", "12/2099"}, {"13", "1 /20  "},
+        {"00", "0 /20  "}, {"9", "  /20  "},    {"1017", "10/2017"},
+    };
+    for (const auto& c : cases) {
+        typeMonth(f.edt1, QString::fromLatin1(c.keys));
+        EXPECT_EQ(f.edt1->monthText(), QString::fromLatin1(c.shown)) << c.keys;
+    }
+    // A new first digit over an old second one keeps the input a month.
+    f.edt1->setMonth(9, 2017);
+    f.edt1->setCursorPosition(0);
+    QTest::keyClicks(f.edt1, "12");
+    EXPECT_EQ(f.edt1->monthText(), "12/2017");
+}
+
+TEST_F(PeriodTest, CreatingASchoolYearWritesItsMonthsInOrder) {
+    const QString caption = app->mainWindow()->windowTitle();
+    const struct {
+        const char* from;
+        const char* to;
+        int nam2;
+        const char *thang1, *thang2;
+        int count;
+        const char *first, *last;
+    } cases[] = {
+        {"0917", "0518", 2018, "09", "05", 9, "09/2017", "05/2018"},
+        {"0518", "0518", 2018, "05", "05", 1, "05/2018", "05/2018"},
+        {"0917", "0819", 2019, "09", "08", 24, "09/2017", "08/2019"},
+        {"0117", "1217", 2017, "01", "12", 12, "01/2017", "12/2017"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        app->exec("delete from THANG");
+        app->exec("delete from NAM_HOC");
+        boxes.clear();
+        TTaoNamF* f = nullptr;
+        create(c.from, c.to, &f);
+        const int nam = 2000 + QString(c.from).mid(2).toInt();
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral("Đã tạo thành công năm học %1 - %2").arg(nam).arg(c.nam2)});
+        EXPECT_FALSE(f->isVisible());
+        delete f;
+
+        const QueryResult y = app->query("select NAM, NAM2, THANG1, THANG2 from NAM_HOC");
+        ASSERT_EQ(y.rows.size(), 1);
+        EXPECT_EQ(y.rows[0][0].toInt(), nam);
+        EXPECT_EQ(y.rows[0][1].toInt(), c.nam2);
+        EXPECT_EQ(y.rows[0][2].toString(), c.thang1);
+        EXPECT_EQ(y.rows[0][3].toString(), c.thang2);
+
+        const QStringList m = months(nam);
+        ASSERT_EQ(m.size(), c.count);
+        EXPECT_EQ(m.first(), "1:" + QString(c.first));
+        EXPECT_EQ(m.last(), QString::number(c.count) + ":" + c.last);
+        // STT i holds the i-th calendar month from the first.
+        for (int i = 0; i < m.size(); ++i) {
+            const QString label = m[i].section(':', 1);
+            const int k = label.mid(3).toInt() * 12 + label.left(2).toInt() - 1;
+            const int k0 = QString(c.first).mid(3).toInt() * 12 + QString(c.first).left(2).toInt() - 1;
+            EXPECT_EQ(m[i].section(':', 0, 0).toInt(), i + 1);
+            EXPECT_EQ(k - k0, i) << m[i].toStdString();
+        }
+        EXPECT_EQ(app->count("THANG"), c.count);
+    }
+    EXPECT_EQ(months(2017).mid(0, 3), QStringList({"1:01/2017", "2:02/2017", "3:03/2017"}));
+    // Creating a year does not make it the current one.
+    EXPECT_EQ(app->mainWindow()->windowTitle(), caption);
+    EXPECT_EQ(app->mainWindow()->nam_pub, 0);
+}
+
+TEST_F(PeriodTest, NineMonthYearHasExactlyTheseMonths) {
+    create("0917", "0518");
+    EXPECT_EQ(months(2017), QStringList({"1:09/2017", "2:10/2017", "3:11/2017", "4:12/2017", "5:01/2018",
+                                         "6:02/2018", "7:03/2018", "8:04/2018", "9:05/2018"}));
+}
+
+TEST_F(PeriodTest, RefusedInputWritesNothingAndKeepsTheWindowOpen) {
+    const struct {
+        const char *from, *to, *message;
+    } cases[] = {
+        {"0618", "0518", "Thông tin đã nhập chưa chính xác, hãy kiểm tra lại!"},
+        {"0119", "1218", "Thông tin đã nhập chưa chính xác, hãy kiểm tra lại!"},
+        {"", "0518", "Hãy nhập đầy đủ thông tin cho năm học!"},
+        {"0917", "", "Hãy nhập đầy đủ thông tin cho năm học!"},
+        {"0917", "05", "Hãy nhập đầy đủ thông tin cho năm học!"}, // year half typed
+        {"1", "0518", "Hãy nhập đầy đủ thông tin cho năm học!"},  // month half typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        boxes.clear();
+        TTaoNamF* f = nullptr;
+        create(c.from, c.to, &f);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(f->isVisible());
+        delete f;
+        EXPECT_EQ(app->count("NAM_HOC"), 0);
+        EXPECT_EQ(app->count("THANG"), 0);
+    }
+}
+
+TEST_F(PeriodTest, RecreatingAYearReplacesItsMonthsAndKeepsOneRow) {
+    create("0917", "0518");
+    QSet<qint64> oldIds;
+    for (const Row& r : app->query("select ID from THANG").rows)
+        oldIds << r[0].toLongLong();
+    ASSERT_EQ(oldIds.size(), 9);
+
+    create("0917", "0618");
+    const QueryResult y = app->query("select NAM, NAM2, THANG1, THANG2 from NAM_HOC");
+    ASSERT_EQ(y.rows.size(), 1);
+    EXPECT_EQ(y.rows[0][1].toInt(), 2018);
+    EXPECT_EQ(y.rows[0][3].toString(), "06");
+    const QStringList m = months(2017);
+    ASSERT_EQ(m.size(), 10);
+    EXPECT_EQ(m.last(), "10:06/2018");
+    for (const Row& r : app->query("select ID from THANG").rows)
+        EXPECT_FALSE(oldIds.contains(r[0].toLongLong()));
+}
+
+TEST_F(PeriodTest, FailureWhileWritingMonthsShowsTheErrorAndChangesNothing) {
+    create("0917", "1217");
+    const QStringList before = months(2017);
+    app->exec("create exception E_REFUSED 'fifth month refused'");
+    app->exec("create trigger T_REFUSE for THANG before insert as begin "
+              "if (new.STT = 5) then exception E_REFUSED; end");
+    boxes.clear();
+
+    TTaoNamF* f = nullptr;
+    create("0917", "0618", &f);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(Messages::shown()[0].kind, MessageRequest::Error);
+    EXPECT_TRUE(boxes.last().contains("fifth month refused")) << boxes.last().toStdString();
+    EXPECT_TRUE(f->isVisible());
+    delete f;
+    EXPECT_EQ(months(2017), before);
+    EXPECT_EQ(app->scalar("select THANG2 from NAM_HOC where NAM = 2017").toString(), "12");
+
+    boxes.clear();
+    create("0918", "0619", &f); // a new year: not even its row is left
+    EXPECT_EQ(Messages::shown().value(0).kind, MessageRequest::Error);
+    EXPECT_FALSE(boxes.texts().join('|').contains("Đã tạo thành công"));
+    delete f;
+    EXPECT_EQ(app->count("NAM_HOC", "NAM = 2018"), 0);
+    EXPECT_EQ(app->count("THANG", "NAM = 2018"), 0);
+}
+
+TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
+    TTaoNamF f;
+    bool finished = false;
+    auto focusOn = [&](QWidget* w) { return QTest::qWaitFor([&] { return f.focusWidget() == w; }); };
+    whenModal([&](QWidget* modal) {
+        EXPECT_EQ(modal, &f);
+        f.activateWindow();
+        (void)QTest::qWaitForWindowActive(&f);
+        EXPECT_TRUE(focusOn(f.edt1));
+        QTest::keyClick(f.edt1, Qt::Key_Home);
+        QTest::keyClicks(f.edt1, "0917");
+        QTest::keyClick(f.edt1, Qt::Key_Return);
+        EXPECT_TRUE(focusOn(f.edt2));
+        QTest::keyClick(f.edt2, Qt::Key_Home);
+        QTest::keyClicks(f.edt2, "0518");
+        QTest::keyClick(f.edt2, Qt::Key_Return);
+        EXPECT_TRUE(focusOn(f.btChapNhan));
+        QTest::keyClick(f.btChapNhan, Qt::Key_Return);
+        finished = true;
+    });
+    f.exec();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(months(2017).size(), 9);
+    EXPECT_EQ(boxes.last(), "Đã tạo thành công năm học 2017 - 2018");
+}
+
+TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
+    TTaoNamF f;
+    whenModal([&](QWidget*) {
+        QTest::keyClicks(f.edt1, "0917");
+        QTest::keyClick(f.edt1, Qt::Key_Escape);
+    });
+    EXPECT_EQ(f.exec(), int(QDialog::Rejected));
+    EXPECT_EQ(app->count("NAM_HOC"), 0);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
+    app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
+    app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2016, 2017, '09', '05')");
+    app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2018, 2019, '09', '05')");
+    TMainF* main = app->mainWindow();
+    main->FormCreate();
+    ASSERT_EQ(main->nam_pub, 2018);
+    main->thang_pub = "03/2019";
+
+    TChonNamF f;
+    EXPECT_EQ(f.windowTitle(), "Chọn năm học");
+    QStringList items;
+    for (int i = 0; i < f.cb1->count(); ++i)
+        items << f.cb1->itemText(i);
+    EXPECT_EQ(items, QStringList({"2018 - 2019", "2017 - 2018", "2016 - 2017"}));
+    EXPECT_EQ(f.cb1->currentText(), "");
+    showActive(&f);
+
+    // Nothing chosen yet.
+    QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Bạn chưa chọn năm học!"});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(main->nam_pub, 2018);
+    EXPECT_EQ(main->windowTitle(), "Phầm mềm TAVO, năm học 2018 - 2019");
+
+    boxes.clear();
+    f.cb1->setCurrentIndex(f.cb1->findText("2017 - 2018"));
+    QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(main->nam_pub, 2017);
+    EXPECT_EQ(main->windowTitle(), "Phầm mềm TAVO, năm học 2017 - 2018");
+    EXPECT_EQ(main->q1->value("NAM").toInt(), 2017);
+    EXPECT_EQ(main->thang_pub, "03/2019");
+}
+
+TEST_F(PeriodTest, SchoolYearListFollowsTheDatabaseAtEachOpening) {
+    {
+        TChonNamF f;
+        EXPECT_EQ(f.cb1->count(), 0);
+    }
+    create("0917", "0518");
+    TChonNamF f;
+    ASSERT_EQ(f.cb1->count(), 1);
+    EXPECT_EQ(f.cb1->itemText(0), "2017 - 2018");
+}
+
+namespace {
+class MonthChooserTest : public PeriodTest {
+protected:
+    void SetUp() override {
+        PeriodTest::SetUp();
+        saved = routes().monthly;
+        routes().monthly = [this](int solieu) {
+            opened << solieu;
+            monthAtOpening << MainF->thang_pub;
+        };
+        // Months stored with identifiers against their order, so only STT gives 09/2017 first.
+        const char* labels[] = {"09/2017", "10/2017", "11/2017", "12/2017", "01/2018",
+                                "02/2018", "03/2018", "04/2018", "05/2018"};
+        for (int i = 0; i < 9; ++i) {
+            Params p;
+            p.set("id", 100 - i);
+            p.set("stt", i + 1);
+            p.set("t", QString::fromLatin1(labels[i]));
+            app->exec("insert into THANG(ID, NAM, STT, THANG) values (:id, 2017, :stt, :t)", p);
+        }
+        app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
+        app->exec("insert into THANG(ID, NAM, STT, THANG) values (200, 2016, 1, '09/2016')");
+        MainF->nam_pub = 2017;
+    }
+    void TearDown() override {
+        routes().monthly = saved;
+        PeriodTest::TearDown();
+    }
+    std::function<void(int)> saved;
+    QList<int> opened;
+    QStringList monthAtOpening;
+};
+} // namespace
+
+TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
+    Clock::setToday(QDate(2018, 1, 15));
+    TChonThangF f;
+    EXPECT_EQ(f.windowTitle(), "Chọn tháng");
+    showActive(&f);
+    QStringList items;
+    for (int i = 0; i < f.cbTHANG->count(); ++i)
+        items << f.cbTHANG->itemText(i);
+    EXPECT_EQ(items, QStringList({"09/2017", "10/2017", "11/2017", "12/2017", "01/2018", "02/2018", "03/2018",
+                                  "04/2018", "05/2018"}));
+    EXPECT_EQ(f.cbTHANG->currentText(), "01/2018");
+    f.close();
+
+    // Outside the school year nothing is chosen, and Accept sets an empty month.
+    Clock::setToday(QDate(2018, 7, 1));
+    MainF->thang_pub = "01/2018";
+    TChonThangF g;
+    showActive(&g);
+    EXPECT_EQ(g.cbTHANG->currentText(), "");
+    EXPECT_EQ(g.cbTHANG->currentIndex(), -1);
+    MainF->solieu_pub = 2;
+    QTest::mouseClick(g.btChapNhan, Qt::LeftButton);
+    EXPECT_EQ(MainF->thang_pub, "");
+}
+
+TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
+    Clock::setToday(QDate(2017, 10, 3));
+    TChonThangF f;
+    showActive(&f);
+    ASSERT_EQ(f.cbTHANG->currentText(), "10/2017");
+    // Declared data grows step by step; every screen is asked for at every step.
+    const struct {
+        const char* add;
+        const char* messages[3]; // student list, fee items, collection sheet; nullptr: the screen opens
+    } steps[] = {
+        {nullptr,
+         {"Chưa khai báo danh mục khối lớp học!", "Chưa Khai báo danh mục các khoản thu trong năm nay!",
+          "Chưa Khai báo danh mục các khoản thu trong năm nay!"}},
+        {"insert into KHOI_LOP(ID, STT, KHOI) values (1, 1, 'Khối 1')",
+         {"Chưa khai báo danh sách lớp học trong năm nay!",
+          "Chưa Khai báo danh mục các khoản thu trong năm nay!",
+          "Chưa Khai báo danh mục các khoản thu trong năm nay!"}},
+        {"insert into LOP_HOC(ID, NAM, ID_KHOI_LOP, LOP) values (2, 2017, 1, '1A')",
+         {nullptr, "Chưa Khai báo danh mục các khoản thu trong năm nay!",
+          "Chưa Khai báo danh mục các khoản thu trong năm nay!"}},
+        {"insert into DMKT(ID, NAM, MA_KT, TEN_KT) values (3, 2017, 'HP', 'Học phí')",
+         {nullptr, nullptr, "Chưa Khai báo danh sách học sinh trong năm nay!"}},
+        {"insert into DSHS(ID, ID_LOP, THANG, HO_TEN) values (4, 2, '04/2018', 'An')",
+         {nullptr, nullptr, nullptr}},
+    };
+    for (const auto& s : steps) {
+        if (s.add)
+            app->exec(QString::fromUtf8(s.add));
+        for (int solieu = 1; solieu <= 3; ++solieu) {
+            SCOPED_TRACE(std::string(s.add ? s.add : "(nothing)") + " / screen " + std::to_string(solieu));
+            boxes.clear();
+            opened.clear();
+            MainF->solieu_pub = solieu;
+            MainF->thang_pub = "x";
+            QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+            EXPECT_EQ(MainF->thang_pub, "10/2017");
+            if (const char* m = s.messages[solieu - 1]) {
+                EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(m)});
+                EXPECT_TRUE(opened.isEmpty());
+            } else {
+                EXPECT_EQ(boxes.count(), 0);
+                EXPECT_EQ(opened, QList<int>{solieu});
+                EXPECT_EQ(monthAtOpening.last(), "10/2017");
+            }
+            EXPECT_TRUE(f.isVisible());
+        }
+    }
+}
+
+TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
+    app->exec("insert into DMKT(ID, NAM, MA_KT, TEN_KT) values (3, 2017, 'HP', 'Học phí')");
+    // The screen is a real modal window that the user closes.
+    routes().monthly = [this](int solieu) {
+        opened << solieu;
+        monthAtOpening << MainF->thang_pub;
+        QDialog screen;
+        QTimer::singleShot(50, &screen, [&screen] { QTest::keyClick(&screen, Qt::Key_Escape); });
+        EXPECT_EQ(screen.exec(), int(QDialog::Rejected));
+    };
+    Clock::setToday(QDate(2017, 9, 1));
+    MainF->solieu_pub = 2;
+    TChonThangF f;
+    whenModal([&](QWidget*) {
+        QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+        EXPECT_TRUE(f.isVisible());
+        f.cbTHANG->setCurrentIndex(f.cbTHANG->findText("02/2018"));
+        QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClick(&f, Qt::Key_Escape);
+    });
+    f.exec();
+    EXPECT_EQ(opened, QList<int>({2, 2}));
+    EXPECT_EQ(monthAtOpening, QStringList({"09/2017", "02/2018"}));
+    EXPECT_EQ(MainF->thang_pub, "02/2018");
+}
