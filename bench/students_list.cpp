@@ -1,0 +1,189 @@
+// Student list speed: starting a month for a large school, compared with copying one statement at a time,
+// and pasting 200 lines into the student window.
+#include "core/Calendar.h"
+#include "core/DataModule.h"
+#include "core/students/StudentList.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/Navigator.h"
+#include "ui/main/MainF.h"
+#include "ui/monthly/students/TDSHSF.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kClasses = 50;
+constexpr int kPerClass = 40; // 2,000 students
+constexpr int kRuns = 5;
+
+qint64 scalar(Connection& con, const QString& sql, const Params& p = {}) {
+    return con.query(sql, p).rows.value(0).value(0).toLongLong();
+}
+
+// The copy one auto-committed statement at a time, one identifier drawn per student.
+void copyOneByOne(Connection& con, const QString& thang) {
+    Params p;
+    p.set("K", "K");
+    p.set("pthang", lastmonth(thang));
+    const QueryResult src = con.query("select * from DSHS where THOI_HOC = :K and thang = :pthang", p);
+    auto col = [&](const char* name) {
+        for (int i = 0; i < src.fields.size(); ++i)
+            if (src.fields[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    const int cLop = col("ID_LOP"), cTen = col("HO_TEN"), cMa = col("MSHS"), cNgay = col("NGAY_SINH"),
+              cThoi = col("THOI_HOC"), cMg = col("MIEN_GIAM");
+    for (const Row& r : src.rows) {
+        Params q;
+        q.set("ID", scalar(con, "select next value for GEN_ID as ID from rdb$database"));
+        q.set("ID_LOP", r[cLop].toLongLong());
+        q.set("HO_TEN", r[cTen].toString());
+        q.set("MSHS", r[cMa].toString());
+        q.set("NGAY_SINH", r[cNgay]);
+        q.set("THOI_HOC", r[cThoi].toString());
+        q.set("MIEN_GIAM", r[cMg].toDouble());
+        q.set("THANG", thang);
+        con.execute("insert into DSHS (ID,ID_LOP,HO_TEN,MSHS,NGAY_SINH,THOI_HOC,MIEN_GIAM,THANG) values "
+                    "(:ID,:ID_LOP,:HO_TEN,:MSHS,:NGAY_SINH,:THOI_HOC,:MIEN_GIAM,:THANG)",
+                    q);
+    }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void fillSchool(Connection& con, int nam, const QString& thang, qint64& firstClass) {
+    Transaction tr(con);
+    const qint64 khoi = con.drawIds(1);
+    con.execute(QString("insert into KHOI_LOP (ID, STT, KHOI) values (%1, 1, 'Khối một')").arg(khoi));
+    firstClass = con.drawIds(kClasses);
+    PreparedStatement lop(con,
+                          "insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (:ID, :NAM, :K, :LOP)");
+    for (int c = 0; c < kClasses; ++c) {
+        lop.setParam("ID", firstClass + c);
+        lop.setParam("NAM", nam);
+        lop.setParam("K", khoi);
+        lop.setParam("LOP", QString("Lớp %1").arg(c + 1));
+        lop.execute();
+    }
+    lop.free();
+    const qint64 firstHs = con.drawIds(kClasses * kPerClass);
+    PreparedStatement hs(con, studentlist::kInsertSql);
+    for (int i = 0; i < kClasses * kPerClass; ++i) {
+        hs.setParam("ID", firstHs + i);
+        hs.setParam("ID_LOP", firstClass + i / kPerClass);
+        hs.setParam("THANG", thang);
+        hs.setParam("HO_TEN", QString("Nguyễn Văn Học Sinh %1").arg(i));
+        hs.setParam("MSHS", QString("HS%1").arg(i, 5, 10, QChar('0')));
+        hs.setParam("NGAY_SINH", QDate(2012, 1, 1).addDays(i % 700));
+        hs.setParam("MIEN_GIAM", double(i % 3) * 25);
+        hs.setParam("THOI_HOC", "K");
+        hs.execute();
+    }
+    hs.free();
+    tr.commit();
+}
+
+void benchMonthStart(Connection& con) {
+    const int nam = 2018;
+    const QString first = "09/2018", second = "10/2018";
+    Params p;
+    p.set("T", second);
+    std::vector<double> fast, slow;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const studentlist::MonthStart s = studentlist::startMonthFromPrevious(con, nam, second);
+        fast.push_back(t.nsecsElapsed() / 1e9);
+        if (s.copied != kClasses * kPerClass ||
+            scalar(con, "select count(*) from DSHS where THANG = :T", p) != kClasses * kPerClass) {
+            std::fprintf(stderr, "month start copied %d rows\n", s.copied);
+            std::exit(1);
+        }
+        con.execute("delete from DSHS where THANG = :T", p);
+
+        t.restart();
+        copyOneByOne(con, second);
+        slow.push_back(t.nsecsElapsed() / 1e9);
+        if (scalar(con, "select count(*) from DSHS where THANG = :T", p) != kClasses * kPerClass) {
+            std::fprintf(stderr, "one-by-one copy wrote a wrong count\n");
+            std::exit(1);
+        }
+        con.execute("delete from DSHS where THANG = :T", p);
+    }
+    const double f = median(fast), s = median(slow);
+    std::printf("month start, %d students in %d classes (median of %d runs)\n", kClasses * kPerClass,
+                kClasses, kRuns);
+    std::printf("  one transaction, set-based : %8.3f s  (target < 0.5 s)\n", f);
+    std::printf("  one statement at a time    : %8.3f s\n", s);
+    std::printf("  ratio                      : %8.1f times faster\n", s / f);
+    (void)first;
+}
+
+void benchPaste() {
+    MainF->nam_pub = 2018;
+    MainF->thang_pub = "11/2018";
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QString("P%1\tTrần Thị Dán %1\t%2/%3/2013\t%4%\r\n")
+                    .arg(i)
+                    .arg(1 + i % 28)
+                    .arg(1 + i % 12)
+                    .arg(i % 2 ? "50" : "12,5");
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        Params p;
+        p.set("T", MainF->thang_pub);
+        DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
+        TDSHSF f;
+        f.show();
+        QApplication::processEvents();
+        f.rbKhai_baoItems->button(1)->click();
+        f.qvNav->BtnClick(nbInsert);
+        QElapsedTimer t;
+        t.start();
+        f.dbGrid1->pasteText(text);
+        QApplication::processEvents();
+        times.push_back(t.nsecsElapsed() / 1e9);
+        const qint64 n = scalar(DataModule1->con1, "select count(*) from DSHS where THANG = :T", p);
+        if (n != 200) {
+            std::fprintf(stderr, "paste wrote %lld rows\n", n);
+            std::exit(1);
+        }
+        f.close();
+    }
+    std::printf("pasting 200 lines into the student window (median of %d runs)\n", kRuns);
+    std::printf("  paste, checks, save, reload: %8.3f s  (target < 1 s)\n", median(times));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    Connection::createDatabase(dir.path() + "/DATA/TAVO.FDB");
+    TDataModule1 dm(dir.path());
+    DataModule1 = &dm;
+    Connection& con = dm.con1;
+    qint64 firstClass = 0;
+    fillSchool(con, 2018, "09/2018", firstClass);
+    con.execute("insert into NAM_HOC (NAM, NAM2) values (2018, 2019)");
+    benchMonthStart(con);
+    {
+        TMainF mainWindow;
+        benchPaste();
+    }
+    con.close();
+    DataModule1 = nullptr;
+    return 0;
+}
