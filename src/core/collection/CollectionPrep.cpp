@@ -1,0 +1,417 @@
+#include "CollectionPrep.h"
+
+#include "core/DbError.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Student rows of the month in classes of the school year, and billed items of the month.
+const char* const kStudentsOfYear =
+    "s.THANG = :pthang and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
+const char* const kBilledItems =
+    "k.DANH_DAU = :C and k.THANG = :pthang and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = :pnam)";
+
+QString sql(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// SQL compares text with trailing blanks ignored; the pivot's lookups by code must do the same.
+QString codeKey(const QVariant& v) {
+    QString s = v.toString();
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+} // namespace
+
+CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
+    : m_con(con), m_nam(nam), m_thang(thang) {}
+
+Params CollectionPrep::params() const {
+    Params p;
+    p.set(QStringLiteral("pthang"), m_thang);
+    p.set(QStringLiteral("pnam"), m_nam);
+    p.set(QStringLiteral("C"), QStringLiteral("C"));
+    p.set(QStringLiteral("K"), QStringLiteral("K"));
+    return p;
+}
+
+void CollectionPrep::removeLinesOfUnlistedStudents() {
+    Transaction tr(m_con);
+    m_con.execute(QStringLiteral("delete from DS_THU t where t.THANG = :pthang and not exists "
+                                 "(select 1 from DSHS s where s.ID = t.ID_DSHS and %1)")
+                      .arg(sql(kStudentsOfYear)),
+                  params());
+    tr.commit();
+}
+
+bool CollectionPrep::createMissingLines() {
+    Transaction tr(m_con);
+    const Params p = params();
+    QVector<qint64> students, items;
+    for (const Row& r :
+         m_con.query(QStringLiteral("select s.ID from DSHS s where %1").arg(sql(kStudentsOfYear)), p).rows)
+        students << r[0].toLongLong();
+    for (const Row& r :
+         m_con.query(QStringLiteral("select k.ID from DSKT k where %1").arg(sql(kBilledItems)), p).rows)
+        items << r[0].toLongLong();
+
+    // Which student rows and which (student, item) pairs have a line already.
+    QSet<qint64> withLine;
+    QSet<QPair<qint64, qint64>> exactPairs;
+    const QueryResult lines =
+        m_con.query(QStringLiteral("select ID_DSHS, ID_DSKT from DS_THU where THANG = :pthang and "
+                                   "ID_DSHS is not null and ID_DSKT is not null"),
+                    p);
+    withLine.reserve(students.size());
+    exactPairs.reserve(lines.rows.size());
+    for (const Row& r : lines.rows) {
+        const qint64 s = r[0].toLongLong(), k = r[1].toLongLong();
+        withLine.insert(s);
+        exactPairs.insert({s, k});
+    }
+    bool someoneWithoutLine = false;
+    for (qint64 s : students)
+        someoneWithoutLine = someoneWithoutLine || !withLine.contains(s);
+    qint64 missing = 0;
+    for (qint64 s : students)
+        for (qint64 k : items)
+            if (!exactPairs.contains({s, k}))
+                ++missing;
+
+    if (missing > 0) {
+        // One block of identifiers, handed out in (student, item) order by the insert itself.
+        const qint64 base = m_con.drawIds(missing);
+        Params ins = p;
+        ins.set(QStringLiteral("base"), base);
+        // "+ 0" and "|| ''" keep the engine on the student's index for the existence test.
+        m_con.execute(
+            QStringLiteral(
+                "insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS) "
+                "select cast(:base as bigint) - 1 + row_number() over (order by s.ID, k.ID), s.ID, k.ID, "
+                ":pthang, coalesce(k.SO_TIEN, 0), coalesce(k.SO_BUOI, 0), :C, s.MSHS "
+                "from DSHS s, DSKT k where %1 and %2 and not exists (select 1 from DS_THU t where "
+                "t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID and t.THANG || '' = :pthang)")
+                .arg(sql(kStudentsOfYear), sql(kBilledItems)),
+            ins);
+        const qint64 inserted =
+            m_con.query(QStringLiteral("select count(*) from DS_THU where ID >= :base"), ins)
+                .rows[0][0]
+                .toLongLong();
+        if (inserted != missing)
+            throw DbError(QStringLiteral("Số dòng thu tạo ra (%1) khác số dòng còn thiếu (%2).")
+                              .arg(inserted)
+                              .arg(missing));
+    }
+    tr.commit();
+    return someoneWithoutLine && items.isEmpty();
+}
+
+void CollectionPrep::removeLinesOfUnbilledItems() {
+    Transaction tr(m_con);
+    const Params p = params();
+    const QueryResult gone = m_con.query(
+        QStringLiteral("select distinct ID_DSKT from DS_THU where THANG = :pthang and ID_DSKT not in "
+                       "(select ID from DSKT where DANH_DAU = :C and THANG = :pthang and ID_DMKT in "
+                       "(select ID from DMKT where nam = :pnam))"),
+        p);
+    if (!gone.rows.isEmpty()) {
+        PreparedStatement del(m_con, QStringLiteral("delete from DS_THU where ID_DSKT = :pID"));
+        for (const Row& r : gone.rows) {
+            if (r[0].isNull())
+                continue; // no line has it as its item: "in" never matches an empty value
+            del.setParam(QStringLiteral("pID"), r[0].toLongLong());
+            del.execute();
+        }
+    }
+    tr.commit();
+}
+
+void CollectionPrep::alignSessionsAndDeductions() {
+    Transaction tr(m_con);
+    const Params p = params();
+    // Flat items: no sessions on their lines.
+    m_con.execute(
+        QStringLiteral("update DS_THU set SO_BUOI = null where THANG = :pthang and SO_BUOI is not null "
+                       "and ID_DSKT in (select a.ID from DSKT a, DMKT b where a.THANG = :pthang and "
+                       "b.NAM = :pnam and a.ID_DMKT = b.ID and b.SO_BUOI = :K)"),
+        p);
+    // Items without reduction: no deduction on their lines.
+    m_con.execute(
+        QStringLiteral("update DS_THU set GIAM_TRU = null where THANG = :pthang and GIAM_TRU is not "
+                       "null and ID_DSKT in (select a.ID from DSKT a, DMKT b where a.ID_DMKT = b.ID "
+                       "and a.THANG = :pthang and b.NAM = :pnam and b.MIEN_GIAM = :K)"),
+        p);
+    // Per-session items (billed or not): empty or zero sessions take the month's standard sessions.
+    m_con.execute(
+        QStringLiteral(
+            "update DS_THU t set t.SO_BUOI = (select coalesce(a.SO_BUOI, 0) from DSKT a where a.ID = "
+            "t.ID_DSKT) where t.THANG = :pthang and (t.SO_BUOI = 0 or t.SO_BUOI is null) and "
+            "t.ID_DSKT in (select a.ID from DSKT a where a.THANG = :pthang and a.ID_DMKT in "
+            "(select b.ID from DMKT b where b.NAM = :pnam and b.SO_BUOI = :C)) and t.SO_BUOI is "
+            "distinct from (select coalesce(a.SO_BUOI, 0) from DSKT a where a.ID = t.ID_DSKT)"),
+        p);
+    // Items with reduction: empty or zero deductions take the student's computed deduction, from the
+    // line's amount and sessions as they stand now (before the amounts are copied).
+    const QueryResult lines = m_con.query(
+        QStringLiteral("select t.ID, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, s.MIEN_GIAM, m.SO_BUOI from DS_THU t "
+                       "join DSKT k on k.ID = t.ID_DSKT join DMKT m on m.ID = k.ID_DMKT "
+                       "join DSHS s on s.ID = t.ID_DSHS "
+                       "where t.THANG = :pthang and k.THANG = :pthang and m.NAM = :pnam and m.MIEN_GIAM = :C "
+                       "and s.THANG = :pthang and (t.GIAM_TRU = 0 or t.GIAM_TRU is null)"),
+        p);
+    std::unique_ptr<PreparedStatement> upd;
+    for (const Row& r : lines.rows) {
+        const QVariant d = computeDeduction(reductionPercent(r[4]), r[1], r[2], r[5].toString());
+        const QVariant& now = r[3];
+        if (d.isNull() == now.isNull() && (d.isNull() || d.toLongLong() == now.toLongLong()))
+            continue;
+        if (!upd)
+            upd = std::make_unique<PreparedStatement>(
+                m_con, QStringLiteral("update DS_THU set GIAM_TRU = :GIAM_TRU where ID = :pID"));
+        upd->setParam(QStringLiteral("GIAM_TRU"), d);
+        upd->setParam(QStringLiteral("pID"), r[0]);
+        upd->execute();
+    }
+    upd.reset();
+    tr.commit();
+}
+
+void CollectionPrep::copyAmounts() {
+    Transaction tr(m_con);
+    m_con.execute(
+        QStringLiteral("update DS_THU t set t.SO_TIEN = (select coalesce(k.SO_TIEN, 0) from DSKT k "
+                       "where k.ID = t.ID_DSKT) where t.THANG = :pthang and t.ID_DSKT in "
+                       "(select k.ID from DSKT k where k.THANG = :pthang and k.DANH_DAU = :C) and "
+                       "t.SO_TIEN is distinct from (select coalesce(k.SO_TIEN, 0) from DSKT k where "
+                       "k.ID = t.ID_DSKT)"),
+        params());
+    tr.commit();
+}
+
+QVector<PivotItem> CollectionPrep::loadPivotItems() {
+    const QueryResult r = m_con.query(
+        QStringLiteral(
+            "select a.VIET_TAT, b.ID from DMKT a, DSKT b where b.THANG = :pthang and b.NAM = :pnam "
+            "and a.ID = b.ID_DMKT and b.DANH_DAU = :C order by a.MA_KT, b.ID"),
+        params());
+    m_items.clear();
+    m_s1 = QStringLiteral("MSHS,HO_TEN");
+    m_s2 = QStringLiteral(":MSHS,:HO_TEN");
+    m_s3 = QStringLiteral("MSHS = :MSHS, HO_TEN = :HO_TEN");
+    m_columnDefs.clear();
+    int k = 0;
+    for (const Row& row : r.rows) {
+        PivotItem item;
+        item.k = ++k;
+        item.dsktId = row[1].toLongLong();
+        item.vietTat = row[0].toString();
+        const QString thu = item.thuColumn(), c = item.idColumn();
+        m_columnDefs += QStringLiteral(",%1 CO_KHONG,%2 DM_ID").arg(thu, c);
+        m_s1 += QStringLiteral(",%1,%2").arg(thu, c);
+        m_s2 += QStringLiteral(",:%1,:%2").arg(thu, c);
+        m_s3 += QStringLiteral(",%1 = :%1,%2 = :%2").arg(thu, c);
+        m_items << item;
+    }
+    m_itemsLoaded = true;
+    return m_items;
+}
+
+QString CollectionPrep::createTableSql() const {
+    return QStringLiteral("CREATE TABLE DS_THU2 (MSHS VIET_TAT,HO_TEN HO_TEN") + m_columnDefs +
+           QLatin1Char(')');
+}
+
+QString CollectionPrep::pivotUpdateSql() const {
+    return QStringLiteral("update DS_THU2 set ") + m_s3 + QStringLiteral(" where MSHS = :Old_MSHS");
+}
+
+QString CollectionPrep::pivotInsertSql() const {
+    return QStringLiteral("insert into DS_THU2 (") + m_s1 + QStringLiteral(") ") +
+           QStringLiteral("values (") + m_s2 + QLatin1Char(')');
+}
+
+void CollectionPrep::rebuildPivotTable() {
+    if (!m_itemsLoaded)
+        loadPivotItems();
+    if (m_con.inTransaction())
+        throw DbError(QStringLiteral("Không thể tạo lại bảng DS_THU2 khi đang có giao dịch mở."));
+    // Each piece of DDL commits on its own; a table lost between drop and create is simply created again.
+    const bool exists =
+        m_con.query(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DS_THU2'"))
+            .rows[0][0]
+            .toLongLong() > 0;
+    if (exists)
+        m_con.execute(QStringLiteral("DROP TABLE DS_THU2"));
+    m_con.execute(createTableSql());
+    m_con.execute(QStringLiteral("ALTER TABLE DS_THU2 ADD CONSTRAINT UNQ1_DS_THU2 UNIQUE (MSHS)"));
+}
+
+void CollectionPrep::fillPivot() {
+    if (!m_itemsLoaded)
+        loadPivotItems();
+    const int n = m_items.size();
+    QHash<qint64, int> itemIndex;
+    for (int i = 0; i < n; ++i)
+        itemIndex.insert(m_items[i].dsktId, i);
+
+    Transaction tr(m_con);
+    const Params p = params();
+    // Per student code, the flag and line of each item: the first line found wins.
+    struct Cell {
+        QVariant flag;
+        qint64 id = 0;
+        bool set = false;
+    };
+    QHash<QString, QVector<Cell>> byCode;
+    if (n > 0) {
+        const QueryResult lines = m_con.query(
+            QStringLiteral(
+                "select MSHS, ID_DSKT, DANH_DAU, ID from DS_THU where THANG = :pthang and MSHS is not "
+                "null order by ID"),
+            p);
+        for (const Row& r : lines.rows) {
+            const auto it = itemIndex.constFind(r[1].toLongLong());
+            if (r[1].isNull() || it == itemIndex.constEnd())
+                continue;
+            QVector<Cell>& cells = byCode[codeKey(r[0])];
+            if (cells.isEmpty())
+                cells.resize(n);
+            Cell& c = cells[*it];
+            if (!c.set) {
+                c.flag = r[2];
+                c.id = r[3].toLongLong();
+                c.set = true;
+            }
+        }
+    }
+    const QueryResult students =
+        m_con.query(QStringLiteral("select MSHS, HO_TEN from DSHS where THANG = :pthang order by MSHS"), p);
+    PreparedStatement ins(m_con, pivotInsertSql());
+    const QVector<Cell> none(n);
+    for (const Row& s : students.rows) {
+        ins.setParam(QStringLiteral("MSHS"), s[0]);
+        ins.setParam(QStringLiteral("HO_TEN"), s[1]);
+        const QVector<Cell>* cells = &none;
+        if (!s[0].isNull()) {
+            const auto it = byCode.constFind(codeKey(s[0]));
+            if (it != byCode.constEnd())
+                cells = &*it;
+        }
+        for (int i = 0; i < n; ++i) {
+            const Cell& c = (*cells)[i];
+            ins.setParam(m_items[i].thuColumn(), c.set ? c.flag : QVariant(QString()));
+            ins.setParam(m_items[i].idColumn(), c.set ? c.id : qint64(0));
+        }
+        ins.execute();
+    }
+    ins.free();
+    tr.commit();
+}
+
+void CollectionPrep::runAll(bool* noBilledItems) {
+    removeLinesOfUnlistedStudents();
+    const bool none = createMissingLines();
+    if (noBilledItems)
+        *noBilledItems = none;
+    removeLinesOfUnbilledItems();
+    alignSessionsAndDeductions();
+    copyAmounts();
+    loadPivotItems();
+    rebuildPivotTable();
+    fillPivot();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+qint64 reductionPercent(const QVariant& mienGiam) {
+    if (mienGiam.isNull() || !mienGiam.isValid())
+        return 0;
+    bool ok = false;
+    const double v = mienGiam.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 2147483647.0)
+        throw ConversionError(QStringLiteral("Tỷ lệ miễn giảm không hợp lệ: %1").arg(mienGiam.toString()));
+    return qint64(std::nearbyint(v)); // the default rounding mode sends halves to the even neighbour
+}
+
+qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b) {
+    const __int128 num = __int128(percent) * a * b;
+    __int128 q = num / 100;
+    const __int128 r = num % 100;
+    const int sign = num < 0 ? -1 : 1;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > 100 || (twice == 100 && (q % 2 != 0)))
+        q += sign;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
+        throw ConversionError(QStringLiteral("Số tiền giảm trừ vượt quá giới hạn."));
+    return qint64(q);
+}
+
+QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant& soBuoi,
+                          const QString& flag) {
+    const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
+    const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
+    if (flag == QLatin1String("C"))
+        return percentOfRoundedHalfEven(percent, tien, buoi);
+    if (flag == QLatin1String("K"))
+        return percentOfRoundedHalfEven(percent, tien, 1);
+    return QVariant();
+}
+
+qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat) {
+    const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
+    const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
+    const qint64 giam = giamTru.isNull() ? 0 : giamTru.toLongLong();
+    return (flat ? tien : tien * buoi) - giam;
+}
+
+int writeBackFlags(Connection& con, const QString& thang) {
+    Transaction tr(con);
+    const QueryResult pivot = con.query(QStringLiteral("select * from DS_THU2"));
+    const int n = (pivot.fields.size() - 2) / 2;
+    Params p;
+    p.set(QStringLiteral("pthang"), thang);
+    // The lines' flags as they stand, so that only changed flags are written.
+    QHash<qint64, QVariant> current;
+    const QueryResult lines =
+        con.query(QStringLiteral("select ID, DANH_DAU from DS_THU where THANG = :pthang"), p);
+    current.reserve(lines.rows.size());
+    for (const Row& r : lines.rows)
+        current.insert(r[0].toLongLong(), r[1]);
+
+    std::unique_ptr<PreparedStatement> upd;
+    int written = 0;
+    for (const Row& row : pivot.rows) {
+        for (int k = 0; k < n; ++k) {
+            const QVariant flagValue = row.value(2 + 2 * k);
+            const QVariant idValue = row.value(3 + 2 * k);
+            const qint64 id = idValue.isNull() ? 0 : idValue.toLongLong();
+            if (id == 0)
+                continue; // no line: identifiers start at 1
+            const QString flag = flagValue.isNull() ? QString() : flagValue.toString();
+            const auto it = current.constFind(id);
+            if (it != current.constEnd() && !it->isNull() && it->toString() == flag)
+                continue;
+            if (!upd)
+                upd = std::make_unique<PreparedStatement>(
+                    con, QStringLiteral("update DS_THU set DANH_DAU = :CK where ID = :pID"));
+            upd->setParam(QStringLiteral("CK"), flag);
+            upd->setParam(QStringLiteral("pID"), id);
+            upd->execute();
+            if (it != current.constEnd())
+                current[id] = flag;
+            ++written;
+        }
+    }
+    upd.reset();
+    tr.commit();
+    return written;
+}

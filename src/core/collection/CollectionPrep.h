@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/Connection.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// One fee item billed in the month, as the pivot numbers it.
+struct PivotItem {
+    int k = 0;         // 1-based position in fee-code order: the pivot column THUk
+    qint64 dsktId = 0; // the month's DSKT row: the pivot column C<dsktId>
+    QString vietTat;   // caption of the item's grid column (never part of a statement)
+    QString thuColumn() const { return QStringLiteral("THU%1").arg(k); }
+    QString idColumn() const { return QStringLiteral("C%1").arg(dsktId); }
+};
+
+// Brings a month's collection lines (DS_THU) in line with its student rows and billed items and rebuilds
+// the pivot DS_THU2. The steps run in the order the window needs; each data step runs in one transaction
+// of its own, so a failure leaves the month as the earlier steps made it.
+class CollectionPrep {
+public:
+    CollectionPrep(Connection& con, int nam, const QString& thang);
+
+    // Lines whose student row is not a row of the month in a class of the school year.
+    void removeLinesOfUnlistedStudents();
+    // Every student row of the month in a class of the year gets one line per billed item it lacks, with
+    // the item's amount, standard sessions (0 when empty) and "C". Returns true when some student row had
+    // no line at all while nothing is billed (the window then tells the user).
+    bool createMissingLines();
+    // Lines of items of the month that are not billed any more.
+    void removeLinesOfUnbilledItems();
+    // Sessions and deductions: flat lines lose their sessions, lines of items without reduction lose
+    // their deduction, empty or zero sessions take the standard sessions, empty or zero deductions take
+    // the student's computed deduction.
+    void alignSessionsAndDeductions();
+    // Every line takes the amount of its billed item.
+    void copyAmounts();
+    // The billed items in fee-code order; also builds the column, parameter and assignment lists.
+    QVector<PivotItem> loadPivotItems();
+    // Drops DS_THU2 (when it is there) and creates it with the columns of the billed items. DDL commits on
+    // its own: no statement on the table may be alive when this runs.
+    void rebuildPivotTable();
+    // One pivot row per student row of the month, flags and line identifiers from the month's lines.
+    void fillPivot();
+
+    // Runs every step above in order (tests, benchmarks).
+    void runAll(bool* noBilledItems = nullptr);
+
+    const QVector<PivotItem>& items() const { return m_items; }
+    const QString& columnList() const { return m_s1; }     // s1: MSHS,HO_TEN,THU1,C…
+    const QString& paramList() const { return m_s2; }      // s2: :MSHS,:HO_TEN,:THU1,:C…
+    const QString& assignmentList() const { return m_s3; } // s3: MSHS = :MSHS, …
+    QString createTableSql() const;
+    QString pivotUpdateSql() const; // posting a row of the upper grid
+    QString pivotInsertSql() const;
+
+private:
+    Params params() const;
+
+    Connection& m_con;
+    int m_nam;
+    QString m_thang;
+    QVector<PivotItem> m_items;
+    QString m_s1, m_s2, m_s3, m_columnDefs;
+    bool m_itemsLoaded = false;
+};
+
+// Whole-number percentage of a student's reduction (the list stores it as a floating-point number).
+qint64 reductionPercent(const QVariant& mienGiam);
+// Deduction of a line: p % of the amount (flat item, flag "K") or of amount x sessions (per-session item,
+// "C"), the exact product rounded to the nearest whole amount, halves to the even neighbour. Any other flag
+// gives no deduction (an invalid value).
+QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant& soBuoi,
+                          const QString& flag);
+// p * a * b / 100 rounded half to even, exactly.
+qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b);
+
+// Amount due of a line: amount (flat) or amount x sessions, less the deduction; empty counts as 0.
+qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);
+
+// Writes the pivot's flags back to the lines they name (all students of the month, every class) in one
+// transaction. Returns the number of lines whose flag changed.
+int writeBackFlags(Connection& con, const QString& thang);

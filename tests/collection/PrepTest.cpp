@@ -1,0 +1,440 @@
+// The month's preparation at data level: lines, sessions, deductions, amounts and the pivot.
+#include "../support/TestApp.h"
+#include "Seed.h"
+#include "core/DbError.h"
+#include "core/collection/CollectionPrep.h"
+
+#include <QSet>
+
+namespace {
+
+class PrepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<TestApp>(false);
+        seed = std::make_unique<Seed>(app->con());
+        Seed& s = *seed;
+        const qint64 g = s.grade("Khối 1", 1);
+        clsA = s.cls(g, "1A");
+        clsB = s.cls(g, "1B");
+        // Codes decide the pivot order: meals, tuition, bus; "Khác" is in the catalogue but not billed.
+        meals = s.billed(s.item("01", "Tiền ăn", "C", "C"), 20000, 21);
+        tuition = s.billed(s.item("02", "Học phí", "K", "C"), 100001);
+        bus = s.billed(s.item("03", "Xe", "K", "K"), 200000);
+        other = s.billed(s.item("04", "Khác", "K", "C"), 5000, {}, "K");
+        an = s.student(clsA, "HS01", "Nguyễn Văn An", 50);
+        binh = s.student(clsA, "HS02", "Trần Thị Bình", 0);
+        cuong = s.student(clsB, "HS03", "Lê Cường", 25);
+    }
+
+    Connection& con() { return app->con(); }
+    void prepare(bool* noItems = nullptr) {
+        CollectionPrep prep(con(), 2017, "09/2017");
+        prep.runAll(noItems);
+    }
+    // Every line of the month, keyed by identifier, with all its columns.
+    QMap<qint64, Row> lines() {
+        QMap<qint64, Row> out;
+        for (const Row& r : con().query("select * from DS_THU where THANG = '09/2017' order by ID").rows)
+            out.insert(r[0].toLongLong(), r);
+        return out;
+    }
+    QStringList pivotColumns() {
+        QStringList cols;
+        for (const Row& r : con()
+                                .query("select trim(rdb$field_name) from rdb$relation_fields where "
+                                       "rdb$relation_name = 'DS_THU2' order by rdb$field_position")
+                                .rows)
+            cols << r[0].toString();
+        return cols;
+    }
+    QVariantMap pivotRow(const QString& code) {
+        Params p;
+        p.set("M", code);
+        const QueryResult r = con().query("select * from DS_THU2 where MSHS = :M", p);
+        QVariantMap m;
+        if (!r.rows.isEmpty())
+            for (int i = 0; i < r.fields.size(); ++i)
+                m.insert(r.fields[i].name, r.rows[0][i]);
+        return m;
+    }
+
+    std::unique_ptr<TestApp> app;
+    std::unique_ptr<Seed> seed;
+    qint64 clsA = 0, clsB = 0, meals = 0, tuition = 0, bus = 0, other = 0, an = 0, binh = 0, cuong = 0;
+};
+
+TEST_F(PrepTest, FirstOpeningGivesEveryStudentOneLinePerBilledItem) {
+    bool noItems = true;
+    prepare(&noItems);
+    EXPECT_FALSE(noItems);
+    EXPECT_EQ(lines().size(), 9);
+    struct Expect {
+        qint64* student;
+        qint64* item;
+        qint64 amount;
+        QVariant sessions, deduction;
+    };
+    const Expect table[] = {
+        {&an, &meals, 20000, 21, Q_INT64_C(210000)},
+        {&binh, &meals, 20000, 21, Q_INT64_C(0)},
+        {&cuong, &meals, 20000, 21, Q_INT64_C(105000)},
+        {&an, &tuition, 100001, {}, Q_INT64_C(50000)},
+        {&binh, &tuition, 100001, {}, Q_INT64_C(0)},
+        {&cuong, &tuition, 100001, {}, Q_INT64_C(25000)},
+        {&an, &bus, 200000, {}, {}},
+        {&binh, &bus, 200000, {}, {}},
+        {&cuong, &bus, 200000, {}, {}},
+    };
+    for (const Expect& e : table) {
+        const QVariantMap l = seed->line(*e.student, *e.item);
+        SCOPED_TRACE(QString("student %1 item %2").arg(*e.student).arg(*e.item).toStdString());
+        ASSERT_EQ(l.value("COUNT").toInt(), 1);
+        EXPECT_EQ(l["SO_TIEN"].toLongLong(), e.amount);
+        EXPECT_EQ(l["SO_BUOI"].isNull(), e.sessions.isNull());
+        EXPECT_EQ(l["SO_BUOI"].toLongLong(), e.sessions.toLongLong());
+        EXPECT_EQ(l["GIAM_TRU"].isNull(), e.deduction.isNull());
+        EXPECT_EQ(l["GIAM_TRU"].toLongLong(), e.deduction.toLongLong());
+        EXPECT_EQ(l["DANH_DAU"].toString(), QString("C"));
+        EXPECT_TRUE(l["PHAI_THU"].isNull());
+        EXPECT_EQ(l["THANG"].toString(), QString("09/2017"));
+    }
+    EXPECT_TRUE(seed->line(an, other).isEmpty());
+    EXPECT_EQ(seed->line(an, meals)["MSHS"].toString(), QString("HS01"));
+
+    // Identifiers come from the shared sequence: none is used twice across tables.
+    const qint64 dup =
+        con()
+            .query("select count(*) from DS_THU t where exists (select 1 from DSHS s where s.ID = "
+                   "t.ID) or exists (select 1 from DSKT k where k.ID = t.ID)")
+            .rows[0][0]
+            .toLongLong();
+    EXPECT_EQ(dup, 0);
+    EXPECT_GT(con().drawIds(1), lines().lastKey());
+}
+
+TEST_F(PrepTest, PivotHasTwoColumnsPerBilledItemInCodeOrderAndTheLinesFlags) {
+    prepare();
+    const QString m = QString::number(meals), t = QString::number(tuition), b = QString::number(bus);
+    EXPECT_EQ(pivotColumns(),
+              (QStringList{"MSHS", "HO_TEN", "THU1", "C" + m, "THU2", "C" + t, "THU3", "C" + b}));
+    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
+    const QVariantMap r = pivotRow("HS03");
+    EXPECT_EQ(r["HO_TEN"].toString(), QString("Lê Cường"));
+    EXPECT_EQ(r["THU1"].toString(), QString("C"));
+    EXPECT_EQ(r["C" + m].toLongLong(), seed->line(cuong, meals)["ID"].toLongLong());
+    EXPECT_EQ(r["C" + b].toLongLong(), seed->line(cuong, bus)["ID"].toLongLong());
+
+    // A flag set on a line shows in the pivot at the next opening.
+    seed->setLine(cuong, tuition, "DANH_DAU", "K");
+    prepare();
+    EXPECT_EQ(pivotRow("HS03")["THU2"].toString(), QString("K"));
+    EXPECT_EQ(
+        con()
+            .query("select count(*) from rdb$relation_constraints where rdb$relation_name = 'DS_THU2' and "
+                   "rdb$constraint_name = 'UNQ1_DS_THU2' and rdb$constraint_type = 'UNIQUE'")
+            .rows[0][0]
+            .toInt(),
+        1);
+}
+
+TEST_F(PrepTest, StatementListsAndCreateTextFollowTheItems) {
+    CollectionPrep prep(con(), 2017, "09/2017");
+    prep.runAll();
+    const QString m = QString::number(meals), t = QString::number(tuition), b = QString::number(bus);
+    EXPECT_EQ(prep.createTableSql(), "CREATE TABLE DS_THU2 (MSHS VIET_TAT,HO_TEN HO_TEN,THU1 CO_KHONG,C" + m +
+                                         " DM_ID,THU2 CO_KHONG,C" + t + " DM_ID,THU3 CO_KHONG,C" + b +
+                                         " DM_ID)");
+    EXPECT_EQ(prep.columnList(), "MSHS,HO_TEN,THU1,C" + m + ",THU2,C" + t + ",THU3,C" + b);
+    EXPECT_EQ(prep.paramList(), ":MSHS,:HO_TEN,:THU1,:C" + m + ",:THU2,:C" + t + ",:THU3,:C" + b);
+    EXPECT_EQ(prep.assignmentList(), "MSHS = :MSHS, HO_TEN = :HO_TEN,THU1 = :THU1,C" + m + " = :C" + m +
+                                         ",THU2 = :THU2,C" + t + " = :C" + t + ",THU3 = :THU3,C" + b +
+                                         " = :C" + b);
+    EXPECT_EQ(prep.pivotUpdateSql(),
+              "update DS_THU2 set " + prep.assignmentList() + " where MSHS = :Old_MSHS");
+    EXPECT_EQ(prep.pivotInsertSql(),
+              "insert into DS_THU2 (" + prep.columnList() + ") values (" + prep.paramList() + ")");
+    ASSERT_EQ(prep.items().size(), 3);
+    EXPECT_EQ(prep.items()[0].vietTat, QString("Tiền ăn"));
+    EXPECT_EQ(prep.items()[2].vietTat, QString("Xe"));
+}
+
+TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
+    prepare();
+    // What the user typed: sessions and deductions that must stay; values the next opening clears.
+    seed->setLine(an, meals, "SO_BUOI", 18);
+    seed->setLine(binh, meals, "GIAM_TRU", 30000);
+    seed->setLine(cuong, meals, "SO_BUOI", 0);     // empty again: standard sessions
+    seed->setLine(an, bus, "GIAM_TRU", 7000);      // item without reduction: emptied
+    seed->setLine(binh, tuition, "SO_BUOI", 4);    // flat item: emptied
+    seed->setLine(cuong, bus, "PHAI_THU", 200000); // amount due is not touched
+    seed->setLine(an, tuition, "DANH_DAU", "K");
+    QMap<qint64, Row> before = lines();
+    prepare();
+    const QMap<qint64, Row> after = lines();
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_EQ(seed->line(an, meals)["SO_BUOI"].toInt(), 18);
+    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 30000);
+    EXPECT_EQ(seed->line(cuong, meals)["SO_BUOI"].toInt(), 21);
+    EXPECT_TRUE(seed->line(an, bus)["GIAM_TRU"].isNull());
+    EXPECT_TRUE(seed->line(binh, tuition)["SO_BUOI"].isNull());
+    EXPECT_EQ(seed->line(cuong, bus)["PHAI_THU"].toLongLong(), 200000);
+    EXPECT_EQ(seed->line(an, tuition)["DANH_DAU"].toString(), QString("K"));
+    // The deduction is computed on the sessions as they stand: 50 % of 20 000 x 18 only when it was empty.
+    EXPECT_EQ(seed->line(an, meals)["GIAM_TRU"].toLongLong(), 210000);
+    // Apart from the values cleared or filled above, every line is exactly as it was.
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const Row& a = it.value();
+        const Row& b = before[it.key()];
+        for (int c : {1, 2, 3, 4, 5, 7, 10})
+            EXPECT_EQ(a[c], b[c]) << "line " << it.key() << " column " << c;
+    }
+}
+
+TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines) {
+    prepare();
+    // The removed student also has a line in August, which must survive.
+    const qint64 augItem = seed->billed(seed->item("05", "T8", "K", "K"), 1000, {}, "C", "08/2017");
+    const qint64 augStudent = seed->student(clsA, "HS02", "Trần Thị Bình", 0, "08/2017");
+    {
+        CollectionPrep aug(con(), 2017, "08/2017");
+        aug.runAll();
+    }
+    ASSERT_EQ(seed->line(augStudent, augItem).value("COUNT").toInt(), 1);
+
+    const qint64 kept = seed->line(an, meals)["ID"].toLongLong();
+    seed->removeStudent(binh);
+    const qint64 dung = seed->student(clsB, "HS04", "Phạm Dũng", 50);
+    prepare();
+    EXPECT_TRUE(seed->line(binh, meals).isEmpty());
+    EXPECT_TRUE(seed->line(binh, bus).isEmpty());
+    EXPECT_EQ(seed->line(augStudent, augItem).value("COUNT").toInt(), 1);
+    for (qint64 item : {meals, tuition, bus})
+        EXPECT_EQ(seed->line(dung, item).value("COUNT").toInt(), 1);
+    EXPECT_EQ(seed->line(dung, meals)["GIAM_TRU"].toLongLong(), 210000);
+    EXPECT_EQ(seed->line(an, meals)["ID"].toLongLong(), kept);
+    EXPECT_EQ(lines().size(), 9);
+    EXPECT_TRUE(pivotRow("HS02").isEmpty());
+    EXPECT_EQ(pivotRow("HS04")["THU1"].toString(), QString("C"));
+}
+
+TEST_F(PrepTest, StudentsOfOtherSchoolYearsClassesGetNoLines) {
+    const qint64 oldCls = seed->cls(seed->grade("Khối cũ", 9), "9Z", 2016);
+    const qint64 stray = seed->student(oldCls, "HS09", "Học sinh lớp cũ", 0);
+    prepare();
+    EXPECT_TRUE(seed->line(stray, meals).isEmpty());
+    EXPECT_EQ(lines().size(), 9);
+    // Every student row of the month has a pivot row; this one names no line.
+    EXPECT_EQ(pivotRow("HS09")["THU1"].toString(), QString(""));
+    EXPECT_EQ(pivotRow("HS09")["C" + QString::number(meals)].toLongLong(), 0);
+}
+
+TEST_F(PrepTest, ItemUntickedLosesItsLinesAndNewStudentAndNewItemAreBothFilledIn) {
+    prepare();
+    seed->setLine(an, tuition, "GIAM_TRU", 12345);
+    const QMap<qint64, Row> before = lines();
+    // Unticking tuition, ticking the catalogue's other item and adding a student, all before reopening:
+    // every student, old and new, must be billed the new item.
+    seed->untick(tuition);
+    seed->tick(other);
+    const qint64 dung = seed->student(clsB, "HS04", "Phạm Dũng", 0);
+    prepare();
+    for (qint64 st : {an, binh, cuong, dung}) {
+        EXPECT_TRUE(seed->line(st, tuition).isEmpty());
+        for (qint64 item : {meals, bus, other})
+            EXPECT_EQ(seed->line(st, item).value("COUNT").toInt(), 1) << st << " " << item;
+    }
+    EXPECT_EQ(seed->line(an, other)["SO_TIEN"].toLongLong(), 5000);
+    EXPECT_EQ(seed->line(an, other)["GIAM_TRU"].toLongLong(), 2500);
+    for (qint64 st : {an, binh, cuong})
+        for (qint64 item : {meals, bus})
+            EXPECT_TRUE(before.contains(seed->line(st, item)["ID"].toLongLong()));
+    EXPECT_EQ(lines().size(), 12);
+    // Ticking tuition again starts it afresh: the deduction typed before is gone.
+    seed->tick(tuition);
+    prepare();
+    EXPECT_EQ(seed->line(an, tuition)["GIAM_TRU"].toLongLong(), 50000);
+    EXPECT_EQ(lines().size(), 16);
+}
+
+TEST_F(PrepTest, StudentWithSomeLinesGetsTheMissingOnes) {
+    prepare();
+    con().execute(QString("delete from DS_THU where ID_DSHS = %1 and ID_DSKT = %2").arg(binh).arg(bus));
+    prepare();
+    EXPECT_EQ(seed->line(binh, bus).value("COUNT").toInt(), 1);
+    EXPECT_EQ(lines().size(), 9);
+}
+
+TEST_F(PrepTest, AmountChangeReachesEveryLineAfterTheDeductionWasComputed) {
+    prepare();
+    seed->setLine(cuong, tuition, "GIAM_TRU", 0);
+    con().execute(QString("update DSKT set SO_TIEN = 120000 where ID = %1").arg(tuition));
+    prepare();
+    for (qint64 st : {an, binh, cuong})
+        EXPECT_EQ(seed->line(st, tuition)["SO_TIEN"].toLongLong(), 120000);
+    // The emptied deduction was computed on the amount the line had before the copy.
+    EXPECT_EQ(seed->line(cuong, tuition)["GIAM_TRU"].toLongLong(), 25000);
+}
+
+TEST_F(PrepTest, NothingBilledIsReportedAndThePivotHasOnlyCodesAndNames) {
+    for (qint64 item : {meals, tuition, bus})
+        seed->untick(item);
+    bool noItems = false;
+    prepare(&noItems);
+    EXPECT_TRUE(noItems);
+    EXPECT_EQ(lines().size(), 0);
+    EXPECT_EQ(pivotColumns(), (QStringList{"MSHS", "HO_TEN"}));
+    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
+    // Once every student has lines, nothing needs telling.
+    seed->tick(bus);
+    prepare(&noItems);
+    EXPECT_FALSE(noItems);
+    // The lines go when the item is unticked; the opening after that tells again.
+    seed->untick(bus);
+    prepare(&noItems);
+    EXPECT_FALSE(noItems);
+    EXPECT_EQ(lines().size(), 0);
+    prepare(&noItems);
+    EXPECT_TRUE(noItems);
+}
+
+TEST_F(PrepTest, MissingPivotTableIsCreated) {
+    con().execute("DROP TABLE DS_THU2");
+    prepare();
+    EXPECT_EQ(pivotColumns().size(), 8);
+    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
+}
+
+TEST_F(PrepTest, RebuildWorksAgainOnTheSameConnectionAfterThePivotWasReadAndWritten) {
+    CollectionPrep first(con(), 2017, "09/2017");
+    first.runAll();
+    {
+        DataSet pivot(&con());
+        pivot.setSQL("select * from DS_THU2 order by MSHS");
+        pivot.setUpdateSQL(first.pivotUpdateSql());
+        pivot.open();
+        pivot.setValue("THU1", "K");
+        pivot.post();
+        writeBackFlags(con(), "09/2017");
+        // The data set stays open while the sheet is prepared again.
+        CollectionPrep second(con(), 2017, "09/2017");
+        second.runAll();
+        EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("K"));
+    }
+}
+
+TEST_F(PrepTest, TwoStudentsWithOneCodeStopTheFillNamingTheCode) {
+    seed->student(clsB, "HS01", "Người thứ hai", 0);
+    CollectionPrep prep(con(), 2017, "09/2017");
+    prep.removeLinesOfUnlistedStudents();
+    prep.createMissingLines();
+    prep.removeLinesOfUnbilledItems();
+    prep.alignSessionsAndDeductions();
+    prep.copyAmounts();
+    prep.loadPivotItems();
+    prep.rebuildPivotTable();
+    try {
+        prep.fillPivot();
+        FAIL() << "a second pivot row with code HS01 was accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("HS01")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("UNQ1_DS_THU2")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(con().inTransaction());
+    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 0);
+    EXPECT_EQ(lines().size(), 12);
+}
+
+TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStep) {
+    // A trigger stands in for any failure half way through a step.
+    con().execute("create exception E_TEST 'bị chặn'");
+    con().executeRaw("create trigger T_TEST for DS_THU before insert as begin "
+                     "if (new.MSHS = 'HS03') then exception E_TEST; end");
+    CollectionPrep prep(con(), 2017, "09/2017");
+    EXPECT_THROW(prep.createMissingLines(), DbError);
+    EXPECT_FALSE(con().inTransaction());
+    EXPECT_EQ(lines().size(), 0);
+    con().execute("drop trigger T_TEST");
+    prep.createMissingLines();
+    EXPECT_EQ(lines().size(), 9);
+
+    // Same for the sessions and deductions: the sessions cleared first come back with the failure.
+    seed->setLine(an, bus, "SO_BUOI", 3);
+    seed->setLine(binh, bus, "GIAM_TRU", 5);
+    con().executeRaw("create trigger T_TEST2 for DS_THU before update as begin "
+                     "if (new.GIAM_TRU is null and old.GIAM_TRU is not null and new.MSHS = 'HS02') then "
+                     "exception E_TEST; end");
+    EXPECT_THROW(prep.alignSessionsAndDeductions(), DbError);
+    EXPECT_FALSE(con().inTransaction());
+    EXPECT_EQ(seed->line(an, bus)["SO_BUOI"].toInt(), 3);
+    EXPECT_EQ(seed->line(binh, bus)["GIAM_TRU"].toInt(), 5);
+}
+
+TEST_F(PrepTest, WriteBackSetsTheFlagsOfEveryClassAndOnlyWhereTheyDiffer) {
+    prepare();
+    const QString m = QString::number(meals);
+    Params p;
+    p.set("K", "K");
+    con().execute("update DS_THU2 set THU1 = :K where MSHS in ('HS01', 'HS03')", p);
+    EXPECT_EQ(writeBackFlags(con(), "09/2017"), 2);
+    EXPECT_EQ(seed->line(an, meals)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(seed->line(cuong, meals)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(seed->line(binh, meals)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(seed->line(an, bus)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(writeBackFlags(con(), "09/2017"), 0);
+    // A line whose flag was never set is written as the pivot has it.
+    seed->setLine(binh, bus, "DANH_DAU", QVariant());
+    con().execute("update DS_THU2 set THU3 = 'C' where MSHS = 'HS02'");
+    EXPECT_EQ(writeBackFlags(con(), "09/2017"), 1);
+    EXPECT_EQ(seed->line(binh, bus)["DANH_DAU"].toString(), QString("C"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(Deduction, RoundsTheExactProductHalfToEven) {
+    struct Case {
+        qint64 percent;
+        QVariant amount, sessions;
+        const char* flag;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {50, 20000, 21, "C", Q_INT64_C(210000)},
+        {50, 100001, {}, "K", Q_INT64_C(50000)}, // 50 000.5 goes to the even neighbour
+        {50, 100003, {}, "K", Q_INT64_C(50002)}, // 50 001.5 likewise goes up
+        {7, 150, {}, "K", Q_INT64_C(10)},        // 10.5 exactly, though 0.07 has no exact binary form
+        {7, 50, {}, "K", Q_INT64_C(4)},          // 3.5
+        {33, 1001, 3, "C", Q_INT64_C(991)},      // 990.99
+        {25, 20000, {}, "C", Q_INT64_C(0)},      // per-session with empty sessions
+        {0, 20000, 21, "C", Q_INT64_C(0)},
+        {50, {}, {}, "K", Q_INT64_C(0)},
+        {50, 20000, 21, "", QVariant()},
+        {50, 20000, 21, "X", QVariant()},
+        {-50, 100001, {}, "K", Q_INT64_C(-50000)},
+        {100, Q_INT64_C(3000000000), 31, "C", Q_INT64_C(93000000000)},
+    };
+    for (const Case& c : cases) {
+        const QVariant d = computeDeduction(c.percent, c.amount, c.sessions, QString::fromLatin1(c.flag));
+        EXPECT_EQ(d.isNull(), c.expected.isNull()) << c.percent << " " << c.amount.toLongLong();
+        EXPECT_EQ(d.toLongLong(), c.expected.toLongLong()) << c.percent << " " << c.amount.toLongLong();
+    }
+}
+
+TEST(Deduction, PercentageIsTakenAsAWholeNumber) {
+    EXPECT_EQ(reductionPercent(QVariant()), 0);
+    EXPECT_EQ(reductionPercent(50.0), 50);
+    EXPECT_EQ(reductionPercent(12.5), 12);
+    EXPECT_EQ(reductionPercent(13.5), 14);
+    EXPECT_EQ(reductionPercent(33.4), 33);
+    EXPECT_THROW(reductionPercent(1e12), ConversionError);
+}
+
+TEST(AmountDue, PerSessionFlatAndEmptyValues) {
+    EXPECT_EQ(amountDue(20000, 21, 42000, false), 378000);
+    EXPECT_EQ(amountDue(200000, QVariant(), QVariant(), true), 200000);
+    EXPECT_EQ(amountDue(200000, 5, QVariant(), true), 200000);
+    EXPECT_EQ(amountDue(20000, QVariant(), QVariant(), false), 0);
+    EXPECT_EQ(amountDue(QVariant(), 21, 1000, false), -1000);
+}
+
+} // namespace
