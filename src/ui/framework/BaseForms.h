@@ -18,10 +18,24 @@ public:
     explicit TModalForm(QWidget* parent = nullptr);
     // The owner: the active window when it is visible, enabled and not minimised; else the main window.
     static QWidget* ownerWindow();
+    // The program's main window when there is one.
+    static QWidget* mainWindow();
 
 protected:
     virtual void FormShow() {}
     void showEvent(QShowEvent* event) override;
+    // Where the window goes when it first shows (derived bases centre it).
+    virtual void placeOnFirstShow() {}
+    // True once for each key press aimed at a control of this window (the window's key preview).
+    bool previewKey(QObject* watched, QEvent* event);
+    // Asks for the focus to move on once the current key has been handled.
+    void postFocusMove(bool forward);
+    // Labels show the background they sit on.
+    void makeLabelsTransparent();
+
+private:
+    const QEvent* m_previewed = nullptr;
+    bool m_shown = false;
 };
 
 // Dialog base: bottom strip with "&Chấp nhận" and "&Quay ra"; Enter/Down/Up move the focus; Escape closes.
@@ -30,10 +44,10 @@ class TBaseForm : public TModalForm {
 public:
     explicit TBaseForm(QWidget* parent = nullptr);
 
-    QWidget* Panel1;          // bottom strip, 51 px
-    QWidget* Panel2;          // right part of the strip, 215 px
-    QPushButton* btChapNhan;  // no handler in the base
-    QPushButton* btHuyBo;     // btHuyBoClick
+    QWidget* Panel1;         // bottom strip, 51 px
+    QWidget* Panel2;         // right part of the strip, 215 px
+    QPushButton* btChapNhan; // no handler in the base
+    QPushButton* btHuyBo;    // btHuyBoClick
     // The area above the bottom strip, where a derived window lays out its contents.
     QWidget* clientArea() const { return m_client; }
 
@@ -46,9 +60,11 @@ protected:
     virtual bool FormKeyDown(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void placeOnFirstShow() override;
 
 private:
     QWidget* m_client;
+    bool m_tabOrderDone = false;
 };
 
 // Catalogue base: a grid over SrcDm fills the window; the navigator bar sits in the bottom strip.
@@ -62,6 +78,7 @@ public:
     QWidget* Panel1;                // bottom strip, 53 px
     QWidget* Panel2;                // 687 px, right-aligned
     TDBQVNavigator* DBQVNavigator1; // 584 x 53, nine buttons, OnBtnClose = DBQVNavigator1BtnClose
+    QWidget* pnl2;                  // 7 px margin right of the bar
 
     virtual void FormCreate();
     virtual void DBQVNavigator1BtnClose(); // closes the window
@@ -73,4 +90,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void placeOnFirstShow() override;
 };

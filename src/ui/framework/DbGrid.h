@@ -5,6 +5,7 @@
 
 class DataSet;
 class DataSource;
+struct FieldInfo;
 
 // One column of a data grid.
 struct DbColumn {
@@ -28,6 +29,7 @@ class DbGrid : public QTableView {
 public:
     explicit DbGrid(QWidget* parent = nullptr);
     ~DbGrid() override;
+    using QTableView::edit;
 
     void setDataSource(DataSource* source);
     DataSource* dataSource() const;
@@ -41,22 +43,43 @@ public:
     // Switches that may change while the grid shows.
     void setColumnEditable(int index, bool on);
     void setColumnFocusable(int index, bool on);
+    void setColumnVisible(int index, bool on);
+    void setColumnCaption(int index, const QString& caption);
+    // Re-reads the settings of column(index) after it was changed in place.
+    void updateColumn(int index);
     // Grid-wide editing switch (catalogue lists are read-only).
     void setEditing(bool on);
     bool editing() const;
     void setEmptyText(const QString& text);
     QString emptyText() const;
+    // The header alignment of every column (the catalogue base centres them when it shows).
+    void setHeaderAlignment(Qt::Alignment alignment);
+    // Keep the editor shown on the focused cell (on by default).
+    void setAlwaysShowEditor(bool on);
 
-    // Pasting tab-separated text (Ctrl+V): lines split on CR/LF (a trailing empty line ignored), values on
-    // tabs, text normalised to NFC. Without a handler each line is appended as a new row, its values going
-    // to the editable visible columns from the focused one on.
+    // Pasting tab-separated text (Ctrl+V, only while pasting is enabled): lines split on CR/LF (trailing
+    // empty lines ignored; cells quoted by a spreadsheet kept whole), values on tabs, text normalised to
+    // NFC. Without a handler each line is appended as a new row, its values going to the visible columns
+    // from the focused one on; every row but the last is saved when the next one starts, and the last
+    // is saved too when there were two lines or more.
     using PasteHandler = std::function<void(const QList<QStringList>& lines)>;
-    void setPasteHandler(PasteHandler handler);
+    void setPasteHandler(PasteHandler handler); // also enables pasting
+    void setPasteEnabled(bool on);
+    bool pasteEnabled() const;
     void pasteText(const QString& text);
     static QList<QStringList> splitPastedText(const QString& text);
 
+    // Reads a typed or pasted text as a value of the given kind for the field; throws ConversionError.
+    static QVariant readValue(const QString& text, DbColumn::Kind kind, const FieldInfo* field);
+    // The text a value shows in a cell of the given kind.
+    static QString displayText(const QVariant& value, DbColumn::Kind kind);
+
     // The cell editor for the current cell, when one is open (tests type into it).
     QWidget* cellEditor() const;
+    // Writes the open editor's text into the data set (throws when it cannot be read).
+    void commitEditor();
+    // Moves to the next focusable cell (Enter); past the last column to the next row.
+    void goNextCell();
 
 signals:
     // Emitted after the user left a row (the current row of the data set changed through the grid).
@@ -66,8 +89,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    friend class DbGridModel;
+    friend class DbGridDelegate;
+    void syncToDataSet();
+    void openEditorSoon();
+    int nextFocusable(int from, int step) const; // model column, or -1
     struct Impl;
     Impl* d;
 };

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 class DataSource;
@@ -9,7 +10,8 @@ class QButtonGroup;
 class QRadioButton;
 
 // A text edit bound to one field of a data source; typing puts the row into edit state and writes
-// the text into the field (an empty text writes NULL only where the field was NULL).
+// the text into the field (an empty text writes NULL only where the field was NULL). Numbers and dates
+// are written once they can be read; a text that cannot be read is reported when the edit is left.
 class DbLineEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,9 +22,12 @@ public:
 private:
     void reload();
     void store();
-    DataSource* m_source = nullptr;
+    void finish();
+    QPointer<DataSource> m_source;
     QString m_field;
     bool m_loading = false;
+    bool m_storing = false;
+    bool m_unread = false; // the text typed last could not be read as the field's value
 };
 
 // Lists one field of a data source; picking an entry makes its row the current row of that data set.
@@ -37,7 +42,7 @@ public:
 private:
     void reload();
     void follow();
-    DataSource* m_list = nullptr;
+    QPointer<DataSource> m_list;
     QString m_listField, m_keyField;
     bool m_loading = false;
 };
@@ -50,14 +55,20 @@ public:
     // -1 none, 0 first ("C"), 1 second ("K")
     int itemIndex() const;
     void setItemIndex(int index);
-    QString flag() const;               // "C", "K" or empty
-    void setFlag(const QString& flag);  // any other text selects nothing
+    QString flag() const;              // "C", "K" or empty
+    void setFlag(const QString& flag); // any other text selects nothing
     QRadioButton* button(int index) const;
+    // Binds the group to a flag field: it shows the field, and a click writes it (row into edit state).
+    void bind(DataSource* source, const QString& field);
 
 signals:
     void changed(int index);
 
 private:
+    void reload();
     QButtonGroup* m_group;
     QRadioButton* m_buttons[2];
+    QPointer<DataSource> m_source;
+    QString m_field;
+    bool m_loading = false;
 };

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,20 +16,36 @@ struct ButtonDef {
 };
 // The fixed order of the box's buttons.
 const ButtonDef kButtons[] = {
-    {mbOK, "&Quay ra", mrOk},           {mbCancel, "&Hủy bỏ", mrCancel},
-    {mbYes, "Có", mrYes},               {mbNo, "&Không", mrNo},
-    {mbAbort, "Hủy bỏ", mrAbort},       {mbRetry, "Thử lại", mrRetry},
-    {mbIgnore, "Bỏ qua", mrIgnore},     {mbAll, "Tất cả", mrAll},
-    {mbNoToAll, "Bỏ qua tất cả", mrNoToAll}, {mbYesToAll, "Đồng ý tất cả", mrYesToAll},
+    {mbOK, "&Quay ra", mrOk},
+    {mbCancel, "&Hủy bỏ", mrCancel},
+    {mbYes, "Có", mrYes},
+    {mbNo, "&Không", mrNo},
+    {mbAbort, "Hủy bỏ", mrAbort},
+    {mbRetry, "Thử lại", mrRetry},
+    {mbIgnore, "Bỏ qua", mrIgnore},
+    {mbAll, "Tất cả", mrAll},
+    {mbNoToAll, "Bỏ qua tất cả", mrNoToAll},
+    {mbYesToAll, "Đồng ý tất cả", mrYesToAll},
     {mbHelp, "Help", mrNone},
 };
 } // namespace
 
 int runMessageDlg(QWidget* parent, const MessageRequest& request) {
-    QDialog dlg(parent ? parent : QApplication::activeWindow());
+    QWidget* owner = parent;
+    if (!owner)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QMainWindow")) {
+                owner = w;
+                break;
+            }
+    QDialog dlg(owner ? owner : QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("MessageDlgEx"));
     dlg.setWindowTitle(request.title);
+    dlg.setMinimumWidth(320);
     auto* layout = new QVBoxLayout(&dlg);
+    layout->setContentsMargins(0, 0, 0, 10);
     auto* title = new QLabel(request.title, &dlg);
+    title->setObjectName(QStringLiteral("titleBand"));
     title->setAlignment(Qt::AlignCenter);
     QFont tf = title->font();
     tf.setPointSize(14);
@@ -39,35 +56,45 @@ int runMessageDlg(QWidget* parent, const MessageRequest& request) {
                                         "stop:0 rgb(255,217,170),stop:1 rgb(255,187,110));padding:6px;}"));
     layout->addWidget(title);
     auto* text = new QLabel(request.text, &dlg);
+    text->setObjectName(QStringLiteral("message"));
     QFont mf = text->font();
     mf.setPointSize(11);
     text->setFont(mf);
     text->setWordWrap(true);
-    text->setContentsMargins(12, 12, 12, 12);
+    text->setAlignment(Qt::AlignCenter);
+    text->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch();
+    // Closing the box without a button counts as Cancel.
     int result = mrCancel;
-    int index = 0;
+    // The default is the requested button's place among the shown ones; the first when it is not shown.
+    int defaultIndex = 0;
+    QList<QPushButton*> added;
     for (const ButtonDef& b : kButtons) {
         if (!(request.buttons & b.kind))
             continue;
+        if (b.kind == request.defaultButton)
+            defaultIndex = int(added.size());
         auto* btn = new QPushButton(QString::fromUtf8(b.caption), &dlg);
-        btn->setAutoDefault(false);
-        if (b.kind == request.defaultButton) {
-            btn->setDefault(true);
-            btn->setFocus();
-        }
+        btn->setMinimumWidth(80);
         const int code = b.result;
         QObject::connect(btn, &QPushButton::clicked, &dlg, [&dlg, &result, code] {
             result = code;
             dlg.done(code);
         });
         row->addWidget(btn);
-        ++index;
+        added << btn;
     }
     row->addStretch();
     layout->addLayout(row);
+    if (!added.isEmpty()) {
+        added[defaultIndex]->setDefault(true);
+        added[defaultIndex]->setFocus();
+    }
+    dlg.adjustSize();
+    if (QScreen* screen = dlg.screen())
+        dlg.move(screen->availableGeometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
     dlg.exec();
     return result;
 }

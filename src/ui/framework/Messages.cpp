@@ -39,10 +39,18 @@ int standardBox(QWidget* parent, const MessageRequest& r) {
 }
 } // namespace
 
-void Messages::setResponder(Responder responder) { s_responder = std::move(responder); }
-void Messages::clearResponder() { s_responder = nullptr; }
-const QList<MessageRequest>& Messages::shown() { return s_shown; }
-void Messages::clearShown() { s_shown.clear(); }
+void Messages::setResponder(Responder responder) {
+    s_responder = std::move(responder);
+}
+void Messages::clearResponder() {
+    s_responder = nullptr;
+}
+const QList<MessageRequest>& Messages::shown() {
+    return s_shown;
+}
+void Messages::clearShown() {
+    s_shown.clear();
+}
 
 int Messages::show(QWidget* parent, const MessageRequest& request) {
     s_shown << request;

@@ -1,24 +1,81 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 
 class DataSource;
+class DataSet;
 class QPushButton;
 
 enum TQVNavigateBtn : int {
-    nbPhuCap, nbGiamTru, nbTNKhac, nbFirst, nbPrior, nbNext, nbLast, nbCopyRecord, nbInsert, nbNewItem,
-    nbEdit, nbDelete, nbPost, nbCancel, nbRefresh, nbList, nbSearch, nbPrintPreview, nbPrint, nbClose,
-    nbSetBookmark, nbGotoBookMark
+    nbPhuCap,
+    nbGiamTru,
+    nbTNKhac,
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbCopyRecord,
+    nbInsert,
+    nbNewItem,
+    nbEdit,
+    nbDelete,
+    nbPost,
+    nbCancel,
+    nbRefresh,
+    nbList,
+    nbSearch,
+    nbPrintPreview,
+    nbPrint,
+    nbClose,
+    nbSetBookmark,
+    nbGotoBookMark
 };
+constexpr int kNavButtonCount = nbGotoBookMark + 1;
 using TButtonSet = quint32; // bit n for button n
-constexpr TButtonSet btnBit(TQVNavigateBtn b) { return TButtonSet(1) << b; }
+constexpr TButtonSet btnBit(TQVNavigateBtn b) {
+    return TButtonSet(1) << b;
+}
 enum TNavigatorOrientation { noHorizontal, noVertical };
 enum TGlyphSize { gsSmall, gsLarge, gsCustom };
+// Where a button's glyph stands relative to its caption.
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// The buttons a bar shows unless told otherwise.
+constexpr TButtonSet kDefaultVisibleButtons = btnBit(nbFirst) | btnBit(nbPrior) | btnBit(nbNext) |
+                                              btnBit(nbLast) | btnBit(nbInsert) | btnBit(nbEdit) |
+                                              btnBit(nbDelete) | btnBit(nbPost) | btnBit(nbClose);
+
+// One button of the bar; draws its glyph and caption itself (the caption may wrap).
+class TQVNavButton : public QPushButton {
+    Q_OBJECT
+public:
+    TQVNavButton(TQVNavigateBtn index, QWidget* parent);
+    TQVNavigateBtn index() const { return m_index; }
+    void setGlyph(const QPixmap& glyph);
+    bool hasGlyph() const { return !m_glyph.isNull(); }
+    void setGlyphLayout(TButtonLayout layout);
+    TButtonLayout glyphLayout() const { return m_layout; }
+    // Marks a button that repeats while held (kept for its own sake; nothing acts on it).
+    void setAutoRepeatStyle(bool on) { m_repeatStyle = on; }
+    bool autoRepeatStyle() const { return m_repeatStyle; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TQVNavigateBtn m_index;
+    QPixmap m_glyph;
+    TButtonLayout m_layout = blGlyphTop;
+    bool m_repeatStyle = false;
+};
 
 // The data navigator bar: up to 22 buttons bound to a data source, with a save prompt before moves.
+// All handlers of the bar (button clicks, keys) run inside guarded().
 class TDBQVNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -30,48 +87,104 @@ public:
 
     void setDataSource(DataSource* source);
     DataSource* dataSource() const;
+    DataSet* dataSet() const; // the data set behind the source, or null
     void setFocusControl(QWidget* w);
+    QWidget* focusControl() const;
     void setVisibleButtons(TButtonSet buttons);
     TButtonSet visibleButtons() const;
     void setCaptions(const QStringList& captions);
+    QStringList captions() const;
     void setHints(const QStringList& hints);
+    QStringList hints() const;
     void setShowCaption(bool on);
+    bool showCaption() const;
     void setConfirmDelete(bool on);
+    bool confirmDelete() const;
     void setDeleteDisabled(bool on);
     void setInsertDisabled(bool on);
     void setPostDisabled(bool on);
+    bool deleteDisabled() const;
+    bool insertDisabled() const;
+    bool postDisabled() const;
     void setOrientation(TNavigatorOrientation o);
+    TNavigatorOrientation orientation() const;
+    void setButtonLayout(TButtonLayout layout);
+    TButtonLayout buttonLayout() const;
+    // Whether a parent layout places the bar (true) or the bar sits where it was put (false); a free bar
+    // rounds its length down to whole buttons.
+    void setAligned(bool on);
+    bool aligned() const;
+    // The bar itself as a tab stop (none of the program's bars is one).
+    void setTabStop(bool on);
+    bool tabStop() const { return focusPolicy() != Qt::NoFocus; }
     QString Version() const; // "1.0.0.0"
     static quint32 GetVersionNr();
 
     QPushButton* GetButtons(TQVNavigateBtn button) const;
     int buttonWidth() const;  // ButtonWidth of the last horizontal layout
     int buttonHeight() const; // ButtonHeight of the last vertical layout
+    QPoint minBtnSize() const;
+    TQVNavigateBtn focusedButton() const;
     int getcheckedit() const; // result of the last save prompt
     QByteArray BookMark() const;
+    void setBookMark(const QByteArray& bookmark);
+
+    // Raises a proposed size to what the visible buttons need.
+    void CalcMinSize(int& W, int& H) const;
+    // Lays the buttons out for a proposed size (which CalcMinSize may raise first).
+    void SetSize(int& W, int& H);
+    // Places the bar; a free bar is first brought to a size its buttons fit.
+    void SetBounds(int left, int top, int width, int height);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The whole click handling of one button (pressing it calls this).
     virtual void BtnClick(TQVNavigateBtn button);
     // The save prompt "Có ghi lại không"; returns the box's result, 0 when nothing was pending.
     int CheckEdit();
 
+    // Enabling rules; the bar runs them on the data source's notifications.
+    void DataChanged();
+    void EditingChanged();
+    void ActiveChanged();
+
     // Events: a set per-button event replaces that button's built-in step.
     ENavClick BeforeAction, AfterAction, OnClick;
     TNotifyEvent OnBtnPhuCap, OnBtnGiamTru, OnBtnTNKhac, OnBtnFirst, OnBtnPrior, OnBtnNext, OnBtnLast,
-        OnBtnCopyRecord, OnBtnInsert, OnBtnNewItem, OnBtnEdit, OnBtnDelete, OnBtnPost, OnBtnCancel, OnBtnRefresh,
-        OnBtnList, OnBtnSearch, OnBtnPrintPreview, OnBtnPrint, OnBtnClose, OnBtnSetBookmark, OnBtnGotoBookmark,
-        OnDataCancel;
+        OnBtnCopyRecord, OnBtnInsert, OnBtnNewItem, OnBtnEdit, OnBtnDelete, OnBtnPost, OnBtnCancel,
+        OnBtnRefresh, OnBtnList, OnBtnSearch, OnBtnPrintPreview, OnBtnPrint, OnBtnClose, OnBtnSetBookmark,
+        OnBtnGotoBookmark, OnDataCancel;
 
     // The wait window.
     static void WaitWindows(const QString& text = QString());
     static void WaitClear();
+    static QWidget* waitWindow(); // the open wait window, or null
+
+    static QString defaultCaption(TQVNavigateBtn button);
+    static QString defaultHint(TQVNavigateBtn button);
+    static QString glyphName(TQVNavigateBtn button); // resource name of the small glyph
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void initButtons();
+    void initCaptions();
+    void initHints();
+    void applyVisible();
+    void updateMinimumSize();
+    void runAction(TQVNavigateBtn button);
+    bool prompt();
+    void defaultSave();
+    void builtInDelete();
+    void focusIfPossible(QWidget* w);
+    void commitFocusedEditor();
+    void clickHandler(TQVNavigateBtn button);
     struct Impl;
     Impl* d;
 };

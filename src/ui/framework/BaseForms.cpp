@@ -1,0 +1,387 @@
+#include "BaseForms.h"
+
+#include "DbGrid.h"
+#include "Messages.h"
+#include "Navigator.h"
+#include "core/DataSet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+bool isEnterOrArrow(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Keys a focused push button takes itself before the window hears of them.
+bool buttonKeepsKey(const QWidget* focus, int key) {
+    return qobject_cast<const QPushButton*>(focus) && isEnterOrArrow(key);
+}
+
+QTableView* gridOf(QWidget* w) {
+    return qobject_cast<QTableView*>(w);
+}
+
+// The grid itself or its row area.
+bool isGridOrRowArea(QWidget* w) {
+    return w && (gridOf(w) || gridOf(w->parentWidget()));
+}
+
+bool isInsideGrid(QWidget* w) {
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (gridOf(w))
+            return true;
+    return false;
+}
+
+void centreOn(QWidget* w, const QRect& area) {
+    const QRect frame = w->frameGeometry();
+    w->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2) + (w->pos() - frame.topLeft()));
+}
+} // namespace
+
+// --- TModalForm ---------------------------------------------------------------------------------
+
+TModalForm::TModalForm(QWidget* parent) : QDialog(parent ? parent : ownerWindow()) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("ModalForm"));
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    resize(635, 299);
+}
+
+QWidget* TModalForm::mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+QWidget* TModalForm::ownerWindow() {
+    QWidget* w = QApplication::activeWindow();
+    if (w && (w->isMinimized() || !w->isVisible() || !w->isEnabled()))
+        w = nullptr;
+    if (!w) {
+        w = mainWindow();
+        if (w && (!w->isVisible() || !w->isEnabled()))
+            w = nullptr;
+    }
+    return w;
+}
+
+void TModalForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_shown) {
+        m_shown = true;
+        placeOnFirstShow();
+    }
+    guarded(this, [this] { FormShow(); });
+}
+
+bool TModalForm::previewKey(QObject* watched, QEvent* event) {
+    // Every key press is preceded by its shortcut check and followed by its release: a new key.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyRelease) {
+        m_previewed = nullptr;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || !isVisible())
+        return false;
+    // A key a control ignores travels on to its parents; the window sees it once.
+    if (event == m_previewed)
+        return false;
+    m_previewed = event;
+    return true;
+}
+
+void TModalForm::postFocusMove(bool forward) {
+    QTimer::singleShot(0, this, [this, forward] {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->window() == this)
+            focusNextPrevChild(forward);
+    });
+}
+
+void TModalForm::makeLabelsTransparent() {
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setAutoFillBackground(false);
+}
+
+// --- TBaseForm ----------------------------------------------------------------------------------
+
+TBaseForm::TBaseForm(QWidget* parent) : TModalForm(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(657, 309);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    root->addWidget(m_client, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(51);
+    root->addWidget(Panel1);
+    auto* strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    strip->addStretch(1);
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(215);
+    strip->addWidget(Panel2);
+
+    btChapNhan = new QPushButton(QStringLiteral("&Chấp nhận"), Panel2);
+    btChapNhan->setObjectName(QStringLiteral("btChapNhan"));
+    btChapNhan->setGeometry(27, 11, 81, 30);
+    btHuyBo = new QPushButton(QStringLiteral("&Quay ra"), Panel2);
+    btHuyBo->setObjectName(QStringLiteral("btHuyBo"));
+    btHuyBo->setGeometry(126, 11, 81, 30);
+    connect(btHuyBo, &QPushButton::clicked, this, [this] { guarded(this, [this] { btHuyBoClick(); }); });
+
+    qApp->installEventFilter(this);
+}
+
+void TBaseForm::FormCreate() {
+    makeLabelsTransparent();
+}
+
+void TBaseForm::btHuyBoClick() {
+    close();
+}
+
+void TBaseForm::placeOnFirstShow() {
+    // Input fields come before the bottom buttons when tabbing.
+    if (!m_tabOrderDone) {
+        m_tabOrderDone = true;
+        QWidget* last = nullptr;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (w != btChapNhan && w != btHuyBo && !Panel1->isAncestorOf(w) && w != Panel1 &&
+                (w->focusPolicy() & Qt::TabFocus) && isAncestorOf(w))
+                last = w;
+        if (last) {
+            QWidget::setTabOrder(last, btChapNhan);
+            QWidget::setTabOrder(btChapNhan, btHuyBo);
+        }
+    }
+    if (QWidget* main = mainWindow(); main && main->isVisible())
+        centreOn(this, main->frameGeometry());
+    else if (QScreen* s = screen())
+        centreOn(this, s->availableGeometry());
+}
+
+bool TBaseForm::FormKeyDown(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape)
+        close();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this || key == Qt::Key_Escape)
+        return false;
+    if (isGridOrRowArea(focus))
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        postFocusMove(true);
+        return true;
+    }
+    if (key == Qt::Key_Up) {
+        postFocusMove(false);
+        return true;
+    }
+    return false;
+}
+
+bool TBaseForm::eventFilter(QObject* watched, QEvent* event) {
+    if (previewKey(watched, event)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!buttonKeepsKey(QApplication::focusWidget(), key->key())) {
+            QPointer<QObject> alive(watched);
+            bool consumed = false;
+            guarded(this, [&] { consumed = FormKeyDown(key); });
+            if (consumed || !alive) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return TModalForm::eventFilter(watched, event);
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent* event) {
+    // The key preview has closed the window already.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TModalForm::keyPressEvent(event);
+}
+
+// --- TBaseDmForm --------------------------------------------------------------------------------
+
+TBaseDmForm::TBaseDmForm(QWidget* parent) : TModalForm(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(711, 488);
+    SrcDm = new DataSource(this);
+    SrcDm->setObjectName(QStringLiteral("SrcDm"));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    GrdBaseDm = new DbGrid(this);
+    GrdBaseDm->setObjectName(QStringLiteral("GrdBaseDm"));
+    GrdBaseDm->setDataSource(SrcDm);
+    root->addWidget(GrdBaseDm, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(53);
+    root->addWidget(Panel1);
+    auto* strip = new QHBoxLayout(Panel1);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    strip->addStretch(1);
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(687);
+    strip->addWidget(Panel2);
+    auto* inner = new QHBoxLayout(Panel2);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    inner->addStretch(1);
+    DBQVNavigator1 = new TDBQVNavigator(Panel2);
+    DBQVNavigator1->setObjectName(QStringLiteral("DBQVNavigator1"));
+    DBQVNavigator1->setFixedSize(584, 53);
+    DBQVNavigator1->setDataSource(SrcDm);
+    DBQVNavigator1->setVisibleButtons(kDefaultVisibleButtons);
+    DBQVNavigator1->OnBtnClose = [this](TDBQVNavigator*) { DBQVNavigator1BtnClose(); };
+    inner->addWidget(DBQVNavigator1);
+    pnl2 = new QWidget(Panel2);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    pnl2->setFixedWidth(7);
+    inner->addWidget(pnl2);
+
+    qApp->installEventFilter(this);
+}
+
+void TBaseDmForm::FormCreate() {
+    makeLabelsTransparent();
+}
+
+void TBaseDmForm::FormShow() {
+    GrdBaseDm->setHeaderAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void TBaseDmForm::DBQVNavigator1BtnClose() {
+    close();
+}
+
+void TBaseDmForm::placeOnFirstShow() {
+    if (QScreen* s = screen())
+        centreOn(this, s->availableGeometry());
+}
+
+void TBaseDmForm::FormKeyDown(QKeyEvent* event) {
+    TDBQVNavigator* nav = DBQVNavigator1;
+    auto press = [this, nav](TQVNavigateBtn b, bool always) {
+        QPushButton* button = nav->GetButtons(b);
+        if (always || (button->isVisibleTo(nav) && button->isEnabled()))
+            guarded(this, [nav, b] { nav->BtnClick(b); });
+    };
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        press(nbClose, true);
+        return;
+    case Qt::Key_PageUp:
+        press(nbPrior, false);
+        return;
+    case Qt::Key_PageDown:
+        press(nbNext, false);
+        return;
+    case Qt::Key_F2:
+        press(nbPost, false);
+        return;
+    case Qt::Key_F3:
+        press(nbEdit, false);
+        return;
+    case Qt::Key_F4:
+        press(nbInsert, false);
+        return;
+    default:
+        break;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this || isInsideGrid(focus))
+        return;
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)
+        postFocusMove(true);
+    else if (key == Qt::Key_Up)
+        postFocusMove(false);
+}
+
+bool TBaseDmForm::eventFilter(QObject* watched, QEvent* event) {
+    if (previewKey(watched, event)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!buttonKeepsKey(QApplication::focusWidget(), key->key())) {
+            QPointer<QObject> alive(watched);
+            const bool wasVisible = isVisible();
+            FormKeyDown(key);
+            // A window the key closed, or a control it removed, has nothing left to hand the key to.
+            if (!alive || (wasVisible && !isVisible())) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return TModalForm::eventFilter(watched, event);
+}
+
+void TBaseDmForm::keyPressEvent(QKeyEvent* event) {
+    // Escape goes through the bar's "Thoát" (key preview), never straight to the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TModalForm::keyPressEvent(event);
+}
+
+void TBaseDmForm::closeEvent(QCloseEvent* event) {
+    // Closing from the title bar must not drop a typed row unasked.
+    DataSet* ds = SrcDm->dataSet();
+    if (ds && ds->isEditing() && ds->isModified() && isVisible()) {
+        int answer = 0;
+        const bool ok = guarded(this, [&] { answer = DBQVNavigator1->CheckEdit(); });
+        if (!ok || answer == mrCancel || (ds->isEditing() && ds->isModified())) {
+            event->ignore();
+            return;
+        }
+    }
+    TModalForm::closeEvent(event);
+}
