@@ -16,6 +16,10 @@ const char* const kStudentsOfYear =
 const char* const kBilledItems =
     "k.DANH_DAU = :C and k.THANG = :pthang and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = :pnam)";
 
+// Appended to THANG where the item's or the student's own index is the better path: the engine would
+// otherwise intersect it with the month index, reading the whole month for every item.
+const QString kNoIndex = QStringLiteral("|| ''");
+
 QString sql(const char* text) {
     return QString::fromLatin1(text);
 }
@@ -46,10 +50,35 @@ Params CollectionPrep::params() const {
 
 void CollectionPrep::removeLinesOfUnlistedStudents() {
     Transaction tr(m_con);
-    m_con.execute(QStringLiteral("delete from DS_THU t where t.THANG = :pthang and not exists "
-                                 "(select 1 from DSHS s where s.ID = t.ID_DSHS and %1)")
-                      .arg(sql(kStudentsOfYear)),
-                  params());
+    const Params p = params();
+    QSet<qint64> listed;
+    for (const Row& r :
+         m_con.query(QStringLiteral("select s.ID from DSHS s where %1").arg(sql(kStudentsOfYear)), p).rows)
+        listed.insert(r[0].toLongLong());
+    const QueryResult withLines =
+        m_con.query(QStringLiteral("select distinct ID_DSHS from DS_THU where THANG = :pthang"), p);
+    std::unique_ptr<PreparedStatement> del, delEmpty;
+    for (const Row& r : withLines.rows) {
+        if (r[0].isNull()) {
+            // A line that names no student row belongs to no student of the month either.
+            delEmpty = std::make_unique<PreparedStatement>(
+                m_con, QStringLiteral("delete from DS_THU where ID_DSHS is null and THANG = :pthang"));
+            delEmpty->params() = p;
+            delEmpty->execute();
+            continue;
+        }
+        if (listed.contains(r[0].toLongLong()))
+            continue;
+        if (!del)
+            del = std::make_unique<PreparedStatement>(
+                m_con, QStringLiteral("delete from DS_THU where ID_DSHS = :pID and THANG %1 = :pthang")
+                           .arg(kNoIndex));
+        del->params() = p;
+        del->setParam(QStringLiteral("pID"), r[0].toLongLong());
+        del->execute();
+    }
+    del.reset();
+    delEmpty.reset();
     tr.commit();
 }
 
@@ -118,82 +147,131 @@ bool CollectionPrep::createMissingLines() {
 void CollectionPrep::removeLinesOfUnbilledItems() {
     Transaction tr(m_con);
     const Params p = params();
-    const QueryResult gone = m_con.query(
-        QStringLiteral("select distinct ID_DSKT from DS_THU where THANG = :pthang and ID_DSKT not in "
-                       "(select ID from DSKT where DANH_DAU = :C and THANG = :pthang and ID_DMKT in "
-                       "(select ID from DMKT where nam = :pnam))"),
-        p);
-    if (!gone.rows.isEmpty()) {
-        PreparedStatement del(m_con, QStringLiteral("delete from DS_THU where ID_DSKT = :pID"));
-        for (const Row& r : gone.rows) {
-            if (r[0].isNull())
-                continue; // no line has it as its item: "in" never matches an empty value
-            del.setParam(QStringLiteral("pID"), r[0].toLongLong());
-            del.execute();
-        }
+    QSet<qint64> billed;
+    for (const Row& r :
+         m_con.query(QStringLiteral("select k.ID from DSKT k where %1").arg(sql(kBilledItems)), p).rows)
+        billed.insert(r[0].toLongLong());
+    // Lines of an item go as a whole, in whatever month they are; an empty item matches nothing.
+    const QueryResult items =
+        m_con.query(QStringLiteral("select distinct ID_DSKT from DS_THU where THANG = :pthang"), p);
+    std::unique_ptr<PreparedStatement> del;
+    for (const Row& r : items.rows) {
+        if (r[0].isNull() || billed.contains(r[0].toLongLong()))
+            continue;
+        if (!del)
+            del = std::make_unique<PreparedStatement>(
+                m_con, QStringLiteral("delete from DS_THU where ID_DSKT = :pID"));
+        del->setParam(QStringLiteral("pID"), r[0].toLongLong());
+        del->execute();
     }
+    del.reset();
     tr.commit();
 }
 
 void CollectionPrep::alignSessionsAndDeductions() {
     Transaction tr(m_con);
     const Params p = params();
-    // Flat items: no sessions on their lines.
-    m_con.execute(
-        QStringLiteral("update DS_THU set SO_BUOI = null where THANG = :pthang and SO_BUOI is not null "
-                       "and ID_DSKT in (select a.ID from DSKT a, DMKT b where a.THANG = :pthang and "
-                       "b.NAM = :pnam and a.ID_DMKT = b.ID and b.SO_BUOI = :K)"),
+    // The month's items of the school year's catalogue, with their catalogue flags (billed or not).
+    const QueryResult items = m_con.query(
+        QStringLiteral("select k.ID, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM from DSKT k join DMKT m on m.ID = "
+                       "k.ID_DMKT where k.THANG = :pthang and m.NAM = :pnam"),
         p);
-    // Items without reduction: no deduction on their lines.
-    m_con.execute(
-        QStringLiteral("update DS_THU set GIAM_TRU = null where THANG = :pthang and GIAM_TRU is not "
-                       "null and ID_DSKT in (select a.ID from DSKT a, DMKT b where a.ID_DMKT = b.ID "
-                       "and a.THANG = :pthang and b.NAM = :pnam and b.MIEN_GIAM = :K)"),
-        p);
-    // Per-session items (billed or not): empty or zero sessions take the month's standard sessions.
-    m_con.execute(
-        QStringLiteral(
-            "update DS_THU t set t.SO_BUOI = (select coalesce(a.SO_BUOI, 0) from DSKT a where a.ID = "
-            "t.ID_DSKT) where t.THANG = :pthang and (t.SO_BUOI = 0 or t.SO_BUOI is null) and "
-            "t.ID_DSKT in (select a.ID from DSKT a where a.THANG = :pthang and a.ID_DMKT in "
-            "(select b.ID from DMKT b where b.NAM = :pnam and b.SO_BUOI = :C)) and t.SO_BUOI is "
-            "distinct from (select coalesce(a.SO_BUOI, 0) from DSKT a where a.ID = t.ID_DSKT)"),
-        p);
-    // Items with reduction: empty or zero deductions take the student's computed deduction, from the
-    // line's amount and sessions as they stand now (before the amounts are copied).
-    const QueryResult lines = m_con.query(
-        QStringLiteral("select t.ID, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, s.MIEN_GIAM, m.SO_BUOI from DS_THU t "
-                       "join DSKT k on k.ID = t.ID_DSKT join DMKT m on m.ID = k.ID_DMKT "
-                       "join DSHS s on s.ID = t.ID_DSHS "
-                       "where t.THANG = :pthang and k.THANG = :pthang and m.NAM = :pnam and m.MIEN_GIAM = :C "
-                       "and s.THANG = :pthang and (t.GIAM_TRU = 0 or t.GIAM_TRU is null)"),
-        p);
-    std::unique_ptr<PreparedStatement> upd;
-    for (const Row& r : lines.rows) {
-        const QVariant d = computeDeduction(reductionPercent(r[4]), r[1], r[2], r[5].toString());
-        const QVariant& now = r[3];
-        if (d.isNull() == now.isNull() && (d.isNull() || d.toLongLong() == now.toLongLong()))
+    const QString ofItem = QStringLiteral(" where ID_DSKT = :pID and THANG %1 = :pthang").arg(kNoIndex);
+    PreparedStatement noSessions(m_con, QStringLiteral("update DS_THU set SO_BUOI = null") + ofItem +
+                                            QStringLiteral(" and SO_BUOI is not null"));
+    PreparedStatement noDeduction(m_con, QStringLiteral("update DS_THU set GIAM_TRU = null") + ofItem +
+                                             QStringLiteral(" and GIAM_TRU is not null"));
+    PreparedStatement standardSessions(m_con, QStringLiteral("update DS_THU set SO_BUOI = :SO_BUOI") +
+                                                  ofItem +
+                                                  QStringLiteral(" and (SO_BUOI = 0 or SO_BUOI is null) and "
+                                                                 "SO_BUOI is distinct from :SO_BUOI"));
+    auto run = [&p](PreparedStatement& st, const QVariant& item) {
+        st.params() = p;
+        st.setParam(QStringLiteral("pID"), item);
+        return &st;
+    };
+    // Flat items lose their sessions, items without reduction their deductions.
+    for (const Row& k : items.rows) {
+        if (k[2].toString() == QLatin1String("K"))
+            run(noSessions, k[0])->execute();
+    }
+    for (const Row& k : items.rows) {
+        if (k[3].toString() == QLatin1String("K"))
+            run(noDeduction, k[0])->execute();
+    }
+    // Per-session items: empty or zero sessions take the month's standard sessions.
+    for (const Row& k : items.rows) {
+        if (k[2].toString() != QLatin1String("C"))
             continue;
-        if (!upd)
-            upd = std::make_unique<PreparedStatement>(
-                m_con, QStringLiteral("update DS_THU set GIAM_TRU = :GIAM_TRU where ID = :pID"));
-        upd->setParam(QStringLiteral("GIAM_TRU"), d);
-        upd->setParam(QStringLiteral("pID"), r[0]);
-        upd->execute();
+        run(standardSessions, k[0])
+            ->setParam(QStringLiteral("SO_BUOI"), k[1].isNull() ? 0 : k[1].toLongLong());
+        standardSessions.execute();
+    }
+    // Items with reduction: empty or zero deductions take the student's computed deduction, from the line's
+    // amount and sessions as they stand now (before the amounts are copied). A student whose percentage is 0
+    // owes no rounding: those lines are set in one statement, the others line by line.
+    PreparedStatement zero(m_con,
+                           QStringLiteral("update DS_THU t set t.GIAM_TRU = 0 where t.ID_DSKT = :pID and "
+                                          "t.THANG %1 = :pthang and t.GIAM_TRU is null and exists (select 1 "
+                                          "from DSHS s where s.ID = t.ID_DSHS and s.THANG = :pthang and "
+                                          "coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
+                               .arg(kNoIndex));
+    std::unique_ptr<PreparedStatement> upd;
+    for (const Row& k : items.rows) {
+        if (k[3].toString() != QLatin1String("C"))
+            continue;
+        const QString flag = k[2].toString();
+        const bool computed = flag == QLatin1String("C") || flag == QLatin1String("K");
+        if (computed)
+            run(zero, k[0])->execute();
+        Params q = p;
+        q.set(QStringLiteral("pID"), k[0]);
+        const QueryResult lines = m_con.query(
+            QStringLiteral(
+                "select t.ID, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, s.MIEN_GIAM from DS_THU t join DSHS s "
+                "on s.ID = t.ID_DSHS where t.ID_DSKT = :pID and t.THANG %1 = :pthang and s.THANG = "
+                ":pthang and (t.GIAM_TRU = 0 or t.GIAM_TRU is null)%2")
+                .arg(kNoIndex,
+                     computed ? QStringLiteral(" and not (coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
+                              : QString()),
+            q);
+        for (const Row& r : lines.rows) {
+            const QVariant d = computeDeduction(reductionPercent(r[4]), r[1], r[2], flag);
+            const QVariant& now = r[3];
+            if (d.isNull() == now.isNull() && (d.isNull() || d.toLongLong() == now.toLongLong()))
+                continue;
+            if (!upd)
+                upd = std::make_unique<PreparedStatement>(
+                    m_con, QStringLiteral("update DS_THU set GIAM_TRU = :GIAM_TRU where ID = :pID"));
+            upd->setParam(QStringLiteral("GIAM_TRU"), d);
+            upd->setParam(QStringLiteral("pID"), r[0]);
+            upd->execute();
+        }
     }
     upd.reset();
+    noSessions.free();
+    noDeduction.free();
+    standardSessions.free();
+    zero.free();
     tr.commit();
 }
 
 void CollectionPrep::copyAmounts() {
     Transaction tr(m_con);
-    m_con.execute(
-        QStringLiteral("update DS_THU t set t.SO_TIEN = (select coalesce(k.SO_TIEN, 0) from DSKT k "
-                       "where k.ID = t.ID_DSKT) where t.THANG = :pthang and t.ID_DSKT in "
-                       "(select k.ID from DSKT k where k.THANG = :pthang and k.DANH_DAU = :C) and "
-                       "t.SO_TIEN is distinct from (select coalesce(k.SO_TIEN, 0) from DSKT k where "
-                       "k.ID = t.ID_DSKT)"),
-        params());
+    const Params p = params();
+    const QueryResult items = m_con.query(
+        QStringLiteral("select ID, SO_TIEN from DSKT where THANG = :pthang and DANH_DAU = :C"), p);
+    PreparedStatement upd(m_con,
+                          QStringLiteral("update DS_THU set SO_TIEN = :tien where ID_DSKT = :pID and THANG "
+                                         "%1 = :pthang and SO_TIEN is distinct from :tien")
+                              .arg(kNoIndex));
+    for (const Row& k : items.rows) {
+        upd.params() = p;
+        upd.setParam(QStringLiteral("tien"), k[1].isNull() ? 0 : k[1].toLongLong());
+        upd.setParam(QStringLiteral("pID"), k[0]);
+        upd.execute();
+    }
+    upd.free();
     tr.commit();
 }
 
