@@ -1,6 +1,7 @@
 #include "ThemKLF.h"
 
 #include "core/DataSet.h"
+#include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 
@@ -50,7 +51,17 @@ TThemKLF::TThemKLF(QWidget* parent) : TBaseForm(parent) {
     FormCreate();
 }
 
+// The box keeps a number it cannot read without writing it to the row: saving then would drop the row
+// (or keep the old number) behind the user's back, so the reason is shown and nothing is saved.
+void TThemKLF::checkTyped() {
+    DataSet* d = ds->dataSet();
+    const int f = d && d->active() ? d->fieldIndex(QStringLiteral("STT")) : -1;
+    if (f >= 0)
+        DbGrid::readValue(cxDBTextEdit1->text(), DbColumn::Number, &d->fields()[f]);
+}
+
 void TThemKLF::btChapNhanClick() {
+    checkTyped();
     DataSet* d = ds->dataSet();
     d->edit();
     d->post();
@@ -59,6 +70,7 @@ void TThemKLF::btChapNhanClick() {
 }
 
 void TThemKLF::btHuyBoClick() {
+    checkTyped();
     TBaseForm::btHuyBoClick();
     DataSet* d = ds->dataSet();
     d->edit();

@@ -20,4 +20,7 @@ public:
 
     void btChapNhanClick();
     void btHuyBoClick() override;
+
+private:
+    void checkTyped();
 };

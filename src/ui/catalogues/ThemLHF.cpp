@@ -71,17 +71,6 @@ TThemLHF::TThemLHF(QWidget* parent) : TBaseForm(parent) {
     FormCreate();
 }
 
-void TThemLHF::FormShow() {
-    TBaseForm::FormShow();
-    // The box follows the grade list; make sure it names the grade level current in the class window.
-    DataSet* grades = ds2->dataSet();
-    if (grades && grades->active() && !grades->isEmpty()) {
-        const int i = cb->findText(grades->value(QStringLiteral("KHOI")).toString());
-        if (i >= 0 && cb->currentKey() != grades->value(QStringLiteral("ID")))
-            cb->setCurrentIndex(i);
-    }
-}
-
 void TThemLHF::rbKhai_baoClick() {
     const bool one = rbKhai_bao->itemIndex() != 1;
     QWidget* parts[] = {lbl1, lbl2, lbl3, cb, cxDBTextEdit1, cxDBTextEdit2};

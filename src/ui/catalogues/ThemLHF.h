@@ -29,7 +29,4 @@ public:
     void btChapNhanClick();
     void btHuyBoClick() override;
     void showNhapNhieuLopF();
-
-protected:
-    void FormShow() override;
 };

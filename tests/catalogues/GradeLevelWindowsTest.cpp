@@ -1,0 +1,189 @@
+#include "CatalogueTestSupport.h"
+#include "ui/catalogues/KhoiLopF.h"
+#include "ui/catalogues/ThemKLF.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/DbWidgets.h"
+
+namespace {
+class GradeLevels : public AppTest {
+protected:
+    void grade(qint64 id, const QVariant& stt, const QString& khoi) {
+        Params p;
+        p.set("ID", id);
+        p.set("STT", stt);
+        p.set("KHOI", khoi);
+        app->exec("insert into KHOI_LOP (ID, STT, KHOI) values (:ID, :STT, :KHOI)", p);
+    }
+    // Adds a grade level through the bar and the dialog: types the three values, then leaves by accept
+    // (true) or "&Quay ra" (false).
+    void add(TKhoiLopF& w, const QString& stt, const QString& khoi, const QString& tuoi, bool accept) {
+        onDialog<TThemKLF>([=](TThemKLF* d) {
+            EXPECT_EQ(d->windowTitle(), QString("Thêm Khối lớp"));
+            typeText(d->cxDBTextEdit1, stt);
+            typeText(d->cxDBTextEdit2, khoi);
+            typeText(d->cxDBTextEdit3, tuoi);
+            click(accept ? d->btChapNhan : d->btHuyBo);
+        });
+        press(w.DBQVNavigator1, nbInsert);
+    }
+    QStringList list(TKhoiLopF& w) {
+        QStringList out;
+        DataSet* q = w.qKHOI_LOP;
+        for (int i = 0; i < q->recordCount(); ++i)
+            out << q->valueAt(i, q->fieldIndex("STT")).toString() + ":" +
+                       q->valueAt(i, q->fieldIndex("KHOI")).toString();
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
+    grade(11, 3, "Lá");
+    grade(12, 1, "Nhà trẻ");
+    grade(13, 2, "Mầm");
+    TKhoiLopF w;
+    EXPECT_EQ(w.windowTitle(), QString("Khai báo khối lớp"));
+    EXPECT_EQ(list(w), QStringList({"1:Nhà trẻ", "2:Mầm", "3:Lá"}));
+    EXPECT_FALSE(w.GrdBaseDm->editing());
+    ASSERT_EQ(w.GrdBaseDm->columnCount(), 3);
+    EXPECT_EQ(w.GrdBaseDm->column(1).caption, QString("Tên khối lớp"));
+    EXPECT_EQ(w.GrdBaseDm->column(2).caption, QString("Độ tuổi"));
+}
+
+TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
+    TKhoiLopF w;
+    showActive(&w);
+    struct Case {
+        const char *stt, *khoi, *tuoi;
+        bool accept;
+    } cases[] = {
+        {"2", "Mầm", "3-4", true},   // accepted
+        {"1", "Nhà trẻ", "", false}, // "&Quay ra" saves as well
+        {"5", "", "6", true},        // no name: removed by the clean-up
+        {"", "Không số", "", true},  // no ordinal number: removed
+        {"", "", "", false},         // untouched new row: nothing left
+    };
+    for (const Case& c : cases)
+        add(w, QString::fromUtf8(c.stt), QString::fromUtf8(c.khoi), QString::fromUtf8(c.tuoi), c.accept);
+    EXPECT_EQ(column(*app, "select STT || ':' || KHOI from KHOI_LOP order by STT"),
+              QStringList({"1:Nhà trẻ", "2:Mầm"}));
+    EXPECT_EQ(list(w), QStringList({"1:Nhà trẻ", "2:Mầm"}));
+    EXPECT_EQ(app->scalar("select TUOI from KHOI_LOP where STT = 2").toString(), QString("3-4"));
+    // Identifiers come from the sequence, one per added row.
+    EXPECT_EQ(app->count("KHOI_LOP", "ID >= 1"), 2);
+    EXPECT_EQ(app->scalar("select count(distinct ID) from KHOI_LOP").toInt(), 2);
+    EXPECT_FALSE(w.qKHOI_LOP->isEditing());
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+}
+
+TEST_F(GradeLevels, TextIsStoredAsTypedWhateverItLooksLike) {
+    TKhoiLopF w;
+    showActive(&w);
+    // "Mầm non" typed with a combining accent is stored in the composed form, like the same name typed
+    // composed, so that both read and sort alike.
+    const QString nfd = QString::fromUtf8("Mâ\xcc\x80m non");
+    const QString sql = QString::fromUtf8("Lá'); delete from KHOI_LOP; --");
+    add(w, "1", nfd, "\"3\"", true);
+    add(w, "2", sql, "", true);
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where STT = 1").toString(),
+              QString::fromUtf8("Mầm non"));
+    EXPECT_EQ(app->scalar("select TUOI from KHOI_LOP where STT = 1").toString(), QString("\"3\""));
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where STT = 2").toString(), sql);
+    EXPECT_EQ(app->count("KHOI_LOP"), 2);
+}
+
+TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
+    grade(11, 1, "Nhà trẻ");
+    TKhoiLopF w;
+    showActive(&w);
+    // Leaving by accept and by "&Quay ra": both refuse, show why, and keep the dialog with what was typed.
+    for (QPushButton* TThemKLF::*button : {&TThemKLF::btChapNhan, &TThemKLF::btHuyBo}) {
+        onDialog<TThemKLF>([&](TThemKLF* d) {
+            d->cxDBTextEdit1->setFocus();
+            typeText(d->cxDBTextEdit1, "hai");
+            typeText(d->cxDBTextEdit2, "Mầm");
+            boxes.clear();
+            click(d->*button);
+            ASSERT_GE(boxes.count(), 1);
+            for (const MessageRequest& r : Messages::shown()) {
+                EXPECT_EQ(r.kind, MessageRequest::Error);
+                EXPECT_TRUE(r.text.contains("hai")) << r.text.toStdString();
+            }
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
+            EXPECT_EQ(app->count("KHOI_LOP"), 1);
+            retype(d->cxDBTextEdit1, "2");
+            click(d->btChapNhan);
+        });
+        press(w.DBQVNavigator1, nbInsert);
+        EXPECT_EQ(column(*app, "select STT || ':' || KHOI from KHOI_LOP order by STT"),
+                  QStringList({"1:Nhà trẻ", "2:Mầm"}));
+        app->exec("delete from KHOI_LOP where STT = 2");
+        press(w.DBQVNavigator1, nbPost);
+    }
+}
+
+TEST_F(GradeLevels, ChangingEditsTheCurrentRowOnly) {
+    grade(11, 1, "Nhà trẻ");
+    grade(12, 2, "Mầm");
+    TKhoiLopF w;
+    showActive(&w);
+    w.qKHOI_LOP->last();
+    onDialog<TThemKLF>([&](TThemKLF* d) {
+        EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
+        EXPECT_FALSE(w.qKHOI_LOP->isEditing()); // edit mode starts with typing
+        retype(d->cxDBTextEdit2, "Chồi");
+        click(d->btChapNhan);
+    });
+    press(w.DBQVNavigator1, nbEdit);
+    EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP order by STT"), QStringList({"Nhà trẻ", "Chồi"}));
+    EXPECT_EQ(w.qKHOI_LOP->value("ID").toLongLong(), 12);
+}
+
+TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
+    TKhoiLopF w;
+    showActive(&w);
+    onDialog<TThemKLF>([&](TThemKLF* d) {
+        typeText(d->cxDBTextEdit1, "1");
+        typeText(d->cxDBTextEdit2, "Lá");
+        QTest::keyClick(d->cxDBTextEdit2, Qt::Key_Escape);
+    });
+    press(w.DBQVNavigator1, nbInsert);
+    EXPECT_EQ(app->count("KHOI_LOP"), 0);
+    EXPECT_EQ(w.qKHOI_LOP->state(), DataSet::State::Insert);
+    // "Thoát" asks "Có ghi lại không"; "Có" saves through the window's own save.
+    boxes.push(mrYes);
+    press(w.DBQVNavigator1, nbClose);
+    EXPECT_EQ(boxes.last(), QString("Có ghi lại không"));
+    EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP"), QStringList({"Lá"}));
+}
+
+TEST_F(GradeLevels, SaveButtonRunsTheCleanUpAndShowsTheListFromItsFirstRow) {
+    grade(11, 1, "Nhà trẻ");
+    grade(12, 2, "Mầm");
+    TKhoiLopF w;
+    showActive(&w);
+    // Incomplete rows written behind the window's back.
+    grade(13, QVariant(), "Không số");
+    grade(14, 4, "");
+    w.qKHOI_LOP->last();
+    QTest::keyClick(w.GrdBaseDm, Qt::Key_F2);
+    EXPECT_EQ(column(*app, "select ID from KHOI_LOP order by ID"), QStringList({"11", "12"}));
+    EXPECT_EQ(w.qKHOI_LOP->recNo(), 0);
+    EXPECT_EQ(w.qKHOI_LOP->recordCount(), 2);
+}
+
+TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
+    grade(11, 1, "Nhà trẻ");
+    grade(12, 2, "Mầm");
+    app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (21, 2017, 11, 'Lớp A')");
+    TKhoiLopF w;
+    showActive(&w);
+    boxes.push(mrCancel);
+    press(w.DBQVNavigator1, nbDelete);
+    EXPECT_EQ(app->count("KHOI_LOP"), 2);
+    press(w.DBQVNavigator1, nbDelete); // confirmed
+    EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
+    EXPECT_EQ(column(*app, "select ID from KHOI_LOP"), QStringList({"12"}));
+    EXPECT_EQ(app->count("LOP_HOC", "ID_KHOI_LOP = 11"), 1);
+}
