@@ -102,6 +102,14 @@ void TModalForm::showEvent(QShowEvent* event) {
     guarded(this, [this] { FormShow(); });
 }
 
+void TModalForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TModalForm::previewKey(QObject* watched, QEvent* event) {
     // Every key press is preceded by its shortcut check and followed by its release: a new key.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyRelease) {

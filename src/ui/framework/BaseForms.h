@@ -24,6 +24,8 @@ public:
 protected:
     virtual void FormShow() {}
     void showEvent(QShowEvent* event) override;
+    // No keyboard of its own: Escape does not close a plain modal window.
+    void keyPressEvent(QKeyEvent* event) override;
     // Where the window goes when it first shows (derived bases centre it).
     virtual void placeOnFirstShow() {}
     // True once for each key press aimed at a control of this window (the window's key preview).

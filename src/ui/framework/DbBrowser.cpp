@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -174,4 +175,12 @@ void TDbBrowserForm::showEvent(QShowEvent* event) {
         guarded(this, [this] { FormShow(); });
         placeFilters();
     }
+}
+
+void TDbBrowserForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

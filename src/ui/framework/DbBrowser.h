@@ -59,6 +59,7 @@ public:
 protected:
     void FormShow();
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // Escape does not close the browser
 
 private:
     void placeFilters();

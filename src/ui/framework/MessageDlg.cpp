@@ -93,24 +93,29 @@ int runMessageDlg(QWidget* parent, const MessageRequest& request) {
         added[defaultIndex]->setFocus();
     }
     dlg.adjustSize();
-    if (QScreen* screen = dlg.screen())
+    if (!request.centred)
+        dlg.move(request.x, request.y);
+    else if (QScreen* screen = dlg.screen())
         dlg.move(screen->availableGeometry().center() - QPoint(dlg.width() / 2, dlg.height() / 2));
     dlg.exec();
     return result;
 }
 
-int MessageDlgIntEx(const QString& Title, const QString& Msg, MsgDlgType, MsgDlgButtons Buttons, int, int,
-                    int, MsgDlgBtn DefaultButton, int) {
+int MessageDlgIntEx(const QString& Title, const QString& Msg, MsgDlgType, MsgDlgButtons Buttons, int, int X,
+                    int Y, MsgDlgBtn DefaultButton, int Position) {
     MessageRequest r;
     r.kind = MessageRequest::Styled;
     r.title = Title;
     r.text = Msg;
     r.buttons = Buttons;
     r.defaultButton = DefaultButton;
+    r.centred = Position != poDesigned;
+    r.x = X;
+    r.y = Y;
     return Messages::show(nullptr, r);
 }
 
 int MessageDlgEx(MsgDlgBtn DefaultButton, const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                  const QString& Title) {
-    return MessageDlgIntEx(Title, Msg, DlgType, Buttons, 0, 0, 0, DefaultButton, 0);
+    return MessageDlgIntEx(Title, Msg, DlgType, Buttons, 0, 0, 0, DefaultButton, poScreenCenter);
 }

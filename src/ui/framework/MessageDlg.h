@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// Placement rules of MessageDlgIntEx (the platform's form positions).
+enum MsgDlgPosition : int { poDesigned = 0, poScreenCenter = 4 };
+
 // The program's own message box: buttons in a fixed order with Vietnamese captions.
 int MessageDlgEx(MsgDlgBtn DefaultButton, const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
                  const QString& Title);

@@ -45,6 +45,9 @@ struct MessageRequest {
     QString text;
     MsgDlgButtons buttons = mbOK; // for Styled boxes
     MsgDlgBtn defaultButton = mbOK;
+    // Styled boxes: centred on the screen, or with their top left corner at pos.
+    bool centred = true;
+    int x = 0, y = 0;
 };
 
 // Every box the program shows goes through here, so that tests can read and answer them.

@@ -555,6 +555,9 @@ void TDBQVNavigator::SetSize(int& W, int& H) {
 void TDBQVNavigator::SetBounds(int left, int top, int width, int height) {
     SetSize(width, height);
     setGeometry(left, top, width, height);
+    // A hidden bar hears of its new size only when it shows; its buttons are placed now.
+    int w = this->width(), h = this->height();
+    SetSize(w, h);
 }
 
 void TDBQVNavigator::resizeEvent(QResizeEvent* event) {
@@ -566,12 +569,8 @@ void TDBQVNavigator::resizeEvent(QResizeEvent* event) {
 }
 
 void TDBQVNavigator::updateMinimumSize() {
-    int w = 0, h = 0;
-    const bool aligned = d->aligned;
-    d->aligned = true; // the rounding applies to a proposed size, not to the minimum
-    CalcMinSize(w, h);
-    d->aligned = aligned;
-    setMinimumSize(w, h);
+    // Layouts keep the bar at least as large as minimumSizeHint(): room for every visible button.
+    updateGeometry();
 }
 
 QSize TDBQVNavigator::sizeHint() const {
@@ -768,11 +767,11 @@ void TDBQVNavigator::runAction(TQVNavigateBtn button) {
             qint32 row = -1;
             QVariant key;
             in >> row >> key;
-            d->bookmark.clear();
-            if (key.isValid() && !key.isNull() && ds->locate(QStringLiteral("ID"), key))
-                return;
-            if (row >= 0 && row < ds->recordCount())
+            // Forgotten after the move, so the move's own notification still sees it.
+            if (!(key.isValid() && !key.isNull() && ds->locate(QStringLiteral("ID"), key)) && row >= 0 &&
+                row < ds->recordCount())
                 ds->setRecNo(row);
+            d->bookmark.clear();
         });
         break;
     }

@@ -1,0 +1,448 @@
+#include "ui/framework/Navigator.h"
+#include "Fixtures.h"
+#include "ui/framework/MessageDlg.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+class NavigatorTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        host = std::make_unique<QWidget>();
+        panel = new QWidget(host.get());
+        nav = new TDBQVNavigator(panel);
+    }
+    void bind(DataSet* ds) {
+        src.setDataSet(ds);
+        nav->setDataSource(&src);
+    }
+    QPushButton* b(TQVNavigateBtn id) const { return nav->GetButtons(id); }
+    std::unique_ptr<QWidget> host;
+    QWidget* panel = nullptr;
+    TDBQVNavigator* nav = nullptr;
+    DataSource src;
+};
+
+QList<int> visibleWidths(TDBQVNavigator* nav) {
+    QList<int> widths;
+    for (int i = 0; i < kNavButtonCount; ++i)
+        if (nav->visibleButtons() & btnBit(TQVNavigateBtn(i)))
+            widths << nav->GetButtons(TQVNavigateBtn(i))->width();
+    return widths;
+}
+} // namespace
+
+TEST_F(NavigatorTest, LayoutSpreadsLeftoverPixelsEvenly) {
+    nav->SetBounds(0, 0, 584, 53);
+    EXPECT_EQ(nav->buttonWidth(), 64);
+    EXPECT_EQ(visibleWidths(nav), (QList<int>{65, 65, 65, 65, 64, 65, 65, 65, 65}));
+    int x = 0;
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        QPushButton* button = b(TQVNavigateBtn(i));
+        if (nav->visibleButtons() & btnBit(TQVNavigateBtn(i))) {
+            EXPECT_EQ(button->x(), x) << i;
+            EXPECT_EQ(button->height(), 53);
+            x += button->width();
+        } else {
+            EXPECT_GT(button->x(), nav->width()) << "hidden button " << i << " takes no room";
+        }
+    }
+    EXPECT_EQ(x, 584);
+
+    nav->setVisibleButtons(btnBit(nbFirst) | btnBit(nbPrior) | btnBit(nbNext) | btnBit(nbLast) |
+                           btnBit(nbPost));
+    nav->SetBounds(0, 0, 753, 48);
+    EXPECT_EQ(visibleWidths(nav), (QList<int>{151, 150, 151, 150, 151}));
+    EXPECT_EQ(b(nbPost)->x(), 151 + 150 + 151 + 150);
+}
+
+TEST_F(NavigatorTest, NoVisibleButtonPlacesEveryButtonOutside) {
+    nav->SetBounds(0, 0, 300, 30);
+    nav->setVisibleButtons(0);
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        EXPECT_FALSE(b(TQVNavigateBtn(i))->isVisibleTo(nav));
+        EXPECT_GT(b(TQVNavigateBtn(i))->x(), nav->width());
+    }
+    EXPECT_EQ(nav->buttonWidth(), 300);
+}
+
+TEST_F(NavigatorTest, SizeIsRaisedToTheButtonsAndAFreeBarRoundsToWholeButtons) {
+    int w = 50, h = 5;
+    nav->CalcMinSize(w, h);
+    EXPECT_EQ(w, 9 * 20);
+    EXPECT_EQ(h, 18);
+    nav->setAligned(false);
+    w = 600, h = 30;
+    nav->SetSize(w, h);
+    EXPECT_EQ(w, 594); // 9 buttons of 66
+    EXPECT_EQ(nav->buttonWidth(), 66);
+    nav->setOrientation(noVertical);
+    w = 40, h = 100;
+    nav->SetSize(w, h);
+    EXPECT_EQ(h, 9 * 18);
+    EXPECT_EQ(nav->buttonHeight(), 18);
+}
+
+TEST_F(NavigatorTest, CaptionsHintsGlyphsAndVersion) {
+    auto* bar = static_cast<TQVNavButton*>(b(nbFirst));
+    EXPECT_EQ(bar->text(), QString("Đầ&u"));
+    EXPECT_EQ(b(nbPost)->text(), QString("&Ghi (F2)"));
+    EXPECT_EQ(b(nbGotoBookMark)->toolTip(), QString("Goto bookmark"));
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        const bool none = i == nbPhuCap || i == nbGiamTru || i == nbTNKhac;
+        EXPECT_EQ(static_cast<TQVNavButton*>(b(TQVNavigateBtn(i)))->hasGlyph(), !none) << i;
+    }
+    nav->setCaptions({"", "", "", "", "", "Tiếp"});
+    EXPECT_EQ(b(nbNext)->text(), QString("Tiếp"));
+    EXPECT_EQ(b(nbPrior)->text(), QString("&Trước"));
+    nav->setHints({"", "", "", "Về đầu"});
+    EXPECT_EQ(b(nbFirst)->toolTip(), QString("Về đầu"));
+    nav->setShowCaption(false);
+    EXPECT_TRUE(b(nbNext)->text().isEmpty());
+    nav->setShowCaption(true);
+    EXPECT_EQ(b(nbNext)->text(), QString("Tiếp"));
+    EXPECT_EQ(nav->Version(), QString("1.0.0.0"));
+    EXPECT_EQ(TDBQVNavigator::GetVersionNr(), 0x01000000u);
+}
+
+// The enabled state of the nine catalogue buttons and of Cancel/Refresh in each situation.
+TEST_F(NavigatorTest, EnablingFollowsTheDataSet) {
+    seed(3);
+    struct Case {
+        const char* name;
+        std::function<void(DataSet&)> prepare;
+        bool first, prior, next, last, insert, edit, del, post, cancel, refresh;
+    };
+    const Case cases[] = {
+        {"empty modifiable", [](DataSet&) {}, false, false, false, false, true, false, false, false, false,
+         true},
+        {"read-only", [](DataSet& d) { d.setReadOnly(true); }, false, false, true, true, false, false, false,
+         false, false, false},
+        {"at the beginning", [](DataSet& d) { d.first(); }, false, false, true, true, true, true, true, true,
+         false, true},
+        {"at the end", [](DataSet& d) { d.last(); }, true, true, false, false, true, true, true, true, false,
+         true},
+        {"in the middle", [](DataSet& d) { d.setRecNo(1); }, true, true, true, true, true, true, true, true,
+         false, true},
+        {"editing", [](DataSet& d) { d.edit(); }, false, false, true, true, true, true, true, true, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeList(QString(c.name) == "empty modifiable" ? "ID < 0" : QString());
+        if (QString(c.name) == "read-only")
+            ds->setReadOnly(true);
+        bind(ds.get());
+        ds->open();
+        c.prepare(*ds);
+        EXPECT_EQ(b(nbFirst)->isEnabled(), c.first);
+        EXPECT_EQ(b(nbPrior)->isEnabled(), c.prior);
+        EXPECT_EQ(b(nbNext)->isEnabled(), c.next);
+        EXPECT_EQ(b(nbLast)->isEnabled(), c.last);
+        EXPECT_EQ(b(nbInsert)->isEnabled(), c.insert);
+        EXPECT_EQ(b(nbEdit)->isEnabled(), c.edit);
+        EXPECT_EQ(b(nbDelete)->isEnabled(), c.del);
+        EXPECT_EQ(b(nbPost)->isEnabled(), c.post);
+        EXPECT_EQ(b(nbCancel)->isEnabled(), c.cancel);
+        EXPECT_EQ(b(nbRefresh)->isEnabled(), c.refresh);
+        EXPECT_TRUE(b(nbClose)->isEnabled());
+        src.setDataSet(nullptr);
+    }
+}
+
+TEST_F(NavigatorTest, ClosedDataSetOrDisabledBarLeavesOnlyNewItemAndClose) {
+    seed(2);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+    nav->BtnClick(nbSetBookmark);
+    EXPECT_FALSE(nav->BookMark().isEmpty());
+    nav->setEnabled(false);
+    for (int i = 0; i < kNavButtonCount; ++i) {
+        const bool keeps = i == nbNewItem || i == nbClose;
+        EXPECT_EQ(b(TQVNavigateBtn(i))->isEnabledTo(nav), keeps) << i;
+    }
+    EXPECT_TRUE(nav->BookMark().isEmpty());
+    nav->setEnabled(true);
+    EXPECT_TRUE(b(nbNext)->isEnabled());
+    EXPECT_TRUE(b(nbPost)->isEnabled());
+    EXPECT_FALSE(b(nbGotoBookMark)->isEnabled());
+    ds->close();
+    EXPECT_FALSE(b(nbNext)->isEnabled());
+    EXPECT_FALSE(b(nbInsert)->isEnabled());
+    EXPECT_TRUE(b(nbClose)->isEnabled());
+    nav->setDeleteDisabled(true);
+    ds->open();
+    EXPECT_FALSE(b(nbDelete)->isEnabled());
+    EXPECT_FALSE(b(nbPost)->isEnabled()) << "post follows delete's state";
+}
+
+TEST_F(NavigatorTest, SavePromptBeforeNext) {
+    seed(3);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+
+    // Nothing pending: no question.
+    nav->BtnClick(nbNext);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(nav->getcheckedit(), 0);
+    EXPECT_EQ(ds->recNo(), 1);
+
+    // "&Hủy bỏ": the row stays in edit state, on the same row.
+    ds->setValue("KHOI", "Sửa 2");
+    boxes.push(mrCancel);
+    nav->BtnClick(nbNext);
+    ASSERT_EQ(boxes.count(), 1);
+    const MessageRequest asked = Messages::shown().last();
+    EXPECT_EQ(asked.kind, MessageRequest::Styled);
+    EXPECT_EQ(asked.text, QString("Có ghi lại không"));
+    EXPECT_EQ(asked.title, QString("Chú ý"));
+    EXPECT_EQ(asked.buttons, MsgDlgButtons(mbYes | mbNo | mbCancel));
+    EXPECT_EQ(asked.defaultButton, mbYes);
+    EXPECT_EQ(nav->getcheckedit(), mrCancel);
+    EXPECT_EQ(ds->state(), DataSet::State::Edit);
+    EXPECT_EQ(ds->recNo(), 1);
+
+    // "&Không": the change is dropped and the bar moves on.
+    boxes.push(mrNo);
+    nav->BtnClick(nbNext);
+    EXPECT_EQ(nav->getcheckedit(), mrNo);
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(khoi(2), QString("K2"));
+
+    // "Có": saved, then the move.
+    ds->prior();
+    ds->setValue("KHOI", "Sửa 2");
+    boxes.push(mrYes);
+    nav->BtnClick(nbNext);
+    EXPECT_EQ(nav->getcheckedit(), mrYes);
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(khoi(2), QString("Sửa 2"));
+}
+
+TEST_F(NavigatorTest, YesRunsTheWindowsOwnSaveInsteadOfTheDefault) {
+    seed(2);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+    int saves = 0;
+    nav->OnBtnPost = [&](TDBQVNavigator* sender) {
+        EXPECT_EQ(sender, nav);
+        ++saves;
+        ds->edit();
+        ds->post();
+    };
+    ds->setValue("KHOI", "Mới");
+    boxes.push(mrYes);
+    nav->BtnClick(nbNext);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(khoi(1), QString("Mới"));
+}
+
+// A save that fails is shown and stops the move or close that asked for it; the typed row stays.
+TEST_F(NavigatorTest, FailedSaveShowsTheErrorAndStopsTheAction) {
+    seed(2);
+    QDialog window;
+    auto* bar = new TDBQVNavigator(&window); // directly on the window: "Thoát" closes it
+    auto ds = makeList();
+    src.setDataSet(ds.get());
+    bar->setDataSource(&src);
+    ds->open();
+    window.show();
+    ds->append(); // no ID: the database refuses the row
+    ds->setValue("KHOI", "Không lưu được");
+    for (TQVNavigateBtn button : {nbFirst, nbClose}) {
+        SCOPED_TRACE(button);
+        boxes.clear();
+        boxes.push(mrYes);
+        bar->GetButtons(button)->click();
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(Messages::shown()[1].kind, MessageRequest::Error);
+        EXPECT_FALSE(Messages::shown()[1].text.isEmpty());
+        EXPECT_EQ(ds->state(), DataSet::State::Insert);
+        EXPECT_EQ(ds->value("KHOI").toString(), QString("Không lưu được"));
+        EXPECT_EQ(ds->recNo(), 2);
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(app->count("KHOI_LOP"), 2);
+    // The same through "&Ghi (F2)": shown, nothing else happens.
+    boxes.clear();
+    bar->GetButtons(nbPost)->click();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(ds->state(), DataSet::State::Insert);
+}
+
+TEST_F(NavigatorTest, DeleteAsksUnlessToldNotTo) {
+    seed(3);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+    QStringList events;
+    nav->BeforeAction = [&](TDBQVNavigator*, TQVNavigateBtn b) { events << QString("before %1").arg(b); };
+    nav->AfterAction = [&](TDBQVNavigator*, TQVNavigateBtn b) { events << QString("after %1").arg(b); };
+    nav->OnClick = [&](TDBQVNavigator*, TQVNavigateBtn b) { events << QString("click %1").arg(b); };
+
+    boxes.push(mrCancel);
+    nav->BtnClick(nbDelete);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(Messages::shown()[0].kind, MessageRequest::Confirmation);
+    EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
+    EXPECT_EQ(app->count("KHOI_LOP"), 3);
+    EXPECT_EQ(events, (QStringList{"before 11", "after 11", "click 11"}));
+
+    boxes.push(mrOk);
+    nav->BtnClick(nbDelete);
+    EXPECT_EQ(app->count("KHOI_LOP"), 2);
+    EXPECT_EQ(app->count("KHOI_LOP", "ID = 1"), 0);
+
+    boxes.clear();
+    nav->setConfirmDelete(false);
+    nav->BtnClick(nbDelete);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(app->count("KHOI_LOP"), 1);
+}
+
+TEST_F(NavigatorTest, ClosedDataSetRunsOnlyOnClick) {
+    seed(1);
+    auto ds = makeList();
+    bind(ds.get());
+    int before = 0, after = 0, clicks = 0, closes = 0;
+    nav->BeforeAction = [&](TDBQVNavigator*, TQVNavigateBtn) { ++before; };
+    nav->AfterAction = [&](TDBQVNavigator*, TQVNavigateBtn) { ++after; };
+    nav->OnClick = [&](TDBQVNavigator*, TQVNavigateBtn) { ++clicks; };
+    nav->OnBtnClose = [&](TDBQVNavigator*) { ++closes; };
+    nav->BtnClick(nbClose);
+    EXPECT_EQ(before + after + closes, 0);
+    EXPECT_EQ(clicks, 1);
+    ds->open();
+    nav->BtnClick(nbClose);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(NavigatorTest, ButtonEventsReplaceTheBuiltInSteps) {
+    seed(3);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+    int nexts = 0, inserts = 0;
+    nav->OnBtnNext = [&](TDBQVNavigator*) { ++nexts; };
+    nav->OnBtnInsert = [&](TDBQVNavigator*) { ++inserts; };
+    nav->BtnClick(nbNext);
+    nav->BtnClick(nbInsert);
+    EXPECT_EQ(nexts, 1);
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(ds->recNo(), 0);
+    EXPECT_EQ(ds->state(), DataSet::State::Browse);
+    // Built-in steps of the buttons left alone.
+    nav->BtnClick(nbLast);
+    EXPECT_EQ(ds->recNo(), 2);
+    nav->BtnClick(nbEdit);
+    EXPECT_EQ(ds->state(), DataSet::State::Edit);
+    nav->BtnClick(nbCancel);
+    EXPECT_EQ(ds->state(), DataSet::State::Browse);
+    nav->BtnClick(nbCopyRecord);
+    EXPECT_EQ(ds->recNo(), 0);
+}
+
+TEST_F(NavigatorTest, CloseOnlyClosesTheWindowItSitsOnDirectly) {
+    seed(1);
+    auto ds = makeList();
+    ds->open();
+    src.setDataSet(ds.get());
+    QDialog direct, nested;
+    auto* onWindow = new TDBQVNavigator(&direct);
+    auto* onPanel = new TDBQVNavigator(new QWidget(&nested));
+    onWindow->setDataSource(&src);
+    onPanel->setDataSource(&src);
+    direct.show();
+    nested.show();
+    onPanel->BtnClick(nbClose);
+    EXPECT_TRUE(nested.isVisible());
+    onWindow->BtnClick(nbClose);
+    EXPECT_FALSE(direct.isVisible());
+}
+
+TEST_F(NavigatorTest, BookmarkReturnsToTheRowOnce) {
+    seed(3);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+    ds->setRecNo(1);
+    EXPECT_FALSE(b(nbGotoBookMark)->isEnabled());
+    nav->BtnClick(nbSetBookmark);
+    EXPECT_TRUE(b(nbGotoBookMark)->isEnabled());
+    ds->last();
+    nav->BtnClick(nbGotoBookMark);
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_TRUE(nav->BookMark().isEmpty());
+    EXPECT_TRUE(b(nbGotoBookMark)->isEnabled()) << "until the next data-change notification";
+    ds->last();
+    nav->BtnClick(nbGotoBookMark);
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_FALSE(b(nbGotoBookMark)->isEnabled());
+}
+
+TEST_F(NavigatorTest, BarKeyboardWhenItIsATabStop) {
+    seed(3);
+    auto ds = makeList();
+    bind(ds.get());
+    ds->open();
+    nav->setTabStop(true);
+    nav->setVisibleButtons(btnBit(nbFirst) | btnBit(nbNext) | btnBit(nbLast));
+    host->resize(400, 60);
+    nav->SetBounds(0, 0, 300, 40);
+    showActive(host.get());
+    nav->setFocus();
+    EXPECT_EQ(nav->focusedButton(), nbFirst);
+    QTest::keyClick(nav, Qt::Key_Right);
+    EXPECT_EQ(nav->focusedButton(), nbNext);
+    QTest::keyClick(nav, Qt::Key_Space);
+    EXPECT_EQ(ds->recNo(), 1);
+    QTest::keyClick(nav, Qt::Key_Right);
+    QTest::keyClick(nav, Qt::Key_Right);
+    EXPECT_EQ(nav->focusedButton(), nbLast) << "nothing visible further right";
+    QTest::keyClick(nav, Qt::Key_Left);
+    QTest::keyClick(nav, Qt::Key_Left);
+    EXPECT_EQ(nav->focusedButton(), nbFirst);
+    QTest::keyClick(nav, Qt::Key_Left);
+    EXPECT_EQ(nav->focusedButton(), nbPhuCap) << "the search stops at the first button, hidden or not";
+    QTest::mouseClick(b(nbLast), Qt::LeftButton);
+    EXPECT_EQ(nav->focusedButton(), nbLast);
+    EXPECT_EQ(ds->recNo(), 2);
+}
+
+TEST_F(NavigatorTest, WaitWindowShowsOnceWithItsFirstText) {
+    QMainWindow main;
+    TDBQVNavigator::WaitWindows();
+    QWidget* w = TDBQVNavigator::waitWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    auto* panel = w->findChild<QLabel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QString(" Đang thực hiện... "));
+    EXPECT_EQ(w->height(), 20);
+    EXPECT_EQ(w->width(), QFontMetrics(main.font()).horizontalAdvance(panel->text()) + 40);
+    EXPECT_TRUE(w->font().bold());
+    EXPECT_EQ(w->font().pointSize(), 12);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    TDBQVNavigator::WaitWindows("Đã thực hiện xong");
+    EXPECT_EQ(TDBQVNavigator::waitWindow(), w);
+    EXPECT_EQ(panel->text(), QString(" Đang thực hiện... "));
+    TDBQVNavigator::WaitClear();
+    EXPECT_EQ(TDBQVNavigator::waitWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    TDBQVNavigator::WaitWindows("Đã thực hiện xong");
+    EXPECT_EQ(TDBQVNavigator::waitWindow()->findChild<QLabel*>()->text(), QString(" Đã thực hiện xong "));
+    TDBQVNavigator::WaitClear();
+}
