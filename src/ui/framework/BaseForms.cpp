@@ -186,23 +186,31 @@ void TBaseForm::btHuyBoClick() {
 }
 
 void TBaseForm::placeOnFirstShow() {
-    // Input fields come before the bottom buttons when tabbing.
-    if (!m_tabOrderDone) {
-        m_tabOrderDone = true;
-        QWidget* last = nullptr;
-        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-            if (w != btChapNhan && w != btHuyBo && !Panel1->isAncestorOf(w) && w != Panel1 &&
-                (w->focusPolicy() & Qt::TabFocus) && isAncestorOf(w))
-                last = w;
-        if (last) {
-            QWidget::setTabOrder(last, btChapNhan);
-            QWidget::setTabOrder(btChapNhan, btHuyBo);
-        }
-    }
+    fixTabOrder();
     if (QWidget* main = mainWindow(); main && main->isVisible())
         centreOn(this, main->frameGeometry());
     else if (QScreen* s = screen())
         centreOn(this, s->availableGeometry());
+}
+
+void TBaseForm::fixTabOrder() {
+    // Input fields come before the bottom buttons, and the first of them has the focus at first.
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w == Panel1 || Panel1->isAncestorOf(w) || !isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!first && w->isVisibleTo(this) && w->isEnabled())
+            first = w;
+        last = w;
+    }
+    if (!last)
+        return;
+    QWidget::setTabOrder(last, btChapNhan);
+    QWidget::setTabOrder(btChapNhan, btHuyBo);
+    QWidget* focus = focusWidget();
+    if (first && (!focus || focus == btChapNhan || focus == btHuyBo))
+        first->setFocus(Qt::TabFocusReason);
 }
 
 bool TBaseForm::FormKeyDown(QKeyEvent* event) {

@@ -65,8 +65,8 @@ protected:
     void placeOnFirstShow() override;
 
 private:
+    void fixTabOrder();
     QWidget* m_client;
-    bool m_tabOrderDone = false;
 };
 
 // Catalogue base: a grid over SrcDm fills the window; the navigator bar sits in the bottom strip.

@@ -60,7 +60,9 @@ void DbLineEdit::reload() {
     m_loading = true;
     if (f < 0) {
         setText(QString());
+        m_original = QVariant();
     } else {
+        m_original = ds->value(f);
         const FieldInfo& info = ds->fields()[f];
         if (info.kind == FieldInfo::Text && info.length > 0)
             setMaxLength(info.length);
@@ -92,8 +94,7 @@ void DbLineEdit::store() {
         return;
     }
     if (info.kind == FieldInfo::Text) {
-        const QVariant old = ds->value(f);
-        if (text().isEmpty() && (!old.isValid() || old.isNull()))
+        if (text().isEmpty() && (!m_original.isValid() || m_original.isNull()))
             v = QVariant();
         else
             v = text().normalized(QString::NormalizationForm_C);
@@ -118,7 +119,18 @@ void DbLineEdit::finish() {
     if (f < 0)
         return;
     const FieldInfo info = ds->fields()[f];
-    DbGrid::readValue(text(), kindOf(info), &info); // throws with the reason
+    try {
+        DbGrid::readValue(text(), kindOf(info), &info);
+    } catch (const ConversionError&) {
+        // Nothing of the unreadable text stays in the row, and the edit shows what the row holds.
+        m_storing = true;
+        ds->setValue(f, m_original);
+        m_storing = false;
+        const QVariant keep = m_original;
+        reload();
+        m_original = keep;
+        throw;
+    }
     store();
 }
 

@@ -28,6 +28,7 @@ private:
     bool m_loading = false;
     bool m_storing = false;
     bool m_unread = false; // the text typed last could not be read as the field's value
+    QVariant m_original;   // the field's value when the row was shown
 };
 
 // Lists one field of a data source; picking an entry makes its row the current row of that data set.
