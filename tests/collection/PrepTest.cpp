@@ -1,73 +1,22 @@
-// The month's preparation at data level: lines, sessions, deductions, amounts and the pivot.
-#include "../support/TestApp.h"
-#include "Seed.h"
+// Opening the collection sheet: what it makes of the month's lines and of the pivot.
+#include "SheetTest.h"
 #include "core/DbError.h"
 #include "core/collection/CollectionPrep.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/DbWidgets.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <QSet>
 
 namespace {
 
-class PrepTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        app = std::make_unique<TestApp>(false);
-        seed = std::make_unique<Seed>(app->con());
-        Seed& s = *seed;
-        const qint64 g = s.grade("Khối 1", 1);
-        clsA = s.cls(g, "1A");
-        clsB = s.cls(g, "1B");
-        // Codes decide the pivot order: meals, tuition, bus; "Khác" is in the catalogue but not billed.
-        meals = s.billed(s.item("01", "Tiền ăn", "C", "C"), 20000, 21);
-        tuition = s.billed(s.item("02", "Học phí", "K", "C"), 100001);
-        bus = s.billed(s.item("03", "Xe", "K", "K"), 200000);
-        other = s.billed(s.item("04", "Khác", "K", "C"), 5000, {}, "K");
-        an = s.student(clsA, "HS01", "Nguyễn Văn An", 50);
-        binh = s.student(clsA, "HS02", "Trần Thị Bình", 0);
-        cuong = s.student(clsB, "HS03", "Lê Cường", 25);
-    }
-
-    Connection& con() { return app->con(); }
-    void prepare(bool* noItems = nullptr) {
-        CollectionPrep prep(con(), 2017, "09/2017");
-        prep.runAll(noItems);
-    }
-    // Every line of the month, keyed by identifier, with all its columns.
-    QMap<qint64, Row> lines() {
-        QMap<qint64, Row> out;
-        for (const Row& r : con().query("select * from DS_THU where THANG = '09/2017' order by ID").rows)
-            out.insert(r[0].toLongLong(), r);
-        return out;
-    }
-    QStringList pivotColumns() {
-        QStringList cols;
-        for (const Row& r : con()
-                                .query("select trim(rdb$field_name) from rdb$relation_fields where "
-                                       "rdb$relation_name = 'DS_THU2' order by rdb$field_position")
-                                .rows)
-            cols << r[0].toString();
-        return cols;
-    }
-    QVariantMap pivotRow(const QString& code) {
-        Params p;
-        p.set("M", code);
-        const QueryResult r = con().query("select * from DS_THU2 where MSHS = :M", p);
-        QVariantMap m;
-        if (!r.rows.isEmpty())
-            for (int i = 0; i < r.fields.size(); ++i)
-                m.insert(r.fields[i].name, r.rows[0][i]);
-        return m;
-    }
-
-    std::unique_ptr<TestApp> app;
-    std::unique_ptr<Seed> seed;
-    qint64 clsA = 0, clsB = 0, meals = 0, tuition = 0, bus = 0, other = 0, an = 0, binh = 0, cuong = 0;
-};
+using PrepTest = SheetTest;
 
 TEST_F(PrepTest, FirstOpeningGivesEveryStudentOneLinePerBilledItem) {
-    bool noItems = true;
-    prepare(&noItems);
-    EXPECT_FALSE(noItems);
+    prepare();
+    EXPECT_FALSE(toldNothingBilled());
     EXPECT_EQ(lines().size(), 9);
     struct Expect {
         qint64* student;
@@ -138,25 +87,33 @@ TEST_F(PrepTest, PivotHasTwoColumnsPerBilledItemInCodeOrderAndTheLinesFlags) {
         1);
 }
 
-TEST_F(PrepTest, StatementListsAndCreateTextFollowTheItems) {
-    CollectionPrep prep(con(), 2017, "09/2017");
-    prep.runAll();
+TEST_F(PrepTest, StatementListsFollowTheItemsAndEachItemGetsAGridColumn) {
+    openSheet();
     const QString m = QString::number(meals), t = QString::number(tuition), b = QString::number(bus);
+    EXPECT_EQ(w->s1(), "MSHS,HO_TEN,THU1,C" + m + ",THU2,C" + t + ",THU3,C" + b);
+    EXPECT_EQ(w->s2(), ":MSHS,:HO_TEN,:THU1,:C" + m + ",:THU2,:C" + t + ",:THU3,:C" + b);
+    EXPECT_EQ(w->s3(), "MSHS = :MSHS, HO_TEN = :HO_TEN,THU1 = :THU1,C" + m + " = :C" + m + ",THU2 = :THU2,C" +
+                           t + " = :C" + t + ",THU3 = :THU3,C" + b + " = :C" + b);
+    EXPECT_EQ(w->qDS_THU2->updateSQL(), "update DS_THU2 set " + w->s3() + " where MSHS = :Old_MSHS");
+    EXPECT_EQ(w->SQL.text, "insert into DS_THU2 (" + w->s1() + ") values (" + w->s2() + ")");
+    CollectionPrep prep(con(), 2017, "09/2017");
+    prep.loadPivotItems();
     EXPECT_EQ(prep.createTableSql(), "CREATE TABLE DS_THU2 (MSHS VIET_TAT,HO_TEN HO_TEN,THU1 CO_KHONG,C" + m +
                                          " DM_ID,THU2 CO_KHONG,C" + t + " DM_ID,THU3 CO_KHONG,C" + b +
                                          " DM_ID)");
-    EXPECT_EQ(prep.columnList(), "MSHS,HO_TEN,THU1,C" + m + ",THU2,C" + t + ",THU3,C" + b);
-    EXPECT_EQ(prep.paramList(), ":MSHS,:HO_TEN,:THU1,:C" + m + ",:THU2,:C" + t + ",:THU3,:C" + b);
-    EXPECT_EQ(prep.assignmentList(), "MSHS = :MSHS, HO_TEN = :HO_TEN,THU1 = :THU1,C" + m + " = :C" + m +
-                                         ",THU2 = :THU2,C" + t + " = :C" + t + ",THU3 = :THU3,C" + b +
-                                         " = :C" + b);
-    EXPECT_EQ(prep.pivotUpdateSql(),
-              "update DS_THU2 set " + prep.assignmentList() + " where MSHS = :Old_MSHS");
-    EXPECT_EQ(prep.pivotInsertSql(),
-              "insert into DS_THU2 (" + prep.columnList() + ") values (" + prep.paramList() + ")");
-    ASSERT_EQ(prep.items().size(), 3);
-    EXPECT_EQ(prep.items()[0].vietTat, QString("Tiền ăn"));
-    EXPECT_EQ(prep.items()[2].vietTat, QString("Xe"));
+
+    // Grid: code, name, then one column per item captioned with its short name.
+    DbGrid* g = w->GrdBaseDm;
+    ASSERT_EQ(g->columnCount(), 5);
+    const QStringList captions{"MSHS", "Họ tên học sinh", "Tiền ăn", "Học phí", "Xe"};
+    const QStringList fields{"MSHS", "HO_TEN", "THU1", "THU2", "THU3"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(g->column(i).caption, captions[i]);
+        EXPECT_EQ(g->column(i).field, fields[i]);
+        EXPECT_EQ(g->column(i).editable, i >= 2);
+        EXPECT_EQ(g->model()->headerData(i, Qt::Horizontal).toString(), captions[i]);
+    }
+    EXPECT_EQ(g->column(2).width, 50);
 }
 
 TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
@@ -196,10 +153,9 @@ TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines)
     // The removed student also has a line in August, which must survive.
     const qint64 augItem = seed->billed(seed->item("05", "T8", "K", "K"), 1000, {}, "C", "08/2017");
     const qint64 augStudent = seed->student(clsA, "HS02", "Trần Thị Bình", 0, "08/2017");
-    {
-        CollectionPrep aug(con(), 2017, "08/2017");
-        aug.runAll();
-    }
+    MainF->thang_pub = "08/2017";
+    prepare();
+    MainF->thang_pub = "09/2017";
     ASSERT_EQ(seed->line(augStudent, augItem).value("COUNT").toInt(), 1);
 
     const qint64 kept = seed->line(an, meals)["ID"].toLongLong();
@@ -279,23 +235,28 @@ TEST_F(PrepTest, AmountChangeReachesEveryLineAfterTheDeductionWasComputed) {
 TEST_F(PrepTest, NothingBilledIsReportedAndThePivotHasOnlyCodesAndNames) {
     for (qint64 item : {meals, tuition, bus})
         seed->untick(item);
-    bool noItems = false;
-    prepare(&noItems);
-    EXPECT_TRUE(noItems);
+    openSheet();
+    EXPECT_TRUE(toldNothingBilled());
+    EXPECT_EQ(w->pass1(), 1);
+    EXPECT_EQ(w->GrdBaseDm->columnCount(), 2);
+    EXPECT_EQ(w->qDS_THU2->recordCount(), 2);
+    closeSheet();
     EXPECT_EQ(lines().size(), 0);
     EXPECT_EQ(pivotColumns(), (QStringList{"MSHS", "HO_TEN"}));
     EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
     // Once every student has lines, nothing needs telling.
     seed->tick(bus);
-    prepare(&noItems);
-    EXPECT_FALSE(noItems);
-    // The lines go when the item is unticked; the opening after that tells again.
+    boxes.clear();
+    prepare();
+    EXPECT_FALSE(toldNothingBilled());
+    // The lines go when the item is unticked (after the students' lines were looked at): the next
+    // opening tells again.
     seed->untick(bus);
-    prepare(&noItems);
-    EXPECT_FALSE(noItems);
+    prepare();
+    EXPECT_FALSE(toldNothingBilled());
     EXPECT_EQ(lines().size(), 0);
-    prepare(&noItems);
-    EXPECT_TRUE(noItems);
+    prepare();
+    EXPECT_TRUE(toldNothingBilled());
 }
 
 TEST_F(PrepTest, MissingPivotTableIsCreated) {
@@ -305,69 +266,69 @@ TEST_F(PrepTest, MissingPivotTableIsCreated) {
     EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
 }
 
-TEST_F(PrepTest, RebuildWorksAgainOnTheSameConnectionAfterThePivotWasReadAndWritten) {
-    CollectionPrep first(con(), 2017, "09/2017");
-    first.runAll();
-    {
-        DataSet pivot(&con());
-        pivot.setSQL("select * from DS_THU2 order by MSHS");
-        pivot.setUpdateSQL(first.pivotUpdateSql());
-        pivot.open();
-        pivot.setValue("THU1", "K");
-        pivot.post();
-        writeBackFlags(con(), "09/2017");
-        // The data set stays open while the sheet is prepared again.
-        CollectionPrep second(con(), 2017, "09/2017");
-        second.runAll();
-        EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("K"));
-    }
-}
-
-TEST_F(PrepTest, TwoStudentsWithOneCodeStopTheFillNamingTheCode) {
+TEST_F(PrepTest, TwoStudentsWithOneCodeStopThePreparationNamingTheCode) {
     seed->student(clsB, "HS01", "Người thứ hai", 0);
-    CollectionPrep prep(con(), 2017, "09/2017");
-    prep.removeLinesOfUnlistedStudents();
-    prep.createMissingLines();
-    prep.removeLinesOfUnbilledItems();
-    prep.alignSessionsAndDeductions();
-    prep.copyAmounts();
-    prep.loadPivotItems();
-    prep.rebuildPivotTable();
-    try {
-        prep.fillPivot();
-        FAIL() << "a second pivot row with code HS01 was accepted";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("HS01")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("UNQ1_DS_THU2")) << e.message().toStdString();
-    }
-    EXPECT_FALSE(con().inTransaction());
+    openSheet();
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_TRUE(boxes.last().contains("HS01")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains("UNQ1_DS_THU2")) << boxes.last().toStdString();
+    // The window opens with what was done: lines made, pivot created but not filled, no pivot loaded.
+    EXPECT_EQ(w->pass1(), 0);
+    EXPECT_FALSE(w->qDS_THU2->active());
     EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 0);
     EXPECT_EQ(lines().size(), 12);
+    w->cbLOP_HOC->setCurrentIndex(1);
+    EXPECT_FALSE(w->qDS_THU2->active());
+    // Going back or accepting writes no flag from a pivot this opening did not fill.
+    QTest::mouseClick(w->btChapNhan, Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStep) {
-    // A trigger stands in for any failure half way through a step.
-    con().execute("create exception E_TEST 'bị chặn'");
-    con().executeRaw("create trigger T_TEST for DS_THU before insert as begin "
-                     "if (new.MSHS = 'HS03') then exception E_TEST; end");
-    CollectionPrep prep(con(), 2017, "09/2017");
-    EXPECT_THROW(prep.createMissingLines(), DbError);
-    EXPECT_FALSE(con().inTransaction());
-    EXPECT_EQ(lines().size(), 0);
-    con().execute("drop trigger T_TEST");
-    prep.createMissingLines();
-    EXPECT_EQ(lines().size(), 9);
-
-    // Same for the sessions and deductions: the sessions cleared first come back with the failure.
+TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithTheEarlierSteps) {
+    prepare();
+    seed->removeStudent(binh);
     seed->setLine(an, bus, "SO_BUOI", 3);
-    seed->setLine(binh, bus, "GIAM_TRU", 5);
-    con().executeRaw("create trigger T_TEST2 for DS_THU before update as begin "
-                     "if (new.GIAM_TRU is null and old.GIAM_TRU is not null and new.MSHS = 'HS02') then "
-                     "exception E_TEST; end");
-    EXPECT_THROW(prep.alignSessionsAndDeductions(), DbError);
+    seed->setLine(cuong, bus, "GIAM_TRU", 5);
+    // A trigger stands in for any failure half way through a step: here the sessions and deductions,
+    // after the flat lines' sessions were emptied and while the deductions are being emptied.
+    con().execute("create exception E_TEST 'bị chặn'");
+    con().executeRaw("create trigger T_TEST for DS_THU before update as begin "
+                     "if (new.GIAM_TRU is null and old.GIAM_TRU is not null) then exception E_TEST; end");
+    openSheet();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().contains("E_TEST")) << boxes.last().toStdString();
+    EXPECT_EQ(w->pass1(), 0);
     EXPECT_FALSE(con().inTransaction());
+    // The earlier step stays done (the removed student's lines are gone); the failed step left nothing.
+    EXPECT_TRUE(seed->line(binh, meals).isEmpty());
     EXPECT_EQ(seed->line(an, bus)["SO_BUOI"].toInt(), 3);
-    EXPECT_EQ(seed->line(binh, bus)["GIAM_TRU"].toInt(), 5);
+    EXPECT_EQ(seed->line(cuong, bus)["GIAM_TRU"].toInt(), 5);
+    closeSheet();
+
+    // A failure while lines are made leaves no line of that step at all.
+    con().execute("drop trigger T_TEST");
+    con().executeRaw("create trigger T_TEST for DS_THU before insert as begin "
+                     "if (new.MSHS = 'HS04') then exception E_TEST; end");
+    seed->student(clsA, "HS00", "Đặng Đầu", 0);
+    seed->student(clsB, "HS04", "Phạm Dũng", 0);
+    boxes.clear();
+    prepare();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(lines().size(), 6);
+}
+
+TEST_F(PrepTest, RebuildWorksAgainAfterThePivotWasReadAndWrittenOnTheSameConnection) {
+    openSheet();
+    // A flag typed and posted, then the sheet opened again while the old window's data sets live on.
+    w->qDS_THU2->setValue("THU1", "K");
+    w->qDS_THU2->post();
+    auto first = std::move(w);
+    openSheet();
+    EXPECT_EQ(w->pass1(), 1) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(pivotColumns().size(), 8);
+    // The second window belongs to the first (it opened in front of it): it goes first.
+    closeSheet();
+    first->close();
 }
 
 TEST_F(PrepTest, WriteBackSetsTheFlagsOfEveryClassAndOnlyWhereTheyDiffer) {
