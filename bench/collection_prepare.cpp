@@ -3,16 +3,22 @@
 #include "core/Connection.h"
 #include "core/DataModule.h"
 #include "core/collection/CollectionPrep.h"
+#include "ui/framework/Messages.h"
+#include "ui/main/MainF.h"
+#include "ui/monthly/collection/TDSThuF.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -296,38 +302,96 @@ QString digest(Connection& con) {
         .arg(QString::fromLatin1(h.result().toHex().left(12)));
 }
 
+// Opens the sheet as the office does and waits until it shows; returns the seconds it took.
+double openSheet(bool keepOpen, std::unique_ptr<TDSThuF>& sheet) {
+    QElapsedTimer t;
+    t.start();
+    sheet = std::make_unique<TDSThuF>();
+    sheet->show();
+    if (!QTest::qWaitForWindowExposed(sheet.get()))
+        std::fprintf(stderr, "the sheet did not show\n");
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    if (sheet->pass1() != 1)
+        std::fprintf(stderr, "the sheet was not prepared\n");
+    if (!keepOpen) {
+        sheet->close();
+        sheet.reset();
+    }
+    return s;
+}
+
+long currentKiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList told;
+    Messages::setResponder([&told](const MessageRequest& r) {
+        told << r.text;
+        return int(mrOk);
+    });
     std::printf("machine: %d cores\n", QThread::idealThreadCount());
 
-    // The large school.
-    School large(2000, 50);
-    const double first = seconds([&] { CollectionPrep(large.con, kYear, kMonth).runAll(); });
+    // The large school, opened through the window.
+    QTemporaryDir dir;
+    Connection::createDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
+    TDataModule1 dm(dir.path());
+    DataModule1 = &dm;
+    fillSchool(dm.con1, 2000, 50);
+    TMainF mainWindow;
+    MainF->nam_pub = kYear;
+    MainF->thang_pub = kMonth;
+    std::unique_ptr<TDSThuF> sheet;
+    const double first = openSheet(true, sheet);
+    const long peakOpen = peakKiB(), nowOpen = currentKiB();
+    sheet->close();
+    sheet.reset();
     double again = 1e9;
     for (int i = 0; i < 3; ++i)
-        again = std::min(again, seconds([&] { CollectionPrep(large.con, kYear, kMonth).runAll(); }));
-    std::printf("2,000 students, 50 classes, 15 billed items: %s\n", qPrintable(digest(large.con)));
-    std::printf("  first opening (30,000 new lines): %.3f s\n", first);
-    std::printf("  re-opening unchanged (best of 3): %.3f s\n", again);
+        again = std::min(again, openSheet(false, sheet));
+    std::printf("2,000 students, 50 classes, 15 billed items (5 per session, 6 with reduction): %s\n",
+                qPrintable(digest(dm.con1)));
+    std::printf("  first opening of the sheet (30,000 new lines): %.3f s\n", first);
+    std::printf("  re-opening unchanged (best of 3):              %.3f s\n", again);
+    std::printf("  memory with the sheet open: peak %.1f MB, resident %.1f MB\n", double(peakOpen) / 1024.0,
+                double(nowOpen) / 1024.0);
+    if (!told.isEmpty())
+        std::printf("  messages: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
 
-    // The small school, both ways, same data.
+    // A smaller school, both ways, from the same data: the plain way once, the set-based way on three fresh
+    // copies (the median counts).
     const int smallStudents = 200, smallClasses = 5;
-    School plainSchool(smallStudents, smallClasses), fastSchool(smallStudents, smallClasses);
+    School plainSchool(smallStudents, smallClasses);
     const double plainFirst = seconds([&] { preparePlain(plainSchool.con); });
     const double plainAgain = seconds([&] { preparePlain(plainSchool.con); });
-    const double fastFirst = seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
-    const double fastAgain = seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
-    const QString dp = digest(plainSchool.con), df = digest(fastSchool.con);
+    QVector<double> firsts, agains;
+    QString df;
+    for (int i = 0; i < 3; ++i) {
+        School fastSchool(smallStudents, smallClasses);
+        firsts << seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
+        agains << seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
+        df = digest(fastSchool.con);
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(agains.begin(), agains.end());
+    const QString dp = digest(plainSchool.con);
     std::printf("%d students, %d classes, 15 billed items: %s (%s)\n", smallStudents, smallClasses,
                 qPrintable(df),
                 dp == df ? "the same rows both ways"
                          : qPrintable(QStringLiteral("DIFFERENT: the plain way gives ") + dp));
-    std::printf("  first opening: plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainFirst, fastFirst,
-                plainFirst / fastFirst);
-    std::printf("  re-opening:    plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainAgain, fastAgain,
-                plainAgain / fastAgain);
-    std::printf("peak memory of the process: %.1f MB\n", double(peakKiB()) / 1024.0);
+    std::printf("  first opening: plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainFirst, firsts[1],
+                plainFirst / firsts[1]);
+    std::printf("  re-opening:    plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainAgain, agains[1],
+                plainAgain / agains[1]);
+    Messages::clearResponder();
     return 0;
 }
