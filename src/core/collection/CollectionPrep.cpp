@@ -96,16 +96,16 @@ bool CollectionPrep::createMissingLines() {
     // Which student rows and which (student, item) pairs have a line already.
     QSet<qint64> withLine;
     QSet<QPair<qint64, qint64>> exactPairs;
-    const QueryResult lines =
-        m_con.query(QStringLiteral("select ID_DSHS, ID_DSKT from DS_THU where THANG = :pthang and "
-                                   "ID_DSHS is not null and ID_DSKT is not null"),
-                    p);
+    const QueryResult lines = m_con.query(
+        QStringLiteral("select ID_DSHS, ID_DSKT from DS_THU where THANG = :pthang and ID_DSHS is not null"),
+        p);
     withLine.reserve(students.size());
     exactPairs.reserve(lines.rows.size());
     for (const Row& r : lines.rows) {
-        const qint64 s = r[0].toLongLong(), k = r[1].toLongLong();
+        const qint64 s = r[0].toLongLong();
         withLine.insert(s);
-        exactPairs.insert({s, k});
+        if (!r[1].isNull())
+            exactPairs.insert({s, r[1].toLongLong()});
     }
     bool someoneWithoutLine = false;
     for (qint64 s : students)
