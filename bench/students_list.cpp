@@ -26,7 +26,8 @@ qint64 scalar(Connection& con, const QString& sql, const Params& p = {}) {
     return con.query(sql, p).rows.value(0).value(0).toLongLong();
 }
 
-// The copy one auto-committed statement at a time, one identifier drawn per student.
+// The copy one auto-committed statement at a time, one identifier drawn per student. Both statements are
+// prepared once, as the window's own query and command objects would be.
 void copyOneByOne(Connection& con, const QString& thang) {
     Params p;
     p.set("K", "K");
@@ -40,19 +41,20 @@ void copyOneByOne(Connection& con, const QString& thang) {
     };
     const int cLop = col("ID_LOP"), cTen = col("HO_TEN"), cMa = col("MSHS"), cNgay = col("NGAY_SINH"),
               cThoi = col("THOI_HOC"), cMg = col("MIEN_GIAM");
+    PreparedStatement gen(con, "select next value for GEN_ID as ID from rdb$database");
+    PreparedStatement ins(
+        con, "insert into DSHS (ID,ID_LOP,HO_TEN,MSHS,NGAY_SINH,THOI_HOC,MIEN_GIAM,THANG) values "
+             "(:ID,:ID_LOP,:HO_TEN,:MSHS,:NGAY_SINH,:THOI_HOC,:MIEN_GIAM,:THANG)");
     for (const Row& r : src.rows) {
-        Params q;
-        q.set("ID", scalar(con, "select next value for GEN_ID as ID from rdb$database"));
-        q.set("ID_LOP", r[cLop].toLongLong());
-        q.set("HO_TEN", r[cTen].toString());
-        q.set("MSHS", r[cMa].toString());
-        q.set("NGAY_SINH", r[cNgay]);
-        q.set("THOI_HOC", r[cThoi].toString());
-        q.set("MIEN_GIAM", r[cMg].toDouble());
-        q.set("THANG", thang);
-        con.execute("insert into DSHS (ID,ID_LOP,HO_TEN,MSHS,NGAY_SINH,THOI_HOC,MIEN_GIAM,THANG) values "
-                    "(:ID,:ID_LOP,:HO_TEN,:MSHS,:NGAY_SINH,:THOI_HOC,:MIEN_GIAM,:THANG)",
-                    q);
+        ins.setParam("ID", gen.execute().rows.value(0).value(0).toLongLong());
+        ins.setParam("ID_LOP", r[cLop].toLongLong());
+        ins.setParam("HO_TEN", r[cTen].toString());
+        ins.setParam("MSHS", r[cMa].toString());
+        ins.setParam("NGAY_SINH", r[cNgay]);
+        ins.setParam("THOI_HOC", r[cThoi].toString());
+        ins.setParam("MIEN_GIAM", r[cMg].toDouble());
+        ins.setParam("THANG", thang);
+        ins.execute();
     }
 }
 
@@ -95,7 +97,7 @@ void fillSchool(Connection& con, int nam, const QString& thang, qint64& firstCla
 
 void benchMonthStart(Connection& con) {
     const int nam = 2018;
-    const QString first = "09/2018", second = "10/2018";
+    const QString second = "10/2018";
     Params p;
     p.set("T", second);
     std::vector<double> fast, slow;
@@ -126,7 +128,34 @@ void benchMonthStart(Connection& con) {
     std::printf("  one transaction, set-based : %8.3f s  (target < 0.5 s)\n", f);
     std::printf("  one statement at a time    : %8.3f s\n", s);
     std::printf("  ratio                      : %8.1f times faster\n", s / f);
-    (void)first;
+}
+
+// Opening the window on a month not started yet: the copy, then the grade, class and student lists.
+void benchWindowOpening() {
+    MainF->nam_pub = 2018;
+    MainF->thang_pub = "10/2018";
+    Params p;
+    p.set("T", MainF->thang_pub);
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
+        TDSHSF f;
+        QElapsedTimer t;
+        t.start();
+        f.show();
+        QApplication::processEvents();
+        times.push_back(t.nsecsElapsed() / 1e9);
+        if (scalar(DataModule1->con1, "select count(*) from DSHS where THANG = :T", p) !=
+                kClasses * kPerClass ||
+            f.qDSHS->recordCount() != kPerClass) {
+            std::fprintf(stderr, "the window did not start the month\n");
+            std::exit(1);
+        }
+        f.close();
+    }
+    DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
+    std::printf("opening the student window on a month not started yet (median of %d runs)\n", kRuns);
+    std::printf("  copy and lists shown       : %8.3f s\n", median(times));
 }
 
 void benchPaste() {
@@ -181,6 +210,7 @@ int main(int argc, char** argv) {
     benchMonthStart(con);
     {
         TMainF mainWindow;
+        benchWindowOpening();
         benchPaste();
     }
     con.close();

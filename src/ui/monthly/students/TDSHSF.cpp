@@ -230,18 +230,21 @@ void TDSHSF::rbKhai_baoClick() {
 }
 
 void TDSHSF::stt0(DbGrid* grid) {
+    grid->setPasteEnabled(false);
     grid->setEditing(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     mode_pri = Browse;
 }
 
 void TDSHSF::stt1(DbGrid* grid) {
+    grid->setPasteEnabled(false);
     grid->setEditing(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     mode_pri = Typing;
 }
 
 void TDSHSF::stt2(DbGrid* grid) {
+    grid->setPasteEnabled(true);
     grid->setEditing(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     mode_pri = Paste;
@@ -302,11 +305,15 @@ void TDSHSF::dbGrid1Exit() {
 }
 
 QStringList TDSHSF::pasteFields() const {
-    int start = dbGrid1->currentIndex().isValid() ? dbGrid1->currentIndex().column() : 0;
+    // The columns as they show, from the focused one on.
+    const QHeaderView* h = dbGrid1->horizontalHeader();
+    const QModelIndex cur = dbGrid1->currentIndex();
     QStringList fields;
-    for (int c = qMax(0, start); c < dbGrid1->columnCount(); ++c)
-        if (dbGrid1->column(c).visible)
+    for (int v = cur.isValid() ? h->visualIndex(cur.column()) : 0; v < dbGrid1->columnCount(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (c >= 0 && dbGrid1->column(c).visible)
             fields << dbGrid1->column(c).field;
+    }
     return fields;
 }
 
@@ -347,8 +354,7 @@ void TDSHSF::dbGrid1Paste(const QList<QStringList>& lines) {
 }
 
 void TDSHSF::commitCellEditor() {
-    if (QWidget* editor = dbGrid1->cellEditor())
-        QMetaObject::invokeMethod(dbGrid1, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    dbGrid1->commitEditor();
 }
 
 bool TDSHSF::settlePendingRow() {
