@@ -333,16 +333,24 @@ TEST_F(SheetWindowTest, SessionsCanBeTypedOnPerSessionLinesOnly) {
     EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 10000);
     EXPECT_EQ(seed->line(binh, meals)["PHAI_THU"].toLongLong(), 20000 * 18 - 10000);
 
-    // Typed values stay at the next opening; the flat line's sessions cannot be reached by the keyboard.
+    // Typed values stay at the next opening.
     openSheet();
     EXPECT_EQ(seed->line(binh, meals)["SO_BUOI"].toInt(), 18);
     EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 10000);
+    // Going back one cell from the deduction: the sessions on a per-session line, past them on a flat one.
     chooseStudent("HS02");
-    lineCell("Khoản 02", "GIAM_TRU");
-    QTest::keyClick(w->cxGrid1->cellEditor() ? w->cxGrid1->cellEditor() : w->cxGrid1, Qt::Key_Tab,
-                    Qt::ShiftModifier);
-    QApplication::processEvents();
-    EXPECT_NE(w->cxGrid1->currentIndex().column(), sessionsColumn());
+    struct Case {
+        const char* item;
+        const char* lands;
+    };
+    for (const Case& c : {Case{"Khoản 01", "cxColumnSO_BUOI"}, Case{"Khoản 02", "cxColumn2"}}) {
+        QWidget* ed = lineCell(c.item, "GIAM_TRU");
+        ASSERT_NE(ed, nullptr) << c.item;
+        QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(w->cxGrid1->currentIndex().column(), w->cxGrid1->columnIndex(c.lands)) << c.item;
+        EXPECT_EQ(w->cxGrid1->currentIndex().row(), lineRow(c.item)) << c.item;
+    }
 }
 
 TEST_F(SheetWindowTest, PostComputesTheAmountsDueOfTheStudentsPaidLines) {
