@@ -159,16 +159,19 @@ TEST_F(StudentWindowTest, ANewStudentLeftWithoutANameIsRemovedAndATypedOneIsKept
     EXPECT_EQ(w->gridMode(), TDSHSF::Browse);
     EXPECT_FALSE(w->qDSHS->isEditing());
 
+    // Typed from the keyboard: code, Tab, name, then Down leaves the grid.
     press(nbInsert);
-    w->dbGrid1->setCurrentIndex(
-        w->dbGrid1->model()->index(w->qDSHS->recNo(), w->dbGrid1->columnIndex("HO_TEN")));
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    typeText(w->dbGrid1->cellEditor(), "T1");
+    QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Tab);
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    typeText(w->dbGrid1->cellEditor(), "Võ Thị Sáu");
+    QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Down);
     QApplication::processEvents();
-    QWidget* editor = w->dbGrid1->cellEditor();
-    ASSERT_NE(editor, nullptr);
-    typeText(editor, "Võ Thị Sáu");
-    leaveGrid();
+    EXPECT_EQ(w->gridMode(), TDSHSF::Browse);
     const QueryResult r = students("09/2017", lopA);
     ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), "T1");
     EXPECT_EQ(r.rows[0][1].toString(), "Võ Thị Sáu");
     EXPECT_EQ(r.rows[0][3].toDouble(), 0.0);
     EXPECT_EQ(r.rows[0][4].toString(), "K");
@@ -296,38 +299,44 @@ TEST_F(StudentWindowTest, TheClassBoxListsClassesOfEveryYearAndPickingOneReloads
 }
 
 TEST_F(StudentWindowTest, ClosingWithATypedRowPendingOffersToSaveIt) {
+    enum How { Escape, CloseBox, Thoat };
     struct Case {
         const char* name;
+        How how;
         int answer;
-        bool byEscape;
+        const char* typed;
+        bool prompted; // "Thoát" takes the focus from the grid first, which saves the row
         bool stillOpen;
         qint64 saved;
     };
     const Case cases[] = {
-        {"Hủy bỏ keeps the window and the row", mrCancel, true, true, 0},
-        {"Có saves it", mrYes, true, false, 1},
-        {"Không drops it", mrNo, false, false, 0},
+        {"Escape, Hủy bỏ keeps the window and the row", Escape, mrCancel, "Chưa ghi", true, true, 0},
+        {"Escape, Có saves it", Escape, mrYes, "Chưa ghi", true, false, 1},
+        {"close box, Không drops it", CloseBox, mrNo, "Chưa ghi", true, false, 0},
+        {"Thoát saves it on leaving the grid", Thoat, mrNo, "Chưa ghi", false, false, 1},
+        {"an untouched new row goes without a word", Escape, mrCancel, "", false, false, 0},
     };
     for (const Case& c : cases) {
         app->exec("delete from DSHS");
         open("09/2017");
         choose(0);
         press(nbInsert);
-        w->dbGrid1->setCurrentIndex(
-            w->dbGrid1->model()->index(w->qDSHS->recNo(), w->dbGrid1->columnIndex("HO_TEN")));
-        QApplication::processEvents();
+        QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Tab);
         ASSERT_NE(w->dbGrid1->cellEditor(), nullptr) << c.name;
-        typeText(w->dbGrid1->cellEditor(), "Chưa ghi");
+        typeText(w->dbGrid1->cellEditor(), QString::fromUtf8(c.typed));
         boxes.clear();
         boxes.push(c.answer);
-        if (c.byEscape)
-            QTest::keyClick(w->dbGrid1->cellEditor() ? w->dbGrid1->cellEditor() : w->dbGrid1, Qt::Key_Escape);
-        else
+        if (c.how == Escape)
+            QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Escape);
+        else if (c.how == CloseBox)
             w->close();
+        else
+            press(nbClose);
         QApplication::processEvents();
-        EXPECT_EQ(boxes.texts(), QStringList({"Có ghi lại không"})) << c.name;
+        EXPECT_EQ(boxes.texts(), c.prompted ? QStringList({"Có ghi lại không"}) : QStringList()) << c.name;
         EXPECT_EQ(w->isVisible(), c.stillOpen) << c.name;
         EXPECT_EQ(app->count("DSHS", "HO_TEN = 'Chưa ghi'"), c.saved) << c.name;
+        EXPECT_EQ(app->count("DSHS"), c.saved) << c.name;
         if (c.stillOpen)
             EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert) << c.name;
         boxes.clear();

@@ -126,6 +126,10 @@ TDSHSF::TDSHSF(QWidget* parent) : TBaseForm(parent) {
     QLayout* strip = Panel1->layout();
     if (!strip)
         strip = new QHBoxLayout(Panel1);
+    // The strip's spacer kept the dialog buttons to the right; the bar takes the whole width instead.
+    for (int i = strip->count() - 1; i >= 0; --i)
+        if (strip->itemAt(i)->spacerItem())
+            delete strip->takeAt(i);
     strip->setContentsMargins(4, 0, 4, 0);
     strip->addWidget(qvNav);
 
