@@ -4,6 +4,7 @@
 #include "ui/catalogues/KhoiLopF.h"
 #include "ui/catalogues/LophocF.h"
 #include "ui/main/WindowRoutes.h"
+#include "ui/monthly/collection/TDSThuF.h"
 #include "ui/monthly/feeitems/DSKTF.h"
 #include "ui/monthly/students/TDSHSF.h"
 #include "ui/period/TChonNamF.h"
@@ -33,6 +34,9 @@ void installRoutes() {
             break;
         case 2:
             openModal<TDSKTF>();
+            break;
+        case 3:
+            openModal<TDSThuF>();
             break;
         default:
             break;
