@@ -345,3 +345,44 @@ TEST_F(StudentWindowTest, ClosingWithATypedRowPendingOffersToSaveIt) {
         w.reset();
     }
 }
+
+TEST_F(StudentWindowTest, AStartThatFailsIsReportedAndLeavesNothingToTypeInto) {
+    for (int i = 0; i < 4; ++i)
+        data().hs(lopA, "09/2017", QString("A%1").arg(i), QString("Học sinh %1").arg(i));
+    // A row elsewhere holds an identifier the copy will draw.
+    const qint64 taken = app->scalar("select gen_id(GEN_ID, 0) from rdb$database").toLongLong() + 3;
+    app->exec(QString("insert into DSHS (ID, THANG, HO_TEN, THOI_HOC) values (%1, '05/2030', 'x', 'C')")
+                  .arg(taken));
+    open("10/2017");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
+    EXPECT_EQ(data().rows("10/2017"), 0);
+    EXPECT_FALSE(button(nbInsert)->isEnabled());
+
+    app->exec(QString("delete from DSHS where ID = %1").arg(taken));
+    reopen();
+    EXPECT_EQ(data().rows("10/2017"), 4);
+    EXPECT_EQ(w->qDSHS->recordCount(), 4);
+}
+
+TEST_F(StudentWindowTest, ChangingAndDeletingAStudent) {
+    data().hs(lopA, "09/2017", "A1", "An");
+    data().hs(lopA, "09/2017", "A2", "Bình");
+    open("09/2017");
+    press(nbEdit);
+    EXPECT_EQ(w->gridMode(), TDSHSF::Typing);
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    w->dbGrid1->setCurrentIndex(w->dbGrid1->model()->index(0, w->dbGrid1->columnIndex("NGAY_SINH")));
+    QApplication::processEvents();
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    typeText(w->dbGrid1->cellEditor(), "7/3/2013");
+    press(nbPost);
+    EXPECT_EQ(app->scalar("select NGAY_SINH from DSHS where MSHS = 'A1'").toDate(), QDate(2013, 3, 7));
+    EXPECT_EQ(app->count("DSHS"), 2);
+
+    boxes.push(mrOk);
+    press(nbDelete);
+    EXPECT_EQ(boxes.last(), "Bạn có chắc chắn xóa không?");
+    EXPECT_EQ(app->count("DSHS"), 1);
+    EXPECT_EQ(app->count("DSHS", "MSHS = 'A1'"), 0);
+}
