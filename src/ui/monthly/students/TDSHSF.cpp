@@ -371,12 +371,11 @@ bool TDSHSF::settlePendingRow() {
         qDSHS->cancel();
         return true;
     }
-    const DataSource* bound = qvNav->dataSource();
-    if (bound != dsDSHS)
-        qvNav->setDataSource(dsDSHS);
+    // The bar asks, even while "Theo khối" or "Toàn trường" has it detached.
+    DataSource* bound = qvNav->dataSource();
+    qvNav->setDataSource(dsDSHS);
     const int answer = qvNav->CheckEdit();
-    if (bound != dsDSHS)
-        qvNav->setDataSource(const_cast<DataSource*>(bound));
+    qvNav->setDataSource(bound);
     return answer != mrCancel;
 }
 
