@@ -26,6 +26,14 @@ void typeMonth(MonthEdit* e, const QString& digits) {
         QTest::keyClicks(e, digits);
 }
 
+// A modal window that should have closed by now; closed here otherwise, so that the test ends.
+void closeOrFail(QDialog& d) {
+    if (!QTest::qWaitFor([&] { return !d.isVisible(); }, 2000)) {
+        ADD_FAILURE() << d.windowTitle().toStdString() << " is still open";
+        d.reject();
+    }
+}
+
 class PeriodTest : public AppTest {
 protected:
     void TearDown() override {
@@ -231,6 +239,7 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
         EXPECT_TRUE(focusOn(f.btChapNhan));
         QTest::keyClick(f.btChapNhan, Qt::Key_Return);
         finished = true;
+        closeOrFail(f);
     });
     f.exec();
     ASSERT_TRUE(finished);
@@ -243,6 +252,7 @@ TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
     whenModal([&](QWidget*) {
         QTest::keyClicks(f.edt1, "0917");
         QTest::keyClick(f.edt1, Qt::Key_Escape);
+        closeOrFail(f);
     });
     EXPECT_EQ(f.exec(), int(QDialog::Rejected));
     EXPECT_EQ(app->count("NAM_HOC"), 0);
@@ -426,6 +436,7 @@ TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
         QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());
         QTest::keyClick(&f, Qt::Key_Escape);
+        closeOrFail(f);
     });
     f.exec();
     EXPECT_EQ(opened, QList<int>({2, 2}));

@@ -52,10 +52,9 @@ void TChonNamF::FormCreate() {
     cb1->setCurrentIndex(-1);
 }
 
-void TChonNamF::FormShow() {
-    TBaseForm::FormShow();
+void TChonNamF::placeOnFirstShow() {
+    TBaseForm::placeOnFirstShow();
     centreOnScreen(this);
-    cb1->setFocus();
 }
 
 void TChonNamF::btChapNhanClick() {

@@ -20,5 +20,5 @@ public:
     void btChapNhanClick();
 
 protected:
-    void FormShow() override;
+    void placeOnFirstShow() override; // centred on the desktop
 };

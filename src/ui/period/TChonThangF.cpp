@@ -56,7 +56,6 @@ void TChonThangF::FormShow() {
     const QDate today = Clock::today();
     // This month when the school year has it; otherwise nothing.
     cbTHANG->setCurrentIndex(cbTHANG->findText(thangnam(GetMonth(today), GetYear(today))));
-    cbTHANG->setFocus();
 }
 
 void TChonThangF::btChapNhanClick() {

@@ -45,10 +45,9 @@ TTaoNamF::TTaoNamF(QWidget* parent) : TBaseForm(parent), data(DataModule1->con1)
     guarded(this, [this] { FormCreate(); });
 }
 
-void TTaoNamF::FormShow() {
-    TBaseForm::FormShow();
+void TTaoNamF::placeOnFirstShow() {
+    TBaseForm::placeOnFirstShow();
     centreOnScreen(this);
-    edt1->setFocus();
 }
 
 void TTaoNamF::btChapNhanClick() {

@@ -28,5 +28,5 @@ public:
     static QString nextmonth(const QString& m) { return ::nextmonth(m); }
 
 protected:
-    void FormShow() override;
+    void placeOnFirstShow() override; // centred on the desktop
 };
