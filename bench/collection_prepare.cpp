@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
 
     // A smaller school, both ways, from the same data: the plain way once, the set-based way on three fresh
     // copies (the median counts).
-    const int smallStudents = 200, smallClasses = 5;
+    const int smallStudents = 400, smallClasses = 10;
     School plainSchool(smallStudents, smallClasses);
     const double plainFirst = seconds([&] { preparePlain(plainSchool.con); });
     const double plainAgain = seconds([&] { preparePlain(plainSchool.con); });

@@ -117,18 +117,26 @@ bool CollectionPrep::createMissingLines() {
                 ++missing;
 
     if (missing > 0) {
-        // One block of identifiers, handed out in (student, item) order by the insert itself.
+        // One block of identifiers, handed out in (student, item) order by the insert itself. A new line
+        // is written as the sessions and deductions step would leave it where that needs no rounding (a
+        // flat item's sessions empty, no deduction for a student without reduction), so that step does
+        // not rewrite thousands of fresh lines; the deductions that need rounding are left to it.
         const qint64 base = m_con.drawIds(missing);
         Params ins = p;
         ins.set(QStringLiteral("base"), base);
         // "+ 0" and "|| ''" keep the engine on the student's index for the existence test.
         m_con.execute(
             QStringLiteral(
-                "insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS) "
+                "insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS, "
+                "GIAM_TRU) "
                 "select cast(:base as bigint) - 1 + row_number() over (order by s.ID, k.ID), s.ID, k.ID, "
-                ":pthang, coalesce(k.SO_TIEN, 0), coalesce(k.SO_BUOI, 0), :C, s.MSHS "
-                "from DSHS s, DSKT k where %1 and %2 and not exists (select 1 from DS_THU t where "
-                "t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID and t.THANG || '' = :pthang)")
+                ":pthang, coalesce(k.SO_TIEN, 0), "
+                "case when c.SO_BUOI is distinct from :K then coalesce(k.SO_BUOI, 0) end, :C, s.MSHS, "
+                "case when c.MIEN_GIAM = :C and c.SO_BUOI in (:C, :K) and coalesce(s.MIEN_GIAM, 0) between "
+                "-0.5 and 0.5 then 0 end "
+                "from DSHS s, DSKT k join DMKT c on c.ID = k.ID_DMKT where %1 and %2 and not exists (select "
+                "1 "
+                "from DS_THU t where t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID and t.THANG || '' = :pthang)")
                 .arg(sql(kStudentsOfYear), sql(kBilledItems)),
             ins);
         const qint64 inserted =
