@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,6 +101,11 @@ TDSKTF::TDSKTF(QWidget* parent) : TModalForm(parent) {
             [this](int field) { guarded(this, [&] { dsDataChange(field); }); });
 }
 
+TDSKTF::~TDSKTF() {
+    // The list goes before the window's handlers do.
+    disconnect(ds, nullptr, this, nullptr);
+}
+
 void TDSKTF::FormShow() {
     // A failed preparation is reported; the window still lists what the month has.
     guarded(this, [] { MonthFeeItems::prepare(DataModule1->con1, MainF->nam_pub, MainF->thang_pub); });
@@ -120,10 +126,14 @@ QString TDSKTF::catalogueFlag(const QVariant& idDmkt) {
 }
 
 void TDSKTF::setAmountColumns(bool amount, bool sessions) {
-    GrdBaseDm->setColumnFocusable(GrdBaseDmViewColumn4, amount);
-    GrdBaseDm->setColumnEditable(GrdBaseDmViewColumn4, amount);
-    GrdBaseDm->setColumnFocusable(GrdBaseDmViewColumn3, sessions);
-    GrdBaseDm->setColumnEditable(GrdBaseDmViewColumn3, sessions);
+    auto set = [this](int col, bool on) {
+        if (GrdBaseDm->column(col).editable != on)
+            GrdBaseDm->setColumnEditable(col, on);
+        if (GrdBaseDm->column(col).focusable != on)
+            GrdBaseDm->setColumnFocusable(col, on);
+    };
+    set(GrdBaseDmViewColumn4, amount);
+    set(GrdBaseDmViewColumn3, sessions);
 }
 
 void TDSKTF::dsDataChange(int) {
@@ -184,8 +194,16 @@ void TDSKTF::btBochonClick() {
 
 void TDSKTF::commitCellEditor() {
     // Text still in an open cell editor belongs to the row being edited.
-    if (QWidget* editor = GrdBaseDm->cellEditor())
-        QMetaObject::invokeMethod(GrdBaseDm, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    GrdBaseDm->commitEditor();
+}
+
+void TDSKTF::placeOnFirstShow() {
+    QWidget* main = mainWindow();
+    const QRect area = main && main->isVisible() ? main->frameGeometry()
+                       : screen()                ? screen()->availableGeometry()
+                                                 : QRect();
+    if (area.isValid())
+        move(area.center() - rect().center());
 }
 
 void TDSKTF::FormClose() {
@@ -199,9 +217,4 @@ void TDSKTF::done(int result) {
     if (!guarded(this, [this] { FormClose(); }))
         return;
     TModalForm::done(result);
-}
-
-void openDSKTF() {
-    TDSKTF f(TModalForm::ownerWindow());
-    f.exec();
 }

@@ -14,6 +14,7 @@ class TDSKTF : public TModalForm {
     Q_OBJECT
 public:
     explicit TDSKTF(QWidget* parent = nullptr);
+    ~TDSKTF() override;
 
     DbGrid* GrdBaseDm;
     DbGrid* GrdBaseDmView; // the grid's table view: the same widget
@@ -42,6 +43,7 @@ public:
 
 protected:
     void FormShow() override;
+    void placeOnFirstShow() override; // centred on the main window
     // Every way of closing (close box, Escape) saves first; a row that cannot be saved keeps the window open.
     void done(int result) override;
 
@@ -51,6 +53,3 @@ private:
     void setAmountColumns(bool amount, bool sessions);
     void commitCellEditor();
 };
-
-// Opens the window for the current month (MainF->nam_pub, thang_pub), modally, and frees it on closing.
-void openDSKTF();
