@@ -252,6 +252,11 @@ TEST_F(SheetWindowTest, AcceptWritesTheFlagsOfEveryClassAndCloses) {
     cell = feeCell("HS01", 1);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
+    // A deduction still being typed on one of the student's lines is kept too.
+    QWidget* editor = lineCell("Khoản 02", "GIAM_TRU");
+    ASSERT_NE(editor, nullptr);
+    static_cast<QLineEdit*>(editor)->selectAll();
+    typeText(editor, "1234");
     QTest::mouseClick(w->btChapNhan, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(w->isVisible());
@@ -261,6 +266,7 @@ TEST_F(SheetWindowTest, AcceptWritesTheFlagsOfEveryClassAndCloses) {
     for (const Row& r : lines())
         flagsK += r[8].toString() == "K";
     EXPECT_EQ(flagsK, 2);
+    EXPECT_EQ(seed->line(an, tuition)["GIAM_TRU"].toLongLong(), 1234);
 
     // The next opening shows them.
     openSheet();

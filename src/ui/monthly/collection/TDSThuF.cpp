@@ -328,6 +328,8 @@ void TDSThuF::DBQVNavigator1BtnPost() {
 }
 
 void TDSThuF::btChapNhanClick() {
+    // Sessions or a deduction still being typed on a line are kept, as leaving the line would keep them.
+    postPending(qDS_THU3);
     writeFlags();
     close();
 }
