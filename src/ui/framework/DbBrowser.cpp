@@ -61,6 +61,9 @@ TDbBrowserForm::TDbBrowserForm(QWidget* parent) : QDialog(parent) {
     Grd = new DbGrid(this);
     Grd->setObjectName(QStringLiteral("Grd"));
     Grd->setDataSource(Src);
+    // Rows grow to show wrapped cell text whole.
+    Grd->setWordWrap(true);
+    Grd->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     root->addWidget(Grd, 1);
 
     Panel1 = new QWidget(this);

@@ -637,8 +637,15 @@ QWidget* DbGrid::cellEditor() const {
 }
 
 void DbGrid::commitEditor() {
-    if (QWidget* ed = cellEditor())
+    QWidget* ed = cellEditor();
+    if (!ed)
+        return;
+    // A column may have a delegate of the window's own; that one writes its editor itself.
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(currentIndex());
+    if (delegate == d->delegate)
         d->delegate->writeValue(ed, currentIndex());
+    else if (delegate)
+        delegate->setModelData(ed, model(), currentIndex());
 }
 
 // --- current row ------------------------------------------------------------------------------

@@ -122,13 +122,10 @@ void DbLineEdit::finish() {
     try {
         DbGrid::readValue(text(), kindOf(info), &info);
     } catch (const ConversionError&) {
-        // Nothing of the unreadable text stays in the row, and the edit shows what the row holds.
+        // Nothing of the unreadable text stays in the row; the edit keeps it, to be put right.
         m_storing = true;
         ds->setValue(f, m_original);
         m_storing = false;
-        const QVariant keep = m_original;
-        reload();
-        m_original = keep;
         throw;
     }
     store();

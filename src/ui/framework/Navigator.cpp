@@ -180,6 +180,7 @@ struct TDBQVNavigator::Impl {
     bool confirmDelete = true;
     bool deleteDisabled = false, insertDisabled = false, postDisabled = false;
     bool aligned = true;
+    bool showHint = false;
     int checkEdit = 0;
     QByteArray bookmark;
     TQVNavButton* buttons[kNavButtonCount] = {};
@@ -286,6 +287,13 @@ void TDBQVNavigator::setShowCaption(bool on) {
 }
 bool TDBQVNavigator::showCaption() const {
     return d->showCaption;
+}
+
+void TDBQVNavigator::setShowHint(bool on) {
+    d->showHint = on;
+}
+bool TDBQVNavigator::showHint() const {
+    return d->showHint;
 }
 
 void TDBQVNavigator::setConfirmDelete(bool on) {
@@ -867,6 +875,8 @@ void TDBQVNavigator::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TDBQVNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !d->showHint && qobject_cast<TQVNavButton*>(watched))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         if (auto* b = qobject_cast<TQVNavButton*>(watched); b && b->parentWidget() == this) {
             const TQVNavigateBtn old = d->focused;

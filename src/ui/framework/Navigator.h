@@ -98,6 +98,9 @@ public:
     QStringList hints() const;
     void setShowCaption(bool on);
     bool showCaption() const;
+    // Hints (tool tips) show only where the window switches them on.
+    void setShowHint(bool on);
+    bool showHint() const;
     void setConfirmDelete(bool on);
     bool confirmDelete() const;
     void setDeleteDisabled(bool on);
