@@ -128,6 +128,26 @@ TEST_F(GridTest, CurrentRowFollowsAndMovesTheDataSet) {
     EXPECT_TRUE(ds->eof());
 }
 
+TEST_F(GridTest, SelectedRowTakesTheInactiveColourWithoutTheFocus) {
+    seed(2);
+    auto ds = makeList();
+    bind(ds.get());
+    grid->addColumn(col("KHOI", DbColumn::Text, 200));
+    grid->setEditing(false);
+    auto* other = new QLineEdit(window.get());
+    window->layout()->addWidget(other);
+    ds->open();
+    showActive(window.get());
+    const QPoint inCell = grid->visualRect(grid->model()->index(0, 0)).topRight() + QPoint(-4, 4);
+    auto colourAt = [&] { return grid->viewport()->grab().toImage().pixelColor(inCell); };
+    grid->setFocus();
+    settle();
+    EXPECT_NE(colourAt(), QColor(166, 202, 240));
+    other->setFocus();
+    settle();
+    EXPECT_EQ(colourAt(), QColor(166, 202, 240));
+}
+
 TEST_F(GridTest, ValuesShowAndAreReadByKind) {
     app->exec("insert into DSKT (ID, THANG, SO_BUOI, SO_TIEN, TIEN_KT, DANH_DAU) "
               "values (1, '09/2017', 22, 1050000, -5000, 'K')");

@@ -244,6 +244,15 @@ TEST_F(NavigatorTest, YesRunsTheWindowsOwnSaveInsteadOfTheDefault) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(khoi(1), QString("Mới"));
+
+    // A save of the window's own that refuses the row (it says why and returns) keeps the bar where it is.
+    nav->OnBtnPost = [&](TDBQVNavigator*) { Messages::information(nullptr, "Chưa nhập tên"); };
+    ds->setValue("KHOI", "");
+    boxes.push(mrYes);
+    nav->BtnClick(nbPrior);
+    EXPECT_EQ(boxes.last(), QString("Chưa nhập tên"));
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(ds->state(), DataSet::State::Edit);
 }
 
 // A save that fails is shown and stops the move or close that asked for it; the typed row stays.

@@ -759,9 +759,22 @@ bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) 
 
 void DbGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
+    viewport()->update();
     if (d->alwaysEditor && currentIndex().isValid() && !cellEditor() &&
         (d->model->flags(currentIndex()) & Qt::ItemIsEditable))
         QTableView::edit(currentIndex(), CurrentChanged, nullptr);
+}
+
+void DbGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DbGrid::initViewItemOption(QStyleOptionViewItem* option) const {
+    QTableView::initViewItemOption(option);
+    const QWidget* f = QApplication::focusWidget();
+    if (!(f == this || (f && isAncestorOf(f))))
+        option->state &= ~QStyle::State_Active;
 }
 
 void DbGrid::goNextCell() {

@@ -92,6 +92,9 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The selected row shows in the inactive colour while the grid does not have the focus.
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
 
 private:
     friend class DbGridModel;

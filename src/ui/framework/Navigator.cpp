@@ -326,10 +326,9 @@ bool TDBQVNavigator::postDisabled() const {
 }
 
 void TDBQVNavigator::setOrientation(TNavigatorOrientation o) {
+    // Taken up by the next layout.
     d->orientation = o;
     updateMinimumSize();
-    int w = width(), h = height();
-    SetSize(w, h);
 }
 TNavigatorOrientation TDBQVNavigator::orientation() const {
     return d->orientation;
