@@ -216,6 +216,48 @@ TEST_F(BaseFormsTest, GridCellEditorInADialogVersusACatalogueWindow) {
     EXPECT_TRUE(cat.GrdBaseDm->isAncestorOf(QApplication::focusWidget()));
 }
 
+// In a dialog, Enter, Down and Up typed into a grid cell's editor go to the control after or before the
+// grid in tab order, never back to the grid, and the grid does not hear of them.
+TEST_F(BaseFormsTest, DialogKeysInAGridCellEditorLeaveTheGrid) {
+    seed(2);
+    auto ds = makeList();
+    DataSource src(ds.get());
+    ThreeFields dlg;
+    auto* grid = new DbGrid(dlg.clientArea());
+    dlg.clientArea()->layout()->addWidget(grid);
+    QWidget::setTabOrder(dlg.edits[0], grid);
+    QWidget::setTabOrder(grid, dlg.edits[1]);
+    grid->setDataSource(&src);
+    grid->addColumn(textColumn("KHOI"));
+    ds->open();
+    showActive(&dlg);
+    const struct {
+        Qt::Key key;
+        QLineEdit* lands;
+        const char* typed;
+    } cases[] = {
+        {Qt::Key_Up, dlg.edits[0], "Lên"},
+        {Qt::Key_Down, dlg.edits[1], "Xuống"},
+        {Qt::Key_Return, dlg.edits[1], "Tiếp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setFocus();
+        settle();
+        auto* editor = qobject_cast<QLineEdit*>(grid->cellEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeText(editor, QString::fromUtf8(c.typed));
+        const int gridSaw = countKeys(grid, c.key, [&] { QTest::keyClick(editor, c.key); });
+        settle();
+        EXPECT_EQ(gridSaw, 0);
+        EXPECT_TRUE(c.lands->hasFocus())
+            << "focus on " << QApplication::focusWidget()->metaObject()->className();
+        EXPECT_EQ(ds->recNo(), 0);
+        EXPECT_EQ(ds->value("KHOI").toString(), QString::fromUtf8(c.typed));
+    }
+}
+
 TEST_F(BaseFormsTest, CatalogueFunctionKeysPressEnabledVisibleButtons) {
     seed(3);
     auto list = makeList();

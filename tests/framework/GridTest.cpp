@@ -128,6 +128,64 @@ TEST_F(GridTest, CurrentRowFollowsAndMovesTheDataSet) {
     EXPECT_TRUE(ds->eof());
 }
 
+// Lists that reload themselves after every save (the monthly fee items) rebuild the grid while the click
+// that left the changed row is still under way: that one click must still land on its cell.
+TEST_F(GridTest, AClickThatSavesAndReloadsStillLandsOnItsCell) {
+    for (int i = 1; i <= 3; ++i)
+        app->exec(QString("insert into DSKT (ID, THANG, SO_TIEN, DANH_DAU) values (%1, '09/2017', %2, 'K')")
+                      .arg(i)
+                      .arg(i * 1000));
+    DataSet dskt(&app->con());
+    dskt.setSQL("select * from DSKT order by ID");
+    int reloads = 0;
+    dskt.afterPost = [&](DataSet& d) {
+        ++reloads;
+        d.refresh();
+    };
+    bind(&dskt);
+    grid->addColumn(col("DANH_DAU", DbColumn::Check));
+    grid->addColumn(col("SO_TIEN", DbColumn::Money));
+    dskt.open();
+    showActive(window.get());
+    auto stored = [&](const char* field, int id) {
+        return app->scalar(QString("select %1 from DSKT where ID = %2").arg(field).arg(id));
+    };
+
+    // Row 0 ticked, then row 1's check box: row 0 is saved and reloaded, and row 1 is ticked too.
+    clickRow(0, 0);
+    ASSERT_EQ(dskt.value("DANH_DAU").toString(), QString("C"));
+    clickRow(1, 0);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(stored("DANH_DAU", 1).toString(), QString("C"));
+    EXPECT_EQ(dskt.recNo(), 1);
+    EXPECT_EQ(dskt.value("DANH_DAU").toString(), QString("C")) << "the same click ticks the row it reached";
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
+
+    // An amount still in its editor, then row 2's check box: the amount is saved with row 1's tick.
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    settle();
+    auto* editor = qobject_cast<QLineEdit*>(grid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->del();
+    typeText(editor, "5.000");
+    clickRow(2, 0);
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(stored("SO_TIEN", 2).toLongLong(), 5000);
+    EXPECT_EQ(stored("DANH_DAU", 2).toString(), QString("C"));
+    EXPECT_EQ(dskt.recNo(), 2);
+    EXPECT_EQ(dskt.value("DANH_DAU").toString(), QString("C"));
+
+    // A text cell of another row: the grid ends on that very cell, its editor open.
+    clickRow(0, 1);
+    EXPECT_EQ(reloads, 3);
+    EXPECT_EQ(stored("DANH_DAU", 3).toString(), QString("C"));
+    EXPECT_EQ(dskt.recNo(), 0);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1));
+    EXPECT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(dskt.state(), DataSet::State::Browse);
+}
+
 TEST_F(GridTest, SelectedRowTakesTheInactiveColourWithoutTheFocus) {
     seed(2);
     auto ds = makeList();
@@ -207,6 +265,42 @@ TEST_F(GridTest, ValuesShowAndAreReadByKind) {
     EXPECT_EQ(dshs.value("NGAY_SINH").toDate(), QDate(2011, 9, 1));
     typeIntoCell("12,5");
     EXPECT_DOUBLE_EQ(dshs.value("MIEN_GIAM").toDouble(), 12.5);
+}
+
+TEST_F(GridTest, BoldColumnsDrawTheirCellsBold) {
+    app->exec("insert into DSKT (ID, THANG, SO_TIEN) values (1, '09/2017', 1050000)");
+    app->exec("insert into DSKT (ID, THANG, SO_TIEN) values (2, '09/2017', 1050000)");
+    DataSet dskt(&app->con());
+    dskt.setSQL("select * from DSKT order by ID");
+    bind(&dskt);
+    DbColumn bold = col("SO_TIEN", DbColumn::Money, 120);
+    bold.bold = true;
+    grid->addColumn(col("SO_TIEN", DbColumn::Money, 120));
+    grid->addColumn(bold);
+    dskt.open();
+    showActive(window.get());
+    // The same amount in both columns: the bold one leaves more ink (row 1 is not selected).
+    const QImage shot = grid->viewport()->grab().toImage();
+    auto ink = [&](int column) {
+        const QRect r = grid->visualRect(grid->model()->index(1, column));
+        int dark = 0;
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+            for (int x = r.left() + 1; x < r.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(ink(0), 0);
+    EXPECT_GT(ink(1), ink(0) * 11 / 10) << ink(0) << " vs " << ink(1);
+    // Its editor types bold as well.
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->setFocus();
+    settle();
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_TRUE(grid->cellEditor()->font().bold());
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    settle();
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_FALSE(grid->cellEditor()->font().bold());
 }
 
 TEST_F(GridTest, LeavingAnUntouchedCellChangesNothing) {

@@ -130,8 +130,29 @@ bool TModalForm::previewKey(QObject* watched, QEvent* event) {
 
 void TModalForm::postFocusMove(bool forward) {
     QTimer::singleShot(0, this, [this, forward] {
-        if (QApplication::focusWidget() && QApplication::focusWidget()->window() == this)
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != this)
+            return;
+        // A cell editor sits right after its grid in the tab order, so stepping back from it would only
+        // land on the grid: the move starts from the grid and skips everything inside it.
+        QTableView* grid = nullptr;
+        for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget())
+            if (auto* g = gridOf(w))
+                grid = g;
+        if (!grid) {
             focusNextPrevChild(forward);
+            return;
+        }
+        for (QWidget* w = grid;;) {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == grid)
+                return;
+            if (!grid->isAncestorOf(w) && w->window() == this && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
     });
 }
 

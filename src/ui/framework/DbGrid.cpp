@@ -121,6 +121,9 @@ struct DbGrid::Impl {
     bool pasteEnabled = false;
     bool syncing = false;
     int lastColumn = -1;
+    int resets = 0; // model rebuilds so far
+    // The cell a mouse press went to, and the rebuild count then.
+    int pressRow = -1, pressColumn = -1, pressResets = 0;
     QString emptyText = QStringLiteral("<Không có dữ liệu>");
     PasteHandler paste;
     DbGridModel* model = nullptr;
@@ -145,6 +148,7 @@ void DbGridModel::refreshFields() {
 }
 
 void DbGridModel::resetAll() {
+    ++grid->d->resets;
     beginResetModel();
     refreshFields();
     DataSet* ds = dataSet();
@@ -209,6 +213,14 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
         if (f < 0 || c.kind == DbColumn::Check)
             return {};
         return DbGrid::displayText(ds->valueAt(index.row(), f), c.kind);
+    case Qt::FontRole:
+        if (!c.bold)
+            return {};
+        {
+            QFont font = grid->font();
+            font.setBold(true);
+            return font;
+        }
     case Qt::CheckStateRole:
         if (f < 0 || c.kind != DbColumn::Check)
             return {};
@@ -286,6 +298,11 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     auto* e = new QLineEdit(parent);
     e->setFrame(false);
     e->setObjectName(QStringLiteral("cellEditor"));
+    if (c.bold) {
+        QFont font = e->font();
+        font.setBold(true);
+        e->setFont(font);
+    }
     const int f = grid->d->model->fieldOf(index.column());
     DataSet* ds = grid->d->ds;
     if (ds && f >= 0 && ds->fields()[f].kind == FieldInfo::Text && ds->fields()[f].length > 0)
@@ -768,6 +785,39 @@ void DbGrid::focusInEvent(QFocusEvent* event) {
 void DbGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     viewport()->update();
+}
+
+void DbGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    d->pressRow = at.isValid() ? at.row() : -1;
+    d->pressColumn = at.column();
+    d->pressResets = d->resets;
+    QTableView::mousePressEvent(event);
+    // Leaving a changed row saves it, and a list that reloads after its saves rebuilds the model under the
+    // press: the view has forgotten the pressed cell. The grid goes to the cell that was clicked.
+    DataSet* ds = d->ds;
+    if (d->pressRow < 0 || d->resets == d->pressResets || !ds || !ds->active() ||
+        ds->recNo() != d->pressRow || d->pressRow >= d->model->rows || d->pressColumn >= d->cols.size())
+        return;
+    const DbColumn& c = d->cols[d->pressColumn];
+    const QModelIndex cell = d->model->index(d->pressRow, d->pressColumn);
+    if (c.visible && c.focusable && currentIndex() != cell)
+        setCurrentIndex(cell);
+}
+
+void DbGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const bool rebuilt = d->pressRow >= 0 && d->resets != d->pressResets;
+    const int row = d->pressRow, column = d->pressColumn;
+    d->pressRow = d->pressColumn = -1;
+    DataSet* ds = d->ds;
+    if (rebuilt && event->button() == Qt::LeftButton && state() != EditingState && ds && ds->active() &&
+        ds->recNo() == row) {
+        // The click the view dropped with the rebuild still reaches the cell (a check box toggles).
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && at.row() == row && at.column() == column && (at.flags() & Qt::ItemIsEnabled))
+            edit(at, NoEditTriggers, event);
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void DbGrid::initViewItemOption(QStyleOptionViewItem* option) const {

@@ -18,6 +18,7 @@ struct DbColumn {
     bool editable = true;  // the cell can be edited
     bool focusable = true; // the cell can take the focus
     bool visible = true;
+    bool bold = false; // cells (and their editor) in bold type
 };
 
 // A grid bound to a data source; its current row follows the data set's current row (grid mode).
@@ -93,6 +94,8 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // The selected row shows in the inactive colour while the grid does not have the focus.
     void initViewItemOption(QStyleOptionViewItem* option) const override;
 
