@@ -46,7 +46,7 @@ TDSKTF::TDSKTF(QWidget* parent) : TModalForm(parent) {
     GrdBaseDmView = GrdBaseDm;
     GrdBaseDm->setEmptyText(QStringLiteral("<Không có dữ liệu>"));
     auto column = [this](const char* name, const QString& field, const QString& caption, int width,
-                         DbColumn::Kind kind, bool on) {
+                         DbColumn::Kind kind, bool on, bool bold = false) {
         DbColumn c;
         c.name = QString::fromLatin1(name);
         c.field = field;
@@ -55,6 +55,7 @@ TDSKTF::TDSKTF(QWidget* parent) : TModalForm(parent) {
         c.kind = kind;
         c.editable = on;
         c.focusable = on;
+        c.bold = bold;
         return GrdBaseDm->addColumn(c);
     };
     GrdBaseDmViewColumn1 =
@@ -63,9 +64,9 @@ TDSKTF::TDSKTF(QWidget* parent) : TModalForm(parent) {
                                   QStringLiteral("Tên Khoản thu"), 285, DbColumn::Text, false);
     // Sessions and amount open up per row, once the row is ticked.
     GrdBaseDmViewColumn3 = column("GrdBaseDmViewColumn3", kSoBuoi, QStringLiteral("Số buổi tiêu chuẩn"), 126,
-                                  DbColumn::Number, false);
+                                  DbColumn::Number, false, true);
     GrdBaseDmViewColumn4 =
-        column("GrdBaseDmViewColumn4", kSoTien, QStringLiteral("Số tiền"), 108, DbColumn::Money, false);
+        column("GrdBaseDmViewColumn4", kSoTien, QStringLiteral("Số tiền"), 108, DbColumn::Money, false, true);
     GrdBaseDmViewColumn5 = column("GrdBaseDmViewColumn5", QStringLiteral("TIEN_KT"),
                                   QStringLiteral("Tiền của khoản thu"), 142, DbColumn::Money, false);
     GrdBaseDm->setDataSource(ds);
