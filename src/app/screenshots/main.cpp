@@ -1,0 +1,488 @@
+// Takes the pictures of the README: walks the first month of a school year through the program's own
+// windows, on a database of its own in a temporary folder, and saves one PNG per window. Run it under a
+// display (scripts/screenshots starts a virtual one).
+#include "app/AppStyle.h"
+#include "app/Routes.h"
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/DataModule.h"
+#include "core/DbError.h"
+#include "ui/catalogues/DMKTF.h"
+#include "ui/catalogues/KhoiLopF.h"
+#include "ui/catalogues/LophocF.h"
+#include "ui/catalogues/NhapNhieuLopF.h"
+#include "ui/catalogues/ThemKLF.h"
+#include "ui/catalogues/ThemKTF.h"
+#include "ui/catalogues/ThemLHF.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/Navigator.h"
+#include "ui/main/GuardedApplication.h"
+#include "ui/main/MainF.h"
+#include "ui/monthly/collection/TDSThuF.h"
+#include "ui/monthly/feeitems/DSKTF.h"
+#include "ui/monthly/students/TDSHSF.h"
+#include "ui/period/MonthEdit.h"
+#include "ui/period/TChonNamF.h"
+#include "ui/period/TChonThangF.h"
+#include "ui/period/TTaoNamF.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString g_outDir;
+int g_failures = 0;
+
+void fail(const QString& what) {
+    std::fprintf(stderr, "screenshots: %s\n", qPrintable(what));
+    ++g_failures;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+// There is no window manager under the virtual display, so the picture gets a title bar of our own.
+QPixmap framed(QWidget* w) {
+    const QPixmap body = w->grab();
+    const int bar = 28;
+    QPixmap out(body.width() + 2, body.height() + bar + 1);
+    out.fill(QColor(96, 125, 160));
+    QPainter p(&out);
+    QLinearGradient g(0, 0, 0, bar);
+    g.setColorAt(0, QColor(84, 124, 178));
+    g.setColorAt(1, QColor(58, 96, 150));
+    p.fillRect(QRect(1, 1, body.width(), bar - 1), g);
+    QFont f = w->font();
+    f.setBold(true);
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(12, 1, body.width() - 24, bar - 1), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+    p.drawPixmap(1, bar, body);
+    return out;
+}
+
+void save(const QPixmap& pixmap, const QString& name) {
+    const QString path = QDir(g_outDir).filePath(name + QStringLiteral(".png"));
+    if (pixmap.save(path))
+        std::printf("%s\n", qPrintable(path));
+    else
+        fail(QStringLiteral("cannot write ") + path);
+}
+
+void shoot(QWidget* w, const QString& name) {
+    settle();
+    save(framed(w), name);
+}
+
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void press(TDBQVNavigator* bar, TQVNavigateBtn b) {
+    QPushButton* button = bar->GetButtons(b);
+    if (!button || !button->isEnabled())
+        fail(QStringLiteral("navigator button %1 is not usable").arg(int(b)));
+    else
+        click(button);
+}
+
+void typeText(QWidget* target, const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void typeInto(QWidget* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+void typeMonth(MonthEdit* edit, const char* digits) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, digits);
+}
+
+void pick(QComboBox* box, const QString& text) {
+    const int i = box->findText(text);
+    if (i < 0)
+        fail(QStringLiteral("no entry ") + text);
+    box->setCurrentIndex(i);
+    QApplication::processEvents();
+}
+
+void paste(QWidget* grid, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    grid->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+}
+
+int rowShowing(DbGrid* g, const QString& field, const QString& text) {
+    const int c = g->columnIndex(field);
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        if (g->model()->index(r, c).data().toString() == text)
+            return r;
+    fail(QStringLiteral("no row showing ") + text);
+    return 0;
+}
+
+void clickCell(DbGrid* g, int row, int column) {
+    const QModelIndex i = g->model()->index(row, column);
+    g->scrollTo(i);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QApplication::processEvents();
+}
+
+void typeInCell(DbGrid* g, int row, int column, const QString& text) {
+    clickCell(g, row, column);
+    auto* editor = qobject_cast<QLineEdit*>(g->cellEditor());
+    if (!editor) {
+        fail(QStringLiteral("no editor in column %1").arg(column));
+        return;
+    }
+    editor->selectAll();
+    typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// Opens a window (open() blocks while it is modal) and runs fn on it once it is up.
+template <class W>
+void drive(const char* what, const std::function<void()>& open, const std::function<void(W*)>& fn) {
+    bool seen = false;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [=, &seen] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (seen || !w || !w->isVisible() || TDBQVNavigator::waitWindow())
+            return;
+        seen = true;
+        timer->stop();
+        w->activateWindow();
+        QPointer<W> guard(w);
+        settle();
+        fn(w);
+        if (guard && guard->isVisible()) {
+            fail(QString::fromUtf8(what) + QStringLiteral(" stayed open"));
+            guard->hide();
+        }
+    });
+    timer->start();
+    open();
+    timer->stop();
+    timer->deleteLater();
+    if (!seen)
+        fail(QString::fromUtf8(what) + QStringLiteral(" did not open"));
+}
+
+void menu(const char* caption) {
+    if (QAction* a = MainF->menuAction(QString::fromUtf8(caption)))
+        a->trigger();
+    else
+        fail(QStringLiteral("no menu entry ") + QString::fromUtf8(caption));
+}
+
+// A monthly screen through "Số liệu" and the month chooser; the chooser is pictured once.
+template <class W>
+void monthly(const char* entry, const char* chooserShot, const std::function<void(W*)>& fn) {
+    drive<TChonThangF>(
+        "Chọn tháng", [&] { menu(entry); },
+        [&](TChonThangF* f) {
+            if (chooserShot)
+                shoot(f, QString::fromUtf8(chooserShot));
+            drive<W>(
+                entry, [&] { click(f->btChapNhan); }, fn);
+            QTest::keyClick(f, Qt::Key_Escape);
+        });
+}
+
+void mainWindowShot() {
+    TMainF* m = MainF;
+    settle();
+    QMenuBar* bar = m->menuBar();
+    QAction* soLieu = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("Số liệu"))
+            soLieu = a;
+    if (!soLieu || !soLieu->menu()) {
+        fail(QStringLiteral("no menu Số liệu"));
+        return;
+    }
+    QMenu* popup = soLieu->menu();
+    bar->setActiveAction(soLieu);
+    settle();
+    QPixmap shot = framed(m);
+    if (popup->isVisible()) {
+        QPainter p(&shot);
+        p.drawPixmap(popup->mapToGlobal(QPoint()) - m->mapToGlobal(QPoint()) + QPoint(1, 28), popup->grab());
+    } else {
+        fail(QStringLiteral("the menu did not open"));
+    }
+    popup->hide();
+    bar->setActiveAction(nullptr);
+    save(shot, QStringLiteral("01-main-window"));
+}
+
+void schoolYear() {
+    drive<TTaoNamF>(
+        "Tạo năm học mới", [] { menu("1. Tạo năm học mới"); },
+        [](TTaoNamF* f) {
+            typeMonth(f->edt1, "0917");
+            typeMonth(f->edt2, "0518");
+            shoot(f, QStringLiteral("02-tao-nam-hoc"));
+            click(f->btChapNhan);
+        });
+    drive<TChonNamF>(
+        "Chọn năm học", [] { menu("2. Chọn năm học"); },
+        [](TChonNamF* f) {
+            pick(f->cb1, QStringLiteral("2017 - 2018"));
+            shoot(f, QStringLiteral("03-chon-nam-hoc"));
+            click(f->btChapNhan);
+        });
+}
+
+void gradeLevels() {
+    drive<TKhoiLopF>(
+        "Khai báo khối lớp", [] { menu("1. Khai báo khối lớp"); },
+        [](TKhoiLopF* w) {
+            const char* grades[][3] = {{"1", "Khối Nhà trẻ", "2-3 tuổi"},
+                                       {"2", "Khối Mầm", "3-4 tuổi"},
+                                       {"3", "Khối Chồi", "4-5 tuổi"},
+                                       {"4", "Khối Lá", "5-6 tuổi"}};
+            int n = 0;
+            for (const auto& g : grades) {
+                drive<TThemKLF>(
+                    "Thêm Khối lớp", [&] { press(w->DBQVNavigator1, nbInsert); },
+                    [&](TThemKLF* d) {
+                        typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
+                        typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
+                        typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
+                        if (++n == 4)
+                            shoot(d, QStringLiteral("05-them-khoi-lop"));
+                        click(d->btChapNhan);
+                    });
+            }
+            shoot(w, QStringLiteral("04-khoi-lop"));
+            press(w->DBQVNavigator1, nbClose);
+        });
+}
+
+void classes() {
+    drive<TLophocF>(
+        "Khai báo lớp học", [] { menu("2. Khai báo lớp học"); },
+        [](TLophocF* w) {
+            drive<TThemLHF>(
+                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, nbInsert); },
+                [&](TThemLHF* d) {
+                    typeInto(d->cxDBTextEdit1, QStringLiteral("P.101"));
+                    typeInto(d->cxDBTextEdit2, QStringLiteral("Nhà trẻ A"));
+                    shoot(d, QStringLiteral("07-them-lop-hoc"));
+                    click(d->btChapNhan);
+                });
+            drive<TThemLHF>(
+                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, nbInsert); },
+                [&](TThemLHF* d) {
+                    QTest::mouseClick(d->rbKhai_bao->button(1), Qt::LeftButton, {}, QPoint(6, 6));
+                    drive<TNhapNhieuLopF>(
+                        "Nhập nhiều lớp", [&] { click(d->btChapNhan); },
+                        [&](TNhapNhieuLopF* n) {
+                            paste(n->dbGrid1, QStringLiteral("1\tP.102\tNhà trẻ B\r\n"
+                                                             "2\tP.201\tMầm A\r\n"
+                                                             "2\tP.202\tMầm B\r\n"
+                                                             "3\tP.301\tChồi A\r\n"
+                                                             "3\tP.302\tChồi B\r\n"
+                                                             "4\tP.401\tLá A\r\n"
+                                                             "4\tP.402\tLá B\r\n"));
+                            shoot(n, QStringLiteral("08-nhap-nhieu-lop"));
+                            click(n->btChapNhan);
+                        });
+                });
+            shoot(w, QStringLiteral("06-lop-hoc"));
+            press(w->DBQVNavigator1, nbClose);
+        });
+}
+
+void feeItems() {
+    struct Item {
+        const char *code, *name, *shortName;
+        bool perSession, reduction;
+    } const items[] = {
+        {"01", "Tiền ăn", "Ăn", true, true},
+        {"02", "Học phí", "HP", false, false},
+        {"03", "Tiền bán trú", "BT", false, true},
+        {"04", "Năng khiếu", "NK", false, false},
+    };
+    drive<TDMKTF>(
+        "Danh mục các khoản thu", [] { menu("2. Khai báo các khoản thu"); },
+        [&](TDMKTF* w) {
+            int n = 0;
+            for (const Item& it : items) {
+                drive<TThemKTF>(
+                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, nbInsert); },
+                    [&](TThemKTF* d) {
+                        typeInto(d->edt1, QString::fromUtf8(it.code));
+                        typeInto(d->edt2, QString::fromUtf8(it.name));
+                        typeInto(d->edt3, QString::fromUtf8(it.shortName));
+                        QAbstractButton* s = d->opTinh_SB->button(it.perSession ? 0 : 1);
+                        QAbstractButton* r = d->opMien_Giam->button(it.reduction ? 0 : 1);
+                        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(6, s->height() / 2));
+                        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+                        if (++n == 1)
+                            shoot(d, QStringLiteral("10-them-khoan-thu"));
+                        click(d->btChapNhan);
+                    });
+            }
+            shoot(w, QStringLiteral("09-khoan-thu"));
+            press(w->DBQVNavigator1, nbClose);
+        });
+}
+
+void students() {
+    monthly<TDSHSF>("1. Nhập danh sách học sinh", "11-chon-thang", [](TDSHSF* w) {
+        pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
+        pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
+        press(w->qvNav, nbInsert);
+        paste(w->dbGrid1, QStringLiteral("MA01\tNguyễn Văn An\t05/09/2013\t50\r\n"
+                                         "MA02\tTrần Thị Bình\t12/03/2013\t0\r\n"
+                                         "MA03\tLê Hoàng Cường\t20/11/2013\t0\r\n"
+                                         "MA04\tPhạm Thị Dung\t01/01/2013\t0\r\n"
+                                         "MA05\tHoàng Minh Đức\t17/06/2013\t100\r\n"
+                                         "MA06\tVũ Thị Giang\t09/02/2013\t0\r\n"
+                                         "MA07\tĐặng Quốc Huy\t30/04/2013\t0\r\n"
+                                         "MA08\tBùi Thị Lan\t02/09/2013\t25\r\n"
+                                         "MA09\tĐỗ Văn Minh\t14/07/2013\t0\r\n"
+                                         "MA10\tNgô Thị Ngọc\t23/10/2013\t0\r\n"));
+        w->cbLOP_HOC->setFocus(Qt::MouseFocusReason); // leaving the grid saves and returns to browsing
+        settle();
+        shoot(w, QStringLiteral("12-danh-sach-hoc-sinh"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+}
+
+void monthFeeItems() {
+    monthly<TDSKTF>("2. Nhập danh sách các khoản thu trong kỳ", nullptr, [](TDSKTF* w) {
+        DbGrid* g = w->GrdBaseDm;
+        const struct {
+            const char *name, *amount;
+        } rows[] = {{"Tiền ăn", "25000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300000"}};
+        for (const auto& r : rows) {
+            const int row = rowShowing(g, QStringLiteral("TEN_KT"), QString::fromUtf8(r.name));
+            clickCell(g, row, w->GrdBaseDmViewColumn2);
+            clickCell(g, row, w->GrdBaseDmViewColumn1);
+            typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(r.amount));
+        }
+        clickCell(g, 0, w->GrdBaseDmViewColumn2); // the last row is saved on leaving it
+        shoot(w, QStringLiteral("13-khoan-thu-trong-thang"));
+        w->close();
+    });
+}
+
+void collectionSheet() {
+    monthly<TDSThuF>("3. Nhập danh sách thu tiền trong kỳ", nullptr, [](TDSThuF* w) {
+        pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
+        pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
+        DbGrid* up = w->GrdBaseDm;
+        // Bình does not stay for lunch this month.
+        int bt = -1;
+        for (int c = 0; c < up->columnCount(); ++c)
+            if (up->column(c).caption == QStringLiteral("BT"))
+                bt = c;
+        const int binh = rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA02"));
+        clickCell(up, binh, up->columnIndex("HO_TEN"));
+        clickCell(up, binh, bt);
+        if (QWidget* cell = up->cellEditor())
+            typeText(cell, QStringLiteral("K"));
+        press(w->DBQVNavigator1, nbPost);
+        clickCell(up, rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA01")),
+                  up->columnIndex("HO_TEN"));
+        press(w->DBQVNavigator2, nbPost);
+        shoot(w, QStringLiteral("14-thu-tien"));
+        click(w->btChapNhan);
+    });
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    GuardedApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TAVO"));
+    applyAppStyle(app);
+    g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    if (!QDir().mkpath(g_outDir)) {
+        std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(g_outDir));
+        return 1;
+    }
+    // Boxes are answered as a user in a hurry would, and told on the console.
+    Messages::setResponder([](const MessageRequest& r) {
+        std::printf("  box: %s\n", qPrintable(r.text));
+        if (r.kind == MessageRequest::Error)
+            fail(QStringLiteral("error box: ") + r.text);
+        return int(mrOk);
+    });
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "screenshots: no temporary folder\n");
+        return 1;
+    }
+    try {
+        Connection::createDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "screenshots: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    Clock::setToday(QDate(2017, 9, 15));
+    {
+        TDataModule1 dataModule(dir.path());
+        DataModule1 = &dataModule;
+        installRoutes();
+        TMainF mainWindow;
+        mainWindow.resize(900, 480);
+        mainWindow.show();
+        (void)QTest::qWaitForWindowExposed(&mainWindow);
+
+        schoolYear();
+        mainWindowShot();
+        gradeLevels();
+        classes();
+        feeItems();
+        students();
+        monthFeeItems();
+        collectionSheet();
+
+        mainWindow.close();
+        dataModule.con1.close();
+        DataModule1 = nullptr;
+    }
+    if (g_failures)
+        std::fprintf(stderr, "screenshots: %d step(s) went wrong\n", g_failures);
+    return g_failures ? 1 : 0;
+}
