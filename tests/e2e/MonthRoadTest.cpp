@@ -555,6 +555,10 @@ void MonthRoad::septemberSheet() {
                       sorted({"Tiền ăn: 525.000", "Học phí: 1.200.000", "Tiền bán trú: 300.000"}))
                 << code;
         }
+        // Dung leaves the school's tuition to another payer: typed, not posted, Accept writes it.
+        const int dung = rowShowing(up, "MSHS", "HS04");
+        clickCell(up, dung, up->columnIndex("HO_TEN"));
+        typeInCell(up, dung, thuHP, "K");
         click(w->btChapNhan);
     });
     EXPECT_EQ(messages(), QStringList());
@@ -653,7 +657,7 @@ void MonthRoad::checkEveryFigure() {
         "09/2017 HS02 02 1200000 - C - 1200000",    "09/2017 HS02 03 300000 - K 0 -",
         "09/2017 HS03 01 25000 21 C 0 525000",      "09/2017 HS03 02 1200000 - C - 1200000",
         "09/2017 HS03 03 300000 - C 0 300000",      "09/2017 HS04 01 25000 21 C 0 525000",
-        "09/2017 HS04 02 1200000 - C - 1200000",    "09/2017 HS04 03 300000 - C 0 300000",
+        "09/2017 HS04 02 1200000 - K - 1200000",    "09/2017 HS04 03 300000 - C 0 300000",
         "10/2017 HS01 01 25000 22 C 275000 275000", "10/2017 HS01 02 1200000 - C - 1200000",
         "10/2017 HS01 03 300000 - C 150000 150000", "10/2017 HS02 01 25000 22 C 0 -",
         "10/2017 HS02 02 1200000 - C - -",          "10/2017 HS02 03 300000 - C 0 -",
@@ -694,6 +698,10 @@ void MonthRoad::reopenedSheetShowsTheSame() {
         EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 20", "Học phí: "}));
         EXPECT_EQ(byItem(down, "GIAM_TRU"), sorted({"Tiền ăn: 10.000", "Học phí: "}));
         EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
+        pick(w->cbKHOI_LOP, "Khối Chồi");
+        pick(w->cbLOP_HOC, "Chồi A");
+        EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS04"), columnByCaption(up, "HP")), "K");
+        EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS03"), columnByCaption(up, "HP")), "C");
         click(w->btHuyBo);
     });
     EXPECT_EQ(messages(), QStringList());
