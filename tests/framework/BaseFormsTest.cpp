@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -295,6 +296,37 @@ TEST_F(BaseFormsTest, CatalogueFunctionKeysPressEnabledVisibleButtons) {
     // No key is consumed: the grid sees F4 after the bar's button ran.
     EXPECT_EQ(countKeys(grid, Qt::Key_F4, [&] { QTest::keyClick(grid, Qt::Key_F4); }), 1);
     EXPECT_EQ(pressed, QStringList{"insert"});
+}
+
+TEST_F(BaseFormsTest, AFunctionKeyWhoseButtonOpensADialogPressesItOnce) {
+    seed(1);
+    auto list = makeList();
+    TBaseDmForm cat;
+    cat.SrcDm->setDataSet(list.get());
+    cat.GrdBaseDm->addColumn(textColumn("KHOI"));
+    cat.GrdBaseDm->setEditing(false);
+    cat.FormCreate();
+    list->open();
+    int inserts = 0;
+    // As the catalogue windows do: the button's handler runs a dialog that is typed into and accepted.
+    cat.DBQVNavigator1->OnBtnInsert = [&](TDBQVNavigator*) {
+        ++inserts;
+        ThreeFields dlg;
+        QObject::connect(dlg.btChapNhan, &QPushButton::clicked, &dlg, &QDialog::accept);
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            showActive(&dlg);
+            dlg.edits[0]->setFocus();
+            typeText(dlg.edits[0], "x");
+            QTest::keyClick(dlg.edits[0], Qt::Key_Return);
+            dlg.btChapNhan->click();
+        });
+        dlg.exec();
+    };
+    showActive(&cat);
+    cat.GrdBaseDm->setFocus();
+    QTest::keyClick(cat.GrdBaseDm, Qt::Key_F4);
+    settle();
+    EXPECT_EQ(inserts, 1);
 }
 
 TEST_F(BaseFormsTest, EscapeClosesACatalogueWindowThroughTheBar) {

@@ -111,15 +111,18 @@ void TModalForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TModalForm::previewKey(QObject* watched, QEvent* event) {
-    // Every key press is preceded by its shortcut check and followed by its release: a new key.
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool mine = w && w->window() == this;
+    // Every key press is preceded by its shortcut check and followed by its release: a new key. Keys of a
+    // dialog opened by this key's handler must not make the key still on its way here look new again.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyRelease) {
-        m_previewed = nullptr;
+        if (mine)
+            m_previewed = nullptr;
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this || !isVisible())
+    if (!mine || !isVisible())
         return false;
     // A key a control ignores travels on to its parents; the window sees it once.
     if (event == m_previewed)
