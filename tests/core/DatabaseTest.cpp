@@ -153,3 +153,18 @@ TEST(Database, MissingFileIsAnError) {
     c.setDatabase(dir.path() + "/DATA/TAVO.FDB");
     EXPECT_THROW(c.open(), DbError);
 }
+
+TEST_F(DbTest, NamesSortTheVietnameseWay) {
+    const QStringList names = {"Vũ Thị Giang", "Đặng Quốc Huy", "Nguyễn Văn An", "Ngô Thị Ngọc", "Bùi Thị Lan"};
+    qint64 id = 1;
+    for (const QString& n : names) {
+        Params p;
+        p.set("id", id++);
+        p.set("n", n);
+        con().execute("insert into DSHS (ID, HO_TEN) values (:id, :n)", p);
+    }
+    QStringList sorted;
+    for (const Row& r : con().query("select HO_TEN from DSHS order by HO_TEN").rows)
+        sorted << r[0].toString();
+    EXPECT_EQ(sorted, (QStringList{"Bùi Thị Lan", "Đặng Quốc Huy", "Ngô Thị Ngọc", "Nguyễn Văn An", "Vũ Thị Giang"}));
+}
