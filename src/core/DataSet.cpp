@@ -233,6 +233,7 @@ void DataSet::append() {
     if (m_readOnly)
         throw AppError(QStringLiteral("Không thể thêm dòng vào bảng chỉ đọc."));
     moveTo(m_cur);
+    m_beforeInsert = m_cur;
     m_buffer = Row(m_fields.size());
     m_changed = QVector<bool>(m_fields.size(), false);
     m_modified = false;
@@ -295,7 +296,7 @@ void DataSet::cancel() {
     if (inserting) {
         const int row = m_cur;
         m_rows.removeAt(row);
-        m_cur = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
+        m_cur = m_rows.isEmpty() ? -1 : qBound(0, m_beforeInsert, int(m_rows.size()) - 1);
         m_bof = m_eof = m_rows.isEmpty();
         if (!m_disabled)
             emit rowRemoved(row);

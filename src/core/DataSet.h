@@ -124,6 +124,7 @@ private:
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_cur = -1;
+    int m_beforeInsert = -1; // the row to go back to when an appended row is cancelled
     bool m_bof = true, m_eof = true;
     int m_disabled = 0;
 };

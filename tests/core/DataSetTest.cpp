@@ -78,6 +78,17 @@ TEST_F(DataSetTest, EditOnEmptySetAppends) {
     EXPECT_TRUE(ds->isEmpty());
 }
 
+TEST_F(DataSetTest, CancellingAnAppendedRowReturnsToTheRowBefore) {
+    ds->open();
+    ds->next();
+    ds->append();
+    EXPECT_EQ(ds->recordCount(), 4);
+    ds->cancel();
+    EXPECT_EQ(ds->recordCount(), 3);
+    EXPECT_EQ(ds->value("KHOI").toString(), QString("K2"));
+    EXPECT_EQ(app->count("KHOI_LOP"), 3);
+}
+
 TEST_F(DataSetTest, UpdateWritesOnlyChangedColumnsByID) {
     ds->open();
     ds->next();
