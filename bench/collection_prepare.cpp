@@ -353,6 +353,19 @@ int main(int argc, char** argv) {
     std::unique_ptr<TDSThuF> sheet;
     const double first = openSheet(true, sheet);
     const long peakOpen = peakKiB(), nowOpen = currentKiB();
+    // Moving in the open sheet: each class reloads its pivot rows and the first student's lines; each
+    // student reloads his lines.
+    QElapsedTimer move;
+    move.start();
+    const int classMoves = 20;
+    for (int i = 0; i < classMoves; ++i)
+        sheet->qLOP_HOC->next();
+    const double perClass = double(move.nsecsElapsed()) / 1e6 / classMoves;
+    move.restart();
+    const int studentMoves = 30;
+    for (int i = 0; i < studentMoves; ++i)
+        sheet->qDS_THU2->next();
+    const double perStudent = double(move.nsecsElapsed()) / 1e6 / studentMoves;
     sheet->close();
     sheet.reset();
     double again = 1e9;
@@ -364,6 +377,7 @@ int main(int argc, char** argv) {
     std::printf("  re-opening unchanged (best of 3):              %.3f s\n", again);
     std::printf("  memory with the sheet open: peak %.1f MB, resident %.1f MB\n", double(peakOpen) / 1024.0,
                 double(nowOpen) / 1024.0);
+    std::printf("  moving to another class: %.1f ms; to another student: %.1f ms\n", perClass, perStudent);
     if (!told.isEmpty())
         std::printf("  messages: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
 
