@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <functional>
 
 namespace {
 DataSet* dataSetOf(const DataSource* s) {
@@ -26,6 +27,21 @@ DbColumn::Kind kindOf(const FieldInfo& f) {
         return DbColumn::Text;
     }
 }
+
+// Follows one field of a source: reloads the widget when the data set opens, is swapped, moves, or that
+// field changes.
+void followField(QObject* widget, DataSource* source, const QString& field,
+                 const std::function<void()>& reload) {
+    if (!source)
+        return;
+    QObject::connect(source, &DataSource::activeChanged, widget, reload);
+    QObject::connect(source, &DataSource::dataSetChanged, widget, reload);
+    QObject::connect(source, &DataSource::dataChange, widget, [source, field, reload](int f) {
+        DataSet* ds = dataSetOf(source);
+        if (f < 0 || (ds && f == ds->fieldIndex(field)))
+            reload();
+    });
+}
 } // namespace
 
 // --- DbLineEdit -------------------------------------------------------------------------------
@@ -40,15 +56,7 @@ void DbLineEdit::bind(DataSource* source, const QString& field) {
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     m_field = field;
-    if (source) {
-        connect(source, &DataSource::activeChanged, this, [this] { reload(); });
-        connect(source, &DataSource::dataSetChanged, this, [this] { reload(); });
-        connect(source, &DataSource::dataChange, this, [this](int f) {
-            DataSet* ds = dataSetOf(m_source);
-            if (f < 0 || (ds && f == ds->fieldIndex(m_field)))
-                reload();
-        });
-    }
+    followField(this, source, field, [this] { reload(); });
     reload();
 }
 
@@ -258,15 +266,7 @@ void DbRadioGroup::bind(DataSource* source, const QString& field) {
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     m_field = field;
-    if (source) {
-        connect(source, &DataSource::activeChanged, this, [this] { reload(); });
-        connect(source, &DataSource::dataSetChanged, this, [this] { reload(); });
-        connect(source, &DataSource::dataChange, this, [this](int f) {
-            DataSet* ds = dataSetOf(m_source);
-            if (f < 0 || (ds && f == ds->fieldIndex(m_field)))
-                reload();
-        });
-    }
+    followField(this, source, field, [this] { reload(); });
     reload();
 }
 
