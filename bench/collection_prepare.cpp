@@ -1,11 +1,11 @@
 // Opening the collection sheet of a month: first opening, re-opening unchanged, the ratio to running every
 // statement on its own, and the program's peak memory with the sheet open.
+#include "core/AppDatabase.h"
 #include "core/Connection.h"
-#include "core/DataModule.h"
 #include "core/collection/CollectionPrep.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainF.h"
-#include "ui/monthly/collection/TDSThuF.h"
+#include "ui/main/MainWindow.h"
+#include "ui/monthly/collection/CollectionSheetDialog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -303,10 +303,10 @@ QString digest(Connection& con) {
 }
 
 // Opens the sheet as the office does and waits until it shows; returns the seconds it took.
-double openSheet(bool keepOpen, std::unique_ptr<TDSThuF>& sheet) {
+double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet) {
     QElapsedTimer t;
     t.start();
-    sheet = std::make_unique<TDSThuF>();
+    sheet = std::make_unique<CollectionSheetDialog>();
     sheet->show();
     if (!QTest::qWaitForWindowExposed(sheet.get()))
         std::fprintf(stderr, "the sheet did not show\n");
@@ -344,13 +344,13 @@ int main(int argc, char** argv) {
     // The large school, opened through the window.
     QTemporaryDir dir;
     Connection::createDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
-    TDataModule1 dm(dir.path());
+    AppDatabase dm(dir.path());
     DataModule1 = &dm;
     fillSchool(dm.con1, 2000, 50);
-    TMainF mainWindow;
+    MainWindow mainWindow;
     MainF->nam_pub = kYear;
     MainF->thang_pub = kMonth;
-    std::unique_ptr<TDSThuF> sheet;
+    std::unique_ptr<CollectionSheetDialog> sheet;
     const double first = openSheet(true, sheet);
     const long peakOpen = peakKiB(), nowOpen = currentKiB();
     // Moving in the open sheet: each class reloads its pivot rows and the first student's lines; each

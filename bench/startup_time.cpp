@@ -1,9 +1,9 @@
 // Time from process start to the main window shown, with an empty and with a large database.
 #include "app/AppStyle.h"
 #include "app/Routes.h"
+#include "core/AppDatabase.h"
 #include "core/Connection.h"
-#include "core/DataModule.h"
-#include "ui/main/MainF.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,10 +17,10 @@ namespace {
 int child(int argc, char** argv, const QString& appPath) {
     QApplication app(argc, argv);
     applyAppStyle(app);
-    TDataModule1 dm(appPath);
+    AppDatabase dm(appPath);
     DataModule1 = &dm;
     installRoutes();
-    TMainF w;
+    MainWindow w;
     w.showMaximized();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;

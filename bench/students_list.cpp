@@ -1,12 +1,12 @@
 // Student list speed: starting a month for a large school, compared with copying one statement at a time,
 // and pasting 200 lines into the student window.
+#include "core/AppDatabase.h"
 #include "core/Calendar.h"
-#include "core/DataModule.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
-#include "ui/framework/Navigator.h"
-#include "ui/main/MainF.h"
-#include "ui/monthly/students/TDSHSF.h"
+#include "ui/framework/NavigatorBar.h"
+#include "ui/main/MainWindow.h"
+#include "ui/monthly/students/StudentListDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,7 +139,7 @@ void benchWindowOpening() {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
-        TDSHSF f;
+        StudentListDialog f;
         QElapsedTimer t;
         t.start();
         f.show();
@@ -173,11 +173,11 @@ void benchPaste() {
         Params p;
         p.set("T", MainF->thang_pub);
         DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
-        TDSHSF f;
+        StudentListDialog f;
         f.show();
         QApplication::processEvents();
         f.rbKhai_baoItems->button(1)->click();
-        f.qvNav->BtnClick(nbInsert);
+        f.qvNav->BtnClick(NavigatorButton::Insert);
         QElapsedTimer t;
         t.start();
         f.dbGrid1->pasteText(text);
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Connection::createDatabase(dir.path() + "/DATA/TAVO.FDB");
-    TDataModule1 dm(dir.path());
+    AppDatabase dm(dir.path());
     DataModule1 = &dm;
     Connection& con = dm.con1;
     qint64 firstClass = 0;
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     con.execute("insert into NAM_HOC (NAM, NAM2) values (2018, 2019)");
     benchMonthStart(con);
     {
-        TMainF mainWindow;
+        MainWindow mainWindow;
         benchWindowOpening();
         benchPaste();
     }

@@ -1,15 +1,15 @@
 #include "Routes.h"
 
-#include "ui/catalogues/DMKTF.h"
-#include "ui/catalogues/KhoiLopF.h"
-#include "ui/catalogues/LophocF.h"
+#include "ui/catalogues/ClassCatalogue.h"
+#include "ui/catalogues/FeeItemCatalogue.h"
+#include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/main/WindowRoutes.h"
-#include "ui/monthly/collection/TDSThuF.h"
-#include "ui/monthly/feeitems/DSKTF.h"
-#include "ui/monthly/students/TDSHSF.h"
-#include "ui/period/TChonNamF.h"
-#include "ui/period/TChonThangF.h"
-#include "ui/period/TTaoNamF.h"
+#include "ui/monthly/collection/CollectionSheetDialog.h"
+#include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
+#include "ui/monthly/students/StudentListDialog.h"
+#include "ui/period/MonthChooser.h"
+#include "ui/period/NewSchoolYearDialog.h"
+#include "ui/period/SchoolYearChooser.h"
 
 namespace {
 // A fresh window each time, shown modally and freed when it closes.
@@ -21,22 +21,22 @@ template <typename Window> void openModal() {
 
 void installRoutes() {
     WindowRoutes& r = routes();
-    r.taoNam = openModal<TTaoNamF>;
-    r.chonNam = openModal<TChonNamF>;
-    r.chonThang = openModal<TChonThangF>;
-    r.khoiLop = openModal<TKhoiLopF>;
-    r.lopHoc = openModal<TLophocF>;
-    r.dmkt = openModal<TDMKTF>;
+    r.taoNam = openModal<NewSchoolYearDialog>;
+    r.chonNam = openModal<SchoolYearChooser>;
+    r.chonThang = openModal<MonthChooser>;
+    r.khoiLop = openModal<GradeLevelCatalogue>;
+    r.lopHoc = openModal<ClassCatalogue>;
+    r.dmkt = openModal<FeeItemCatalogue>;
     r.monthly = [](int solieu) {
         switch (solieu) {
         case 1:
-            openModal<TDSHSF>();
+            openModal<StudentListDialog>();
             break;
         case 2:
-            openModal<TDSKTF>();
+            openModal<MonthFeeItemsDialog>();
             break;
         case 3:
-            openModal<TDSThuF>();
+            openModal<CollectionSheetDialog>();
             break;
         default:
             break;

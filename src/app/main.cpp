@@ -1,8 +1,8 @@
 #include "app/AppStyle.h"
 #include "app/Routes.h"
-#include "core/DataModule.h"
+#include "core/AppDatabase.h"
 #include "ui/main/GuardedApplication.h"
-#include "ui/main/MainF.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 
@@ -10,10 +10,10 @@ int main(int argc, char* argv[]) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
-    TDataModule1 dataModule;
+    AppDatabase dataModule;
     DataModule1 = &dataModule;
     installRoutes();
-    TMainF mainWindow;
+    MainWindow mainWindow;
     mainWindow.showMaximized();
     const int rc = app.exec();
     DataModule1 = nullptr;

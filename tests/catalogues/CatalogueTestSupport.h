@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../support/TestApp.h"
-#include "ui/framework/Navigator.h"
+#include "ui/framework/NavigatorBar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,7 +42,7 @@ template <class D> void onDialog(std::function<void(D*)> fn, bool keepOpen = fal
     timer->start();
 }
 
-inline void press(TDBQVNavigator* bar, TQVNavigateBtn button) {
+inline void press(NavigatorBar* bar, NavigatorButton button) {
     QPushButton* b = bar->GetButtons(button);
     ASSERT_TRUE(b && b->isEnabled()) << "navigator button " << int(button) << " is not enabled";
     QTest::mouseClick(b, Qt::LeftButton);

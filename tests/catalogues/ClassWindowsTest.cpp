@@ -1,7 +1,7 @@
 #include "CatalogueTestSupport.h"
-#include "ui/catalogues/LophocF.h"
-#include "ui/catalogues/NhapNhieuLopF.h"
-#include "ui/catalogues/ThemLHF.h"
+#include "ui/catalogues/ClassBatchDialog.h"
+#include "ui/catalogues/ClassCatalogue.h"
+#include "ui/catalogues/ClassDialog.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 
@@ -69,7 +69,7 @@ TEST_F(Classes, OpensOnTheFirstGradeLevelWithOnlyItsClassesOfEveryYear) {
     klass(201, 2017, 101, "A1");
     klass(202, 2016, 101, "A0"); // an earlier school year
     klass(203, 2017, 102, "B1");
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
     EXPECT_EQ(w.windowTitle(), QString("Khai báo lớp học"));
     EXPECT_EQ(w.qKHOI_LOP->value("STT").toInt(), 1);
@@ -89,12 +89,12 @@ TEST_F(Classes, WithASingleGradeLevelTheListIsStillFiltered) {
     klass(201, 2017, 101, "A1"); // the first class belongs to the only grade level
     klass(150, 2017, 0, "Không khối");
     klass(203, 2017, 102, "B1"); // its grade level was deleted
-    TLophocF w;
+    ClassCatalogue w;
     EXPECT_EQ(ids(w.qLOP_HOC), QStringList({"201"}));
 }
 
 TEST_F(Classes, AddingKeepsAClassWithANameOrAClassroom) {
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
     struct Case {
         const char *phong, *lop;
@@ -106,14 +106,14 @@ TEST_F(Classes, AddingKeepsAClassWithANameOrAClassroom) {
         {"", "", false},         // untouched and left: nothing
     };
     for (const Case& c : cases) {
-        onDialog<TThemLHF>([&](TThemLHF* d) {
+        onDialog<ClassDialog>([&](ClassDialog* d) {
             EXPECT_EQ(d->cb->currentText(), QString("Nhà trẻ"));
             EXPECT_TRUE(d->cb->isEnabled());
             typeText(d->cxDBTextEdit1, QString::fromUtf8(c.phong));
             typeText(d->cxDBTextEdit2, QString::fromUtf8(c.lop));
             click(c.accept ? d->btChapNhan : d->btHuyBo);
         });
-        press(w.DBQVNavigator1, nbInsert);
+        press(w.DBQVNavigator1, NavigatorButton::Insert);
     }
     const QStringList rows =
         column(*app, "select NAM || ':' || ID_KHOI_LOP || ':' || coalesce(PHONG_HOC, '-') || "
@@ -126,17 +126,17 @@ TEST_F(Classes, AddingKeepsAClassWithANameOrAClassroom) {
 TEST_F(Classes, ChangingAClassKeepsItsGradeLevel) {
     klass(201, 2017, 101, "A1", "P1");
     klass(202, 2017, 101, "A2", "P2");
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
     w.qLOP_HOC->last();
-    onDialog<TThemLHF>([&](TThemLHF* d) {
+    onDialog<ClassDialog>([&](ClassDialog* d) {
         EXPECT_FALSE(d->cb->isEnabled());
         EXPECT_FALSE(d->rbKhai_bao->isEnabled());
         EXPECT_EQ(d->cxDBTextEdit2->text(), QString("A2"));
         retype(d->cxDBTextEdit2, "Lớp Chồi 2");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbEdit);
+    press(w.DBQVNavigator1, NavigatorButton::Edit);
     EXPECT_EQ(allClasses(), QStringList({"201:2017:101:P1:A1", "202:2017:101:P2:Lớp Chồi 2"}));
 }
 
@@ -144,10 +144,10 @@ TEST_F(Classes, PickingAnotherGradeLevelWhileAddingMovesOnlyTheNewClass) {
     klass(201, 2017, 101, "A1", "P1");
     klass(203, 2017, 102, "B1", "P3");
     const QStringList before = allClasses();
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
     qint64 newId = 0;
-    onDialog<TThemLHF>([&](TThemLHF* d) {
+    onDialog<ClassDialog>([&](ClassDialog* d) {
         newId = w.qLOP_HOC->value("ID").toLongLong();
         typeText(d->cxDBTextEdit1, "P.9");
         d->cb->setFocus();
@@ -157,7 +157,7 @@ TEST_F(Classes, PickingAnotherGradeLevelWhileAddingMovesOnlyTheNewClass) {
         typeText(d->cxDBTextEdit2, "Lớp mới");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     ASSERT_NE(newId, 0);
     QStringList expected = before;
     expected << QString("%1:2017:102:P.9:Lớp mới").arg(newId);
@@ -170,14 +170,14 @@ TEST_F(Classes, PickingAnotherGradeLevelWhileAddingMovesOnlyTheNewClass) {
 
 TEST_F(Classes, SeveralClassesFromThreePastedLines) {
     klass(201, 2016, 101, "Cũ", "P0");
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
-    onDialog<TThemLHF>([&](TThemLHF* d) {
+    onDialog<ClassDialog>([&](ClassDialog* d) {
         click(d->rbKhai_bao->button(1));
         EXPECT_FALSE(d->cb->isVisible());
         EXPECT_FALSE(d->cxDBTextEdit1->isVisible());
         EXPECT_FALSE(d->lbl2->isVisible());
-        onDialog<TNhapNhieuLopF>([&](TNhapNhieuLopF* n) {
+        onDialog<ClassBatchDialog>([&](ClassBatchDialog* n) {
             EXPECT_EQ(n->windowTitle(), QString("Nhập nhiều lớp"));
             EXPECT_FALSE(n->btHuyBo->isVisible());
             paste(n->dbGrid1, "1\tP.101\tLớp Hoa Sen\r\n1\tP.102\tLớp Hoa Mai\r\n2\tP.201\tLớp Chồi\r\n");
@@ -186,7 +186,7 @@ TEST_F(Classes, SeveralClassesFromThreePastedLines) {
         });
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
     EXPECT_EQ(column(*app,
                      "select ID_KHOI_LOP || ':' || PHONG_HOC || ':' || LOP from LOP_HOC where NAM = 2017 "
@@ -199,7 +199,7 @@ TEST_F(Classes, SeveralClassesFromThreePastedLines) {
 
 TEST_F(Classes, SaveButtonWithNothingPendingOnlyReloads) {
     klass(201, 2017, 101, "A1");
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
     klass(202, 2017, 101, QVariant(), QVariant()); // incomplete, written behind the window's back
     QTest::keyClick(w.cxGrid1, Qt::Key_F2);
@@ -211,9 +211,9 @@ TEST_F(Classes, DeletingAClassLeavesItsStudents) {
     klass(201, 2017, 101, "A1");
     app->exec(
         "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, THOI_HOC) values (301, 201, '09/2017', 'An', 'K')");
-    TLophocF w;
+    ClassCatalogue w;
     showActive(&w);
-    press(w.DBQVNavigator1, nbDelete);
+    press(w.DBQVNavigator1, NavigatorButton::Delete);
     EXPECT_EQ(app->count("LOP_HOC"), 0);
     EXPECT_EQ(app->count("DSHS"), 1);
 }
@@ -232,7 +232,7 @@ protected:
 
 TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     {
-        TNhapNhieuLopF f;
+        ClassBatchDialog f;
         showActive(&f);
         paste(f.dbGrid1, "1\tP1\tA\n2\tP2\tB");
         QTest::keyClick(f.dbGrid1, Qt::Key_Escape);
@@ -240,7 +240,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     }
     EXPECT_EQ(scratchRows(), QStringList({"1:P1:A", "2:P2:B"}));
     {
-        TNhapNhieuLopF f;
+        ClassBatchDialog f;
         showActive(&f);
         EXPECT_EQ(f.qNHAP_NHIEU_LOP->recordCount(), 3); // the two rows and the new one waiting for a paste
         paste(f.dbGrid1, "1\tP3\tC");
@@ -249,7 +249,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     }
     EXPECT_EQ(scratchRows(), QStringList({"1:P1:A", "2:P2:B"})); // the pending line is lost
     {
-        TNhapNhieuLopF f;
+        ClassBatchDialog f;
         showActive(&f);
         paste(f.dbGrid1, "1\tP3\tC");
         click(f.btChapNhan); // accepting saves the pending line first
@@ -261,7 +261,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
 
 TEST_F(SeveralClasses, BadPastesAreRefusedWholeAndKeepWhatWasSaved) {
     scratch(2, "P0", "Đã dán");
-    TNhapNhieuLopF f;
+    ClassBatchDialog f;
     showActive(&f);
     struct Case {
         const char* text;
@@ -284,7 +284,7 @@ TEST_F(SeveralClasses, BadPastesAreRefusedWholeAndKeepWhatWasSaved) {
 }
 
 TEST_F(SeveralClasses, LinesWithoutGradeNumberAndEmptyLinesMakeNoRow) {
-    TNhapNhieuLopF f;
+    ClassBatchDialog f;
     showActive(&f);
     const QString nfd = QString::fromUtf8("Lo\xcc\x9b\xcc\x81p"); // "Lớp" decomposed
     paste(f.dbGrid1, "\tP1\tKhông khối\r\n\r\n2\tP2\t" + nfd + " 'x'; drop table LOP_HOC\r\n");
@@ -295,7 +295,7 @@ TEST_F(SeveralClasses, LinesWithoutGradeNumberAndEmptyLinesMakeNoRow) {
 TEST_F(SeveralClasses, AGradeNumberWithoutGradeLevelStopsTheGenerationUntilItsRowIsDeleted) {
     scratch(1, "P1", "A");
     scratch(9, "P9", "Z"); // its grade level was deleted after the paste
-    TNhapNhieuLopF f;
+    ClassBatchDialog f;
     showActive(&f);
     click(f.btChapNhan);
     ASSERT_EQ(boxes.count(), 1);

@@ -1,6 +1,6 @@
 #include "CatalogueTestSupport.h"
-#include "ui/catalogues/DMKTF.h"
-#include "ui/catalogues/ThemKTF.h"
+#include "ui/catalogues/FeeItemCatalogue.h"
+#include "ui/catalogues/FeeItemDialog.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 
@@ -45,10 +45,10 @@ enum class Way { Accept, GoBack, Escape, TitleClose };
 
 TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
     item(11, 2017, "B", "K", "K");
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
     EXPECT_EQ(w.windowTitle(), QString("Danh mục các khoản thu"));
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         EXPECT_EQ(d->opTinh_SB->itemIndex(), 1);
         EXPECT_EQ(d->opMien_Giam->itemIndex(), 1);
         EXPECT_TRUE(d->edt1->hasFocus());
@@ -58,7 +58,7 @@ TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
         click(d->opTinh_SB->button(0));
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(flags(2017), QStringList({"A:C:K", "B:K:K"}));
     EXPECT_EQ(app->scalar("select VIET_TAT from DMKT where MA_KT = 'A'").toString(), QString("Ăn"));
     EXPECT_EQ(codes(w.q1), QStringList({"A", "B"}));
@@ -66,7 +66,7 @@ TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
 }
 
 TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
     const struct {
         Way way;
@@ -75,7 +75,7 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
     int n = 0;
     for (const auto& c : cases) {
         const QString code = QString("M%1").arg(++n);
-        onDialog<TThemKTF>([&](TThemKTF* d) {
+        onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
             typeText(d->edt1, code);
             typeText(d->edt2, "Học phí");
             switch (c.way) {
@@ -93,7 +93,7 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
                 break;
             }
         });
-        press(w.DBQVNavigator1, nbInsert);
+        press(w.DBQVNavigator1, NavigatorButton::Insert);
         EXPECT_EQ(
             column(*app, "select coalesce(SO_BUOI, '-') || ':' || coalesce(MIEN_GIAM, '-') from DMKT where "
                          "MA_KT = '" +
@@ -106,40 +106,40 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
 
     // An item saved without flags opens with "Không" twice; accepting then stores what is chosen.
     ASSERT_TRUE(w.q1->locate("MA_KT", "M3"));
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         EXPECT_EQ(d->opTinh_SB->itemIndex(), 1);
         EXPECT_EQ(d->opMien_Giam->itemIndex(), 1);
         click(d->opMien_Giam->button(0));
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbEdit);
+    press(w.DBQVNavigator1, NavigatorButton::Edit);
     EXPECT_EQ(flags(2017).value(2), QString("M3:K:C"));
 }
 
 TEST_F(FeeItems, ChangingShowsTheStoredFlags) {
     item(11, 2017, "A", "C", "C");
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         EXPECT_EQ(d->opTinh_SB->itemIndex(), 0);
         EXPECT_EQ(d->opMien_Giam->itemIndex(), 0);
         EXPECT_EQ(d->edt1->text(), QString("A"));
         click(d->opTinh_SB->button(1));
         QTest::keyClick(d->edt1, Qt::Key_Escape); // leaving without accept keeps the old flags
     });
-    press(w.DBQVNavigator1, nbEdit);
+    press(w.DBQVNavigator1, NavigatorButton::Edit);
     EXPECT_EQ(flags(2017), QStringList({"A:C:C"}));
 }
 
 TEST_F(FeeItems, AnItemWithoutCodeIsWrittenAndDeletedAgain) {
     item(11, 2017, "A", "K", "K");
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt2, "Không mã");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(app->count("DMKT"), 1);
     EXPECT_EQ(codes(w.q1), QStringList({"A"}));
 }
@@ -149,14 +149,14 @@ TEST_F(FeeItems, ASaveNormalisesPerSessionFlagsOfEveryYear) {
     item(12, 2016, "B", QVariant(), QVariant());
     item(13, 2016, "C", "C", "K");
     item(14, 2016, "D", "c", "C");
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
     EXPECT_TRUE(w.q1->isEmpty()); // another year's items are not listed
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt1, "E");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(flags(2016), QStringList({"A:K:X", "B:-:-", "C:C:K", "D:K:C"}));
     EXPECT_EQ(flags(2017), QStringList({"E:K:K"}));
 }
@@ -165,14 +165,14 @@ TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
     item(11, 2016, "A16", "K", "K");
     item(12, 2017, "A17", "K", "K");
     app->mainWindow()->nam_pub = 2016;
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
     EXPECT_EQ(codes(w.q1), QStringList({"A16"}));
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt1, "B16");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(app->scalar("select NAM from DMKT where MA_KT = 'B16'").toInt(), 2016);
     EXPECT_EQ(codes(w.q1), QStringList({"A16", "B16"}));
 }
@@ -180,18 +180,18 @@ TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
 TEST_F(FeeItems, DeletingAnItemLeavesTheMonthsRows) {
     item(11, 2017, "A", "K", "K");
     app->exec("insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU) values (21, 11, 2017, '09/2017', 'C')");
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
-    press(w.DBQVNavigator1, nbDelete);
+    press(w.DBQVNavigator1, NavigatorButton::Delete);
     EXPECT_EQ(app->count("DMKT"), 0);
     EXPECT_EQ(app->count("DSKT"), 1);
 }
 
 TEST_F(FeeItems, ARowTheDatabaseRefusesKeepsTheDialogOpenWithTheErrorShown) {
     app->exec("alter table DMKT add constraint CK_TEST_MA check (MA_KT <> 'SAI')");
-    TDMKTF w;
+    FeeItemCatalogue w;
     showActive(&w);
-    onDialog<TThemKTF>([&](TThemKTF* d) {
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt1, "SAI");
         typeText(d->edt2, "Tiền sách");
         QTest::keyClick(d->edt1, Qt::Key_Escape);
@@ -202,7 +202,7 @@ TEST_F(FeeItems, ARowTheDatabaseRefusesKeepsTheDialogOpenWithTheErrorShown) {
         retype(d->edt1, "S");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(flags(2017), QStringList({"S:K:K"}));
     EXPECT_EQ(app->scalar("select TEN_KT from DMKT").toString(), QString("Tiền sách"));
 }

@@ -1,6 +1,6 @@
 #include "CatalogueTestSupport.h"
-#include "ui/catalogues/KhoiLopF.h"
-#include "ui/catalogues/ThemKLF.h"
+#include "ui/catalogues/GradeLevelCatalogue.h"
+#include "ui/catalogues/GradeLevelDialog.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 
@@ -16,17 +16,18 @@ protected:
     }
     // Adds a grade level through the bar and the dialog: types the three values, then leaves by accept
     // (true) or "&Quay ra" (false).
-    void add(TKhoiLopF& w, const QString& stt, const QString& khoi, const QString& tuoi, bool accept) {
-        onDialog<TThemKLF>([=](TThemKLF* d) {
+    void add(GradeLevelCatalogue& w, const QString& stt, const QString& khoi, const QString& tuoi,
+             bool accept) {
+        onDialog<GradeLevelDialog>([=](GradeLevelDialog* d) {
             EXPECT_EQ(d->windowTitle(), QString("Thêm Khối lớp"));
             typeText(d->cxDBTextEdit1, stt);
             typeText(d->cxDBTextEdit2, khoi);
             typeText(d->cxDBTextEdit3, tuoi);
             click(accept ? d->btChapNhan : d->btHuyBo);
         });
-        press(w.DBQVNavigator1, nbInsert);
+        press(w.DBQVNavigator1, NavigatorButton::Insert);
     }
-    QStringList list(TKhoiLopF& w) {
+    QStringList list(GradeLevelCatalogue& w) {
         QStringList out;
         DataSet* q = w.qKHOI_LOP;
         for (int i = 0; i < q->recordCount(); ++i)
@@ -41,7 +42,7 @@ TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
     grade(11, 3, "Lá");
     grade(12, 1, "Nhà trẻ");
     grade(13, 2, "Mầm");
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     EXPECT_EQ(w.windowTitle(), QString("Khai báo khối lớp"));
     EXPECT_EQ(list(w), QStringList({"1:Nhà trẻ", "2:Mầm", "3:Lá"}));
     EXPECT_FALSE(w.GrdBaseDm->editing());
@@ -51,7 +52,7 @@ TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
 }
 
 TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
     struct Case {
         const char *stt, *khoi, *tuoi;
@@ -77,7 +78,7 @@ TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
 }
 
 TEST_F(GradeLevels, TextIsStoredAsTypedWhateverItLooksLike) {
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
     // "Mầm non" typed with a combining accent is stored in the composed form, like the same name typed
     // composed, so that both read and sort alike.
@@ -94,11 +95,12 @@ TEST_F(GradeLevels, TextIsStoredAsTypedWhateverItLooksLike) {
 
 TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
     grade(11, 1, "Nhà trẻ");
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
     // Leaving by accept and by "&Quay ra": both refuse, show why, and keep the dialog with what was typed.
-    for (QPushButton* TThemKLF::*button : {&TThemKLF::btChapNhan, &TThemKLF::btHuyBo}) {
-        onDialog<TThemKLF>([&](TThemKLF* d) {
+    for (QPushButton* GradeLevelDialog::*button :
+         {&GradeLevelDialog::btChapNhan, &GradeLevelDialog::btHuyBo}) {
+        onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
             d->cxDBTextEdit1->setFocus();
             typeText(d->cxDBTextEdit1, "hai");
             typeText(d->cxDBTextEdit2, "Mầm");
@@ -115,45 +117,45 @@ TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
             retype(d->cxDBTextEdit1, "2");
             click(d->btChapNhan);
         });
-        press(w.DBQVNavigator1, nbInsert);
+        press(w.DBQVNavigator1, NavigatorButton::Insert);
         EXPECT_EQ(column(*app, "select STT || ':' || KHOI from KHOI_LOP order by STT"),
                   QStringList({"1:Nhà trẻ", "2:Mầm"}));
         app->exec("delete from KHOI_LOP where STT = 2");
-        press(w.DBQVNavigator1, nbPost);
+        press(w.DBQVNavigator1, NavigatorButton::Post);
     }
 }
 
 TEST_F(GradeLevels, ChangingEditsTheCurrentRowOnly) {
     grade(11, 1, "Nhà trẻ");
     grade(12, 2, "Mầm");
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
     w.qKHOI_LOP->last();
-    onDialog<TThemKLF>([&](TThemKLF* d) {
+    onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
         EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
         EXPECT_FALSE(w.qKHOI_LOP->isEditing()); // edit mode starts with typing
         retype(d->cxDBTextEdit2, "Chồi");
         click(d->btChapNhan);
     });
-    press(w.DBQVNavigator1, nbEdit);
+    press(w.DBQVNavigator1, NavigatorButton::Edit);
     EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP order by STT"), QStringList({"Nhà trẻ", "Chồi"}));
     EXPECT_EQ(w.qKHOI_LOP->value("ID").toLongLong(), 12);
 }
 
 TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
-    onDialog<TThemKLF>([&](TThemKLF* d) {
+    onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
         typeText(d->cxDBTextEdit1, "1");
         typeText(d->cxDBTextEdit2, "Lá");
         QTest::keyClick(d->cxDBTextEdit2, Qt::Key_Escape);
     });
-    press(w.DBQVNavigator1, nbInsert);
+    press(w.DBQVNavigator1, NavigatorButton::Insert);
     EXPECT_EQ(app->count("KHOI_LOP"), 0);
     EXPECT_EQ(w.qKHOI_LOP->state(), DataSet::State::Insert);
     // "Thoát" asks "Có ghi lại không"; "Có" saves through the window's own save.
     boxes.push(mrYes);
-    press(w.DBQVNavigator1, nbClose);
+    press(w.DBQVNavigator1, NavigatorButton::Close);
     EXPECT_EQ(boxes.last(), QString("Có ghi lại không"));
     EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP"), QStringList({"Lá"}));
 }
@@ -161,7 +163,7 @@ TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
 TEST_F(GradeLevels, SaveButtonRunsTheCleanUpAndShowsTheListFromItsFirstRow) {
     grade(11, 1, "Nhà trẻ");
     grade(12, 2, "Mầm");
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
     // Incomplete rows written behind the window's back.
     grade(13, QVariant(), "Không số");
@@ -177,12 +179,12 @@ TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
     grade(11, 1, "Nhà trẻ");
     grade(12, 2, "Mầm");
     app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (21, 2017, 11, 'Lớp A')");
-    TKhoiLopF w;
+    GradeLevelCatalogue w;
     showActive(&w);
     boxes.push(mrCancel);
-    press(w.DBQVNavigator1, nbDelete);
+    press(w.DBQVNavigator1, NavigatorButton::Delete);
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
-    press(w.DBQVNavigator1, nbDelete); // confirmed
+    press(w.DBQVNavigator1, NavigatorButton::Delete); // confirmed
     EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
     EXPECT_EQ(column(*app, "select ID from KHOI_LOP"), QStringList({"12"}));
     EXPECT_EQ(app->count("LOP_HOC", "ID_KHOI_LOP = 11"), 1);

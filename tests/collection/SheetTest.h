@@ -2,7 +2,7 @@
 
 #include "../support/TestApp.h"
 #include "Seed.h"
-#include "ui/monthly/collection/TDSThuF.h"
+#include "ui/monthly/collection/CollectionSheetDialog.h"
 
 #include <QMap>
 
@@ -36,9 +36,9 @@ protected:
 
     Connection& con() { return app->con(); }
 
-    TDSThuF* openSheet() {
+    CollectionSheetDialog* openSheet() {
         closeSheet();
-        w = std::make_unique<TDSThuF>();
+        w = std::make_unique<CollectionSheetDialog>();
         showActive(w.get());
         return w.get();
     }
@@ -83,7 +83,7 @@ protected:
     }
 
     std::unique_ptr<Seed> seed;
-    std::unique_ptr<TDSThuF> w;
+    std::unique_ptr<CollectionSheetDialog> w;
     qint64 grade1 = 0, grade2 = 0, clsA = 0, clsB = 0;
     qint64 meals = 0, tuition = 0, bus = 0, other = 0, an = 0, binh = 0, cuong = 0;
 };

@@ -4,23 +4,23 @@
 #include "../support/TestApp.h"
 #include "app/Routes.h"
 #include "core/Clock.h"
-#include "ui/catalogues/DMKTF.h"
-#include "ui/catalogues/KhoiLopF.h"
-#include "ui/catalogues/LophocF.h"
-#include "ui/catalogues/NhapNhieuLopF.h"
-#include "ui/catalogues/ThemKLF.h"
-#include "ui/catalogues/ThemKTF.h"
-#include "ui/catalogues/ThemLHF.h"
+#include "ui/catalogues/ClassBatchDialog.h"
+#include "ui/catalogues/ClassCatalogue.h"
+#include "ui/catalogues/ClassDialog.h"
+#include "ui/catalogues/FeeItemCatalogue.h"
+#include "ui/catalogues/FeeItemDialog.h"
+#include "ui/catalogues/GradeLevelCatalogue.h"
+#include "ui/catalogues/GradeLevelDialog.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
-#include "ui/framework/Navigator.h"
-#include "ui/monthly/collection/TDSThuF.h"
-#include "ui/monthly/feeitems/DSKTF.h"
-#include "ui/monthly/students/TDSHSF.h"
+#include "ui/framework/NavigatorBar.h"
+#include "ui/monthly/collection/CollectionSheetDialog.h"
+#include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
+#include "ui/monthly/students/StudentListDialog.h"
+#include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
-#include "ui/period/TChonNamF.h"
-#include "ui/period/TChonThangF.h"
-#include "ui/period/TTaoNamF.h"
+#include "ui/period/NewSchoolYearDialog.h"
+#include "ui/period/SchoolYearChooser.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -59,7 +59,7 @@ void clickRadio(QAbstractButton* b) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
-void press(TDBQVNavigator* bar, TQVNavigateBtn button) {
+void press(NavigatorBar* bar, NavigatorButton button) {
     QPushButton* b = bar->GetButtons(button);
     ASSERT_TRUE(b && b->isVisible() && b->isEnabled())
         << "navigator button " << int(button) << " is not usable";
@@ -120,7 +120,7 @@ void drive(const char* what, const std::function<void()>& open, const std::funct
     QObject::connect(timer, &QTimer::timeout, [=, &opened] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         // Not while the window is still preparing itself behind the wait window.
-        if (!w || !w->isVisible() || TDBQVNavigator::waitWindow())
+        if (!w || !w->isVisible() || NavigatorBar::waitWindow())
             return;
         QPointer<W> guard(w);
         if (++opened > 1) {
@@ -224,10 +224,10 @@ const QString kCaption = QStringLiteral("Phầm mềm TAVO, năm học 2017 - 20
 // The program as it runs: the data module over one database file and the main window with its menu.
 class Program {
 public:
-    explicit Program(const QString& appPath) : dm(std::make_unique<TDataModule1>(appPath)) {
+    explicit Program(const QString& appPath) : dm(std::make_unique<AppDatabase>(appPath)) {
         DataModule1 = dm.get();
         installRoutes();
-        main = std::make_unique<TMainF>();
+        main = std::make_unique<MainWindow>();
         main->showMaximized();
         (void)QTest::qWaitForWindowExposed(main.get());
         activate(main.get());
@@ -243,8 +243,8 @@ public:
         a->trigger();
         activate(main.get());
     }
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TMainF> main;
+    std::unique_ptr<AppDatabase> dm;
+    std::unique_ptr<MainWindow> main;
 };
 
 class MonthRoad : public ::testing::Test {
@@ -293,9 +293,9 @@ protected:
     // Opens a monthly screen through "Số liệu" and the month chooser, picking the month of Clock::today().
     template <class W>
     void monthly(const char* entry, const QString& month, const std::function<void(W*)>& fn) {
-        drive<TChonThangF>(
+        drive<MonthChooser>(
             "Chọn tháng", [&] { menu(QString::fromUtf8(entry)); },
-            [&](TChonThangF* f) {
+            [&](MonthChooser* f) {
                 EXPECT_EQ(f->cbTHANG->currentText(), month);
                 drive<W>(
                     entry, [&] { click(f->btChapNhan); }, fn);
@@ -328,9 +328,9 @@ protected:
 
 void MonthRoad::createAndChooseTheYear() {
     EXPECT_EQ(MainF->nam_pub, 0);
-    drive<TTaoNamF>(
+    drive<NewSchoolYearDialog>(
         "Tạo năm học mới", [&] { menu("1. Tạo năm học mới"); },
-        [&](TTaoNamF* f) {
+        [&](NewSchoolYearDialog* f) {
             typeMonth(f->edt1, "0917");
             typeMonth(f->edt2, "0518");
             EXPECT_EQ(f->edt1->monthText(), "09/2017");
@@ -340,9 +340,9 @@ void MonthRoad::createAndChooseTheYear() {
     EXPECT_EQ(messages(), QStringList{"Đã tạo thành công năm học 2017 - 2018"});
     EXPECT_NE(MainF->windowTitle(), kCaption); // created, not yet chosen
 
-    drive<TChonNamF>(
+    drive<SchoolYearChooser>(
         "Chọn năm học", [&] { menu("2. Chọn năm học"); },
-        [&](TChonNamF* f) {
+        [&](SchoolYearChooser* f) {
             pick(f->cb1, "2017 - 2018");
             click(f->btChapNhan);
         });
@@ -354,46 +354,46 @@ void MonthRoad::createAndChooseTheYear() {
 // --- catalogues
 
 void MonthRoad::declareGradeLevels() {
-    drive<TKhoiLopF>(
+    drive<GradeLevelCatalogue>(
         "Khai báo khối lớp", [&] { menu("1. Khai báo khối lớp"); },
-        [&](TKhoiLopF* w) {
+        [&](GradeLevelCatalogue* w) {
             const char* grades[][3] = {{"1", "Khối Mầm", "3-4"}, {"2", "Khối Chồi", "4-5"}};
             bool byKey = true; // the first from the keyboard, the second with the mouse
             for (const auto& g : grades) {
-                drive<TThemKLF>(
+                drive<GradeLevelDialog>(
                     byKey ? "Thêm Khối lớp (one press of F4)" : "Thêm Khối lớp",
                     [&] {
                         if (byKey)
                             QTest::keyClick(w->GrdBaseDm, Qt::Key_F4);
                         else
-                            press(w->DBQVNavigator1, nbInsert);
+                            press(w->DBQVNavigator1, NavigatorButton::Insert);
                     },
-                    [&](TThemKLF* d) {
+                    [&](GradeLevelDialog* d) {
                         typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
                         typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
                         typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
                         click(d->btChapNhan);
                     },
-                    [](TThemKLF* again) {
+                    [](GradeLevelDialog* again) {
                         click(again->btHuyBo);
                     }); // the untouched row goes with the clean-up
                 byKey = false;
                 activate(w);
             }
             EXPECT_EQ(columnTexts(w->GrdBaseDm, "KHOI"), QStringList({"Khối Mầm", "Khối Chồi"}));
-            press(w->DBQVNavigator1, nbClose);
+            press(w->DBQVNavigator1, NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
 }
 
 void MonthRoad::declareClasses() {
-    drive<TLophocF>(
+    drive<ClassCatalogue>(
         "Khai báo lớp học", [&] { menu("2. Khai báo lớp học"); },
-        [&](TLophocF* w) {
+        [&](ClassCatalogue* w) {
             // One class on its own, under the grade level current in the window.
-            drive<TThemLHF>(
-                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, nbInsert); },
-                [&](TThemLHF* d) {
+            drive<ClassDialog>(
+                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                [&](ClassDialog* d) {
                     EXPECT_EQ(d->cb->currentText(), "Khối Mầm");
                     typeInto(d->cxDBTextEdit1, "P.101");
                     typeInto(d->cxDBTextEdit2, "Mầm A");
@@ -401,14 +401,14 @@ void MonthRoad::declareClasses() {
                 });
             activate(w);
             // Three more at once, pasted as grade number, classroom and name.
-            drive<TThemLHF>(
-                "Thêm Lớp học (nhiều lớp)", [&] { press(w->DBQVNavigator1, nbInsert); },
-                [&](TThemLHF* d) {
+            drive<ClassDialog>(
+                "Thêm Lớp học (nhiều lớp)", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                [&](ClassDialog* d) {
                     clickRadio(d->rbKhai_bao->button(1));
                     EXPECT_FALSE(d->cxDBTextEdit2->isVisible());
-                    drive<TNhapNhieuLopF>(
+                    drive<ClassBatchDialog>(
                         "Nhập nhiều lớp", [&] { click(d->btChapNhan); },
-                        [&](TNhapNhieuLopF* n) {
+                        [&](ClassBatchDialog* n) {
                             paste(n->dbGrid1, "1\tP.102\tMầm B\r\n"
                                               "2\tP.201\tChồi A\r\n"
                                               "2\tP.202\tChồi B\r\n");
@@ -417,7 +417,7 @@ void MonthRoad::declareClasses() {
                 });
             activate(w);
             EXPECT_EQ(columnTexts(w->cxGrid1, "LOP"), QStringList({"Mầm A", "Mầm B"}));
-            press(w->DBQVNavigator1, nbClose);
+            press(w->DBQVNavigator1, NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -432,15 +432,15 @@ void MonthRoad::declareFeeItems() {
         {"02", "Học phí", "HP", false, false},
         {"03", "Tiền bán trú", "BT", false, true},
     };
-    drive<TDMKTF>(
+    drive<FeeItemCatalogue>(
         "Danh mục các khoản thu", [&] { menu("2. Khai báo các khoản thu"); },
-        [&](TDMKTF* w) {
+        [&](FeeItemCatalogue* w) {
             // Entered out of code order: the list is ordered by code.
             for (int i : {1, 0, 2}) {
                 const Item& it = items[i];
-                drive<TThemKTF>(
-                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, nbInsert); },
-                    [&](TThemKTF* d) {
+                drive<FeeItemDialog>(
+                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                    [&](FeeItemDialog* d) {
                         typeInto(d->edt1, QString::fromUtf8(it.code));
                         typeInto(d->edt2, QString::fromUtf8(it.name));
                         typeInto(d->edt3, QString::fromUtf8(it.shortName));
@@ -452,7 +452,7 @@ void MonthRoad::declareFeeItems() {
             }
             EXPECT_EQ(columnTexts(w->GrdBaseDm, "TEN_KT"),
                       QStringList({"Tiền ăn", "Học phí", "Tiền bán trú"}));
-            press(w->DBQVNavigator1, nbClose);
+            press(w->DBQVNavigator1, NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -460,19 +460,19 @@ void MonthRoad::declareFeeItems() {
 // --- September
 
 void MonthRoad::septemberStudents() {
-    monthly<TDSHSF>("1. Nhập danh sách học sinh", "09/2017", [&](TDSHSF* w) {
+    monthly<StudentListDialog>("1. Nhập danh sách học sinh", "09/2017", [&](StudentListDialog* w) {
         EXPECT_EQ(w->cbKHOI_LOP->currentText(), "Khối Mầm");
         pick(w->cbLOP_HOC, "Mầm A");
         EXPECT_EQ(w->dbGrid1->model()->rowCount(), 0); // the first month starts empty
-        press(w->qvNav, nbInsert);                     // "Theo lớp": pasting
-        EXPECT_EQ(w->gridMode(), TDSHSF::Paste);
+        press(w->qvNav, NavigatorButton::Insert);      // "Theo lớp": pasting
+        EXPECT_EQ(w->gridMode(), StudentListDialog::Paste);
         paste(w->dbGrid1, "HS01\tNguyễn Văn An\t05/09/2013\t50\r\n"
                           "HS02\tTrần Thị Bình\t12/03/2013\t0\r\n");
         EXPECT_EQ(columnTexts(w->dbGrid1, "HO_TEN"), QStringList({"Nguyễn Văn An", "Trần Thị Bình"}));
 
         pick(w->cbKHOI_LOP, "Khối Chồi");
         pick(w->cbLOP_HOC, "Chồi A");
-        press(w->qvNav, nbInsert);
+        press(w->qvNav, NavigatorButton::Insert);
         paste(w->dbGrid1, "HS03\tLê Văn Cường\t20/11/2012\t0\r\n"
                           "HS04\tPhạm Thị Dung\t01/01/2012\t\r\n");
         EXPECT_EQ(columnTexts(w->dbGrid1, "MSHS"), QStringList({"HS03", "HS04"}));
@@ -482,92 +482,94 @@ void MonthRoad::septemberStudents() {
 }
 
 void MonthRoad::septemberFeeItems() {
-    monthly<TDSKTF>("2. Nhập danh sách các khoản thu trong kỳ", "09/2017", [&](TDSKTF* w) {
-        DbGrid* g = w->GrdBaseDm;
-        ASSERT_EQ(columnTexts(g, "TEN_KT"), QStringList({"Tiền ăn", "Học phí", "Tiền bán trú"}));
-        // Weekdays of September 2017; a flat item has no sessions.
-        EXPECT_EQ(columnTexts(g, "SO_BUOI"), QStringList({"21", "", ""}));
-        const struct {
-            const char *name, *amount;
-        } ticks[] = {{"Tiền ăn", "25.000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300.000"}};
-        for (const auto& t : ticks) {
-            const int row = rowShowing(g, "TEN_KT", QString::fromUtf8(t.name));
-            clickCell(g, row, w->GrdBaseDmViewColumn2); // the row first, then its tick
-            clickCell(g, row, w->GrdBaseDmViewColumn1);
-            typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(t.amount), true);
-        }
-        w->close(); // the close box saves the row in progress
-    });
+    monthly<MonthFeeItemsDialog>(
+        "2. Nhập danh sách các khoản thu trong kỳ", "09/2017", [&](MonthFeeItemsDialog* w) {
+            DbGrid* g = w->GrdBaseDm;
+            ASSERT_EQ(columnTexts(g, "TEN_KT"), QStringList({"Tiền ăn", "Học phí", "Tiền bán trú"}));
+            // Weekdays of September 2017; a flat item has no sessions.
+            EXPECT_EQ(columnTexts(g, "SO_BUOI"), QStringList({"21", "", ""}));
+            const struct {
+                const char *name, *amount;
+            } ticks[] = {{"Tiền ăn", "25.000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300.000"}};
+            for (const auto& t : ticks) {
+                const int row = rowShowing(g, "TEN_KT", QString::fromUtf8(t.name));
+                clickCell(g, row, w->GrdBaseDmViewColumn2); // the row first, then its tick
+                clickCell(g, row, w->GrdBaseDmViewColumn1);
+                typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(t.amount), true);
+            }
+            w->close(); // the close box saves the row in progress
+        });
     EXPECT_EQ(messages(), QStringList());
 }
 
 void MonthRoad::septemberSheet() {
-    monthly<TDSThuF>("3. Nhập danh sách thu tiền trong kỳ", "09/2017", [&](TDSThuF* w) {
-        DbGrid* up = w->GrdBaseDm;
-        DbGrid* down = w->cxGrid1;
-        EXPECT_EQ(w->cbKHOI_LOP->currentText(), "Khối Mầm");
-        EXPECT_EQ(w->cbLOP_HOC->currentText(), "Mầm A");
-        const int thuAn = columnByCaption(up, "Ăn"), thuHP = columnByCaption(up, "HP"),
-                  thuBT = columnByCaption(up, "BT");
-        ASSERT_GE(thuBT, 0);
-        QStringList codes = columnTexts(up, "MSHS");
-        codes.sort();
-        EXPECT_EQ(codes, QStringList({"HS01", "HS02"}));
+    monthly<CollectionSheetDialog>(
+        "3. Nhập danh sách thu tiền trong kỳ", "09/2017", [&](CollectionSheetDialog* w) {
+            DbGrid* up = w->GrdBaseDm;
+            DbGrid* down = w->cxGrid1;
+            EXPECT_EQ(w->cbKHOI_LOP->currentText(), "Khối Mầm");
+            EXPECT_EQ(w->cbLOP_HOC->currentText(), "Mầm A");
+            const int thuAn = columnByCaption(up, "Ăn"), thuHP = columnByCaption(up, "HP"),
+                      thuBT = columnByCaption(up, "BT");
+            ASSERT_GE(thuBT, 0);
+            QStringList codes = columnTexts(up, "MSHS");
+            codes.sort();
+            EXPECT_EQ(codes, QStringList({"HS01", "HS02"}));
 
-        // Bình does not stay for lunch this month.
-        const int binh = rowShowing(up, "MSHS", "HS02");
-        clickCell(up, binh, up->columnIndex("HO_TEN"));
-        typeInCell(up, binh, thuBT, "K");
-        press(w->DBQVNavigator1, nbPost);
-        EXPECT_EQ(sorted(columnTexts(down, "TEN_KT")), sorted({"Tiền ăn", "Học phí"}));
-        for (int c : {thuAn, thuHP})
-            EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS02"), c), "C");
+            // Bình does not stay for lunch this month.
+            const int binh = rowShowing(up, "MSHS", "HS02");
+            clickCell(up, binh, up->columnIndex("HO_TEN"));
+            typeInCell(up, binh, thuBT, "K");
+            press(w->DBQVNavigator1, NavigatorButton::Post);
+            EXPECT_EQ(sorted(columnTexts(down, "TEN_KT")), sorted({"Tiền ăn", "Học phí"}));
+            for (int c : {thuAn, thuHP})
+                EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS02"), c), "C");
 
-        // Bình came 20 days, and 10 000 is taken off her meals; then her amounts due.
-        const int meal = rowShowing(down, "TEN_KT", "Tiền ăn");
-        EXPECT_EQ(cellText(down, meal, down->columnIndex("SO_BUOI")), "21");
-        clickCell(down, meal, down->columnIndex("TEN_KT")); // the line first: its sessions open up
-        typeInCell(down, meal, down->columnIndex("cxColumnSO_BUOI"), "20");
-        typeInCell(down, meal, down->columnIndex("cxColumnGIAM_TRU"), "10.000");
-        press(w->DBQVNavigator2, nbPost);
-        EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
+            // Bình came 20 days, and 10 000 is taken off her meals; then her amounts due.
+            const int meal = rowShowing(down, "TEN_KT", "Tiền ăn");
+            EXPECT_EQ(cellText(down, meal, down->columnIndex("SO_BUOI")), "21");
+            clickCell(down, meal, down->columnIndex("TEN_KT")); // the line first: its sessions open up
+            typeInCell(down, meal, down->columnIndex("cxColumnSO_BUOI"), "20");
+            typeInCell(down, meal, down->columnIndex("cxColumnGIAM_TRU"), "10.000");
+            press(w->DBQVNavigator2, NavigatorButton::Post);
+            EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
 
-        // An has a 50 % reduction on the items that allow one.
-        const int an = rowShowing(up, "MSHS", "HS01");
-        clickCell(up, an, up->columnIndex("HO_TEN"));
-        EXPECT_EQ(byItem(down, "GIAM_TRU"),
-                  sorted({"Tiền ăn: 262.500", "Học phí: ", "Tiền bán trú: 150.000"}));
-        press(w->DBQVNavigator2, nbPost);
-        EXPECT_EQ(byItem(down, "PHAI_THU"),
-                  sorted({"Tiền ăn: 262.500", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
-
-        // The other class.
-        pick(w->cbKHOI_LOP, "Khối Chồi");
-        pick(w->cbLOP_HOC, "Chồi A");
-        codes = columnTexts(up, "MSHS");
-        codes.sort();
-        ASSERT_EQ(codes, QStringList({"HS03", "HS04"}));
-        for (const char* code : {"HS03", "HS04"}) {
-            clickCell(up, rowShowing(up, "MSHS", code), up->columnIndex("HO_TEN"));
-            EXPECT_EQ(w->qDS_THU3->value("MSHS").toString(), code);
-            press(w->DBQVNavigator2, nbPost);
+            // An has a 50 % reduction on the items that allow one.
+            const int an = rowShowing(up, "MSHS", "HS01");
+            clickCell(up, an, up->columnIndex("HO_TEN"));
+            EXPECT_EQ(byItem(down, "GIAM_TRU"),
+                      sorted({"Tiền ăn: 262.500", "Học phí: ", "Tiền bán trú: 150.000"}));
+            press(w->DBQVNavigator2, NavigatorButton::Post);
             EXPECT_EQ(byItem(down, "PHAI_THU"),
-                      sorted({"Tiền ăn: 525.000", "Học phí: 1.200.000", "Tiền bán trú: 300.000"}))
-                << code;
-        }
-        // Dung leaves the school's tuition to another payer: typed, not posted, Accept writes it.
-        const int dung = rowShowing(up, "MSHS", "HS04");
-        clickCell(up, dung, up->columnIndex("HO_TEN"));
-        typeInCell(up, dung, thuHP, "K");
-        click(w->btChapNhan);
-    });
+                      sorted({"Tiền ăn: 262.500", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
+
+            // The other class.
+            pick(w->cbKHOI_LOP, "Khối Chồi");
+            pick(w->cbLOP_HOC, "Chồi A");
+            codes = columnTexts(up, "MSHS");
+            codes.sort();
+            ASSERT_EQ(codes, QStringList({"HS03", "HS04"}));
+            for (const char* code : {"HS03", "HS04"}) {
+                clickCell(up, rowShowing(up, "MSHS", code), up->columnIndex("HO_TEN"));
+                EXPECT_EQ(w->qDS_THU3->value("MSHS").toString(), code);
+                press(w->DBQVNavigator2, NavigatorButton::Post);
+                EXPECT_EQ(byItem(down, "PHAI_THU"),
+                          sorted({"Tiền ăn: 525.000", "Học phí: 1.200.000", "Tiền bán trú: 300.000"}))
+                    << code;
+            }
+            // Dung leaves the school's tuition to another payer: typed, not posted, Accept writes it.
+            const int dung = rowShowing(up, "MSHS", "HS04");
+            clickCell(up, dung, up->columnIndex("HO_TEN"));
+            typeInCell(up, dung, thuHP, "K");
+            click(w->btChapNhan);
+        });
     EXPECT_EQ(messages(), QStringList());
 }
 
 // --- October
 
 void MonthRoad::octoberStudents() {
-    monthly<TDSHSF>("1. Nhập danh sách học sinh", "10/2017", [&](TDSHSF* w) {
+    monthly<StudentListDialog>("1. Nhập danh sách học sinh", "10/2017", [&](StudentListDialog* w) {
         // The month starts from September's students, class by class.
         EXPECT_EQ(w->cbLOP_HOC->currentText(), "Mầm A");
         EXPECT_EQ(columnTexts(w->dbGrid1, "HO_TEN"), QStringList({"Nguyễn Văn An", "Trần Thị Bình"}));
@@ -581,39 +583,41 @@ void MonthRoad::octoberStudents() {
 }
 
 void MonthRoad::octoberFeeItems() {
-    monthly<TDSKTF>("2. Nhập danh sách các khoản thu trong kỳ", "10/2017", [&](TDSKTF* w) {
-        DbGrid* g = w->GrdBaseDm;
-        // Not billed yet; September's amounts carried; October's weekdays.
-        EXPECT_EQ(columnTexts(g, "SO_TIEN"), QStringList({"25.000", "1.200.000", "300.000"}));
-        EXPECT_EQ(columnTexts(g, "SO_BUOI"), QStringList({"22", "", ""}));
-        for (int r = 0; r < g->model()->rowCount(); ++r)
-            EXPECT_EQ(g->model()->index(r, w->GrdBaseDmViewColumn1).data(Qt::CheckStateRole).toInt(),
-                      int(Qt::Unchecked));
-        click(w->btChon);
-        EXPECT_EQ(columnTexts(g, "TIEN_KT"), QStringList({"550.000", "1.200.000", "300.000"}));
-        w->close();
-    });
+    monthly<MonthFeeItemsDialog>(
+        "2. Nhập danh sách các khoản thu trong kỳ", "10/2017", [&](MonthFeeItemsDialog* w) {
+            DbGrid* g = w->GrdBaseDm;
+            // Not billed yet; September's amounts carried; October's weekdays.
+            EXPECT_EQ(columnTexts(g, "SO_TIEN"), QStringList({"25.000", "1.200.000", "300.000"}));
+            EXPECT_EQ(columnTexts(g, "SO_BUOI"), QStringList({"22", "", ""}));
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                EXPECT_EQ(g->model()->index(r, w->GrdBaseDmViewColumn1).data(Qt::CheckStateRole).toInt(),
+                          int(Qt::Unchecked));
+            click(w->btChon);
+            EXPECT_EQ(columnTexts(g, "TIEN_KT"), QStringList({"550.000", "1.200.000", "300.000"}));
+            w->close();
+        });
     EXPECT_EQ(messages(), QStringList());
 }
 
 void MonthRoad::octoberSheet() {
-    monthly<TDSThuF>("3. Nhập danh sách thu tiền trong kỳ", "10/2017", [&](TDSThuF* w) {
-        DbGrid* up = w->GrdBaseDm;
-        DbGrid* down = w->cxGrid1;
-        const int an = rowShowing(up, "MSHS", "HS01");
-        ASSERT_GE(an, 0);
-        for (const char* caption : {"Ăn", "HP", "BT"}) // a new month: everybody pays everything
-            for (int r = 0; r < up->model()->rowCount(); ++r)
-                EXPECT_EQ(cellText(up, r, columnByCaption(up, caption)), "C");
-        clickCell(up, an, up->columnIndex("HO_TEN"));
-        EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 22", "Học phí: ", "Tiền bán trú: "}));
-        EXPECT_EQ(byItem(down, "GIAM_TRU"),
-                  sorted({"Tiền ăn: 275.000", "Học phí: ", "Tiền bán trú: 150.000"}));
-        press(w->DBQVNavigator2, nbPost);
-        EXPECT_EQ(byItem(down, "PHAI_THU"),
-                  sorted({"Tiền ăn: 275.000", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
-        click(w->btChapNhan);
-    });
+    monthly<CollectionSheetDialog>(
+        "3. Nhập danh sách thu tiền trong kỳ", "10/2017", [&](CollectionSheetDialog* w) {
+            DbGrid* up = w->GrdBaseDm;
+            DbGrid* down = w->cxGrid1;
+            const int an = rowShowing(up, "MSHS", "HS01");
+            ASSERT_GE(an, 0);
+            for (const char* caption : {"Ăn", "HP", "BT"}) // a new month: everybody pays everything
+                for (int r = 0; r < up->model()->rowCount(); ++r)
+                    EXPECT_EQ(cellText(up, r, columnByCaption(up, caption)), "C");
+            clickCell(up, an, up->columnIndex("HO_TEN"));
+            EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 22", "Học phí: ", "Tiền bán trú: "}));
+            EXPECT_EQ(byItem(down, "GIAM_TRU"),
+                      sorted({"Tiền ăn: 275.000", "Học phí: ", "Tiền bán trú: 150.000"}));
+            press(w->DBQVNavigator2, NavigatorButton::Post);
+            EXPECT_EQ(byItem(down, "PHAI_THU"),
+                      sorted({"Tiền ăn: 275.000", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
+            click(w->btChapNhan);
+        });
     EXPECT_EQ(messages(), QStringList());
 }
 
@@ -687,23 +691,24 @@ void MonthRoad::checkEveryFigure() {
 // After a restart, September's sheet (prepared again on opening) shows what was entered.
 void MonthRoad::reopenedSheetShowsTheSame() {
     Clock::setToday(QDate(2017, 9, 29));
-    monthly<TDSThuF>("3. Nhập danh sách thu tiền trong kỳ", "09/2017", [&](TDSThuF* w) {
-        DbGrid* up = w->GrdBaseDm;
-        DbGrid* down = w->cxGrid1;
-        const int binh = rowShowing(up, "MSHS", "HS02");
-        ASSERT_GE(binh, 0);
-        EXPECT_EQ(cellText(up, binh, columnByCaption(up, "BT")), "K");
-        EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS01"), columnByCaption(up, "BT")), "C");
-        clickCell(up, binh, up->columnIndex("HO_TEN"));
-        EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 20", "Học phí: "}));
-        EXPECT_EQ(byItem(down, "GIAM_TRU"), sorted({"Tiền ăn: 10.000", "Học phí: "}));
-        EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
-        pick(w->cbKHOI_LOP, "Khối Chồi");
-        pick(w->cbLOP_HOC, "Chồi A");
-        EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS04"), columnByCaption(up, "HP")), "K");
-        EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS03"), columnByCaption(up, "HP")), "C");
-        click(w->btHuyBo);
-    });
+    monthly<CollectionSheetDialog>(
+        "3. Nhập danh sách thu tiền trong kỳ", "09/2017", [&](CollectionSheetDialog* w) {
+            DbGrid* up = w->GrdBaseDm;
+            DbGrid* down = w->cxGrid1;
+            const int binh = rowShowing(up, "MSHS", "HS02");
+            ASSERT_GE(binh, 0);
+            EXPECT_EQ(cellText(up, binh, columnByCaption(up, "BT")), "K");
+            EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS01"), columnByCaption(up, "BT")), "C");
+            clickCell(up, binh, up->columnIndex("HO_TEN"));
+            EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 20", "Học phí: "}));
+            EXPECT_EQ(byItem(down, "GIAM_TRU"), sorted({"Tiền ăn: 10.000", "Học phí: "}));
+            EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
+            pick(w->cbKHOI_LOP, "Khối Chồi");
+            pick(w->cbLOP_HOC, "Chồi A");
+            EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS04"), columnByCaption(up, "HP")), "K");
+            EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS03"), columnByCaption(up, "HP")), "C");
+            click(w->btHuyBo);
+        });
     EXPECT_EQ(messages(), QStringList());
 }
 

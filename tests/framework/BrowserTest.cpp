@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "ui/framework/DbBrowser.h"
+#include "ui/framework/DataBrowser.h"
 #include "ui/framework/DbGrid.h"
 
 #include <QHeaderView>
@@ -12,11 +12,11 @@ class BrowserTest : public ListTest {};
 } // namespace
 
 TEST_F(BrowserTest, NoDataSetIsAnError) {
-    TDbBrowser browser;
+    DataBrowser browser;
     try {
         browser.Execute();
         FAIL() << "no error";
-    } catch (const EInvalidDataset& e) {
+    } catch (const InvalidDataSetError& e) {
         EXPECT_EQ(e.message(), QString("Chưa gán Dataset"));
     }
 }
@@ -24,10 +24,10 @@ TEST_F(BrowserTest, NoDataSetIsAnError) {
 TEST_F(BrowserTest, ClosedDataSetIsOpenedShownReadOnlyAndLeftOpen) {
     seed(3);
     auto ds = makeList();
-    TDbBrowser browser;
+    DataBrowser browser;
     browser.setDataSet(ds.get());
     bool checked = false;
-    browser.onShown = [&](TDbBrowserForm* form) {
+    browser.onShown = [&](DataBrowserWindow* form) {
         EXPECT_EQ(form->windowTitle(), QString());
         EXPECT_EQ(form->Grd->columnCount(), ds->fieldCount());
         for (int i = 0; i < ds->fieldCount(); ++i)
@@ -56,11 +56,11 @@ TEST_F(BrowserTest, OpenDataSetStaysOpenAndTheTitleBarCloseIsFalse) {
     auto ds = makeList();
     ds->open();
     ds->setRecNo(1);
-    TDbBrowser browser;
+    DataBrowser browser;
     browser.setDataSet(ds.get());
     browser.FormCapTion = "Các khoản thu";
     browser.FormMax = true;
-    browser.onShown = [&](TDbBrowserForm* form) {
+    browser.onShown = [&](DataBrowserWindow* form) {
         EXPECT_EQ(form->windowTitle(), QString("Các khoản thu"));
         EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
         EXPECT_EQ(form->Grd->currentIndex().row(), 1);
@@ -74,10 +74,10 @@ TEST_F(BrowserTest, OpenDataSetStaysOpenAndTheTitleBarCloseIsFalse) {
 TEST_F(BrowserTest, ADataSetThatCannotOpenFailsBeforeAnyWindow) {
     DataSet bad(&app->con());
     bad.setSQL("select * from KHONG_CO_BANG");
-    TDbBrowser browser;
+    DataBrowser browser;
     browser.setDataSet(&bad);
     bool shown = false;
-    browser.onShown = [&](TDbBrowserForm*) { shown = true; };
+    browser.onShown = [&](DataBrowserWindow*) { shown = true; };
     EXPECT_THROW(browser.Execute(), DbError);
     settle();
     EXPECT_FALSE(shown);

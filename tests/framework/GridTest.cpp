@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 #include "core/DbError.h"
 #include "ui/framework/DbGrid.h"
-#include "ui/main/MainF.h"
+#include "ui/main/MainWindow.h"
 
 #include <QClipboard>
 #include <QHeaderView>

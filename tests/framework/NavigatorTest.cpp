@@ -1,12 +1,17 @@
-#include "ui/framework/Navigator.h"
 #include "Fixtures.h"
 #include "ui/framework/MessageDlg.h"
+#include "ui/framework/NavigatorBar.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 #include <QVBoxLayout>
+
+// Readable failures for the button enum.
+void PrintTo(NavigatorButton button, std::ostream* os) {
+    *os << int(button);
+}
 
 namespace {
 class NavigatorTest : public ListTest {
@@ -15,24 +20,24 @@ protected:
         ListTest::SetUp();
         host = std::make_unique<QWidget>();
         panel = new QWidget(host.get());
-        nav = new TDBQVNavigator(panel);
+        nav = new NavigatorBar(panel);
     }
     void bind(DataSet* ds) {
         src.setDataSet(ds);
         nav->setDataSource(&src);
     }
-    QPushButton* b(TQVNavigateBtn id) const { return nav->GetButtons(id); }
+    QPushButton* b(NavigatorButton id) const { return nav->GetButtons(id); }
     std::unique_ptr<QWidget> host;
     QWidget* panel = nullptr;
-    TDBQVNavigator* nav = nullptr;
+    NavigatorBar* nav = nullptr;
     DataSource src;
 };
 
-QList<int> visibleWidths(TDBQVNavigator* nav) {
+QList<int> visibleWidths(NavigatorBar* nav) {
     QList<int> widths;
-    for (int i = 0; i < kNavButtonCount; ++i)
-        if (nav->visibleButtons() & btnBit(TQVNavigateBtn(i)))
-            widths << nav->GetButtons(TQVNavigateBtn(i))->width();
+    for (int i = 0; i < kNavigatorButtonCount; ++i)
+        if (nav->visibleButtons() & buttonBit(NavigatorButton(i)))
+            widths << nav->GetButtons(NavigatorButton(i))->width();
     return widths;
 }
 } // namespace
@@ -42,9 +47,9 @@ TEST_F(NavigatorTest, LayoutSpreadsLeftoverPixelsEvenly) {
     EXPECT_EQ(nav->buttonWidth(), 64);
     EXPECT_EQ(visibleWidths(nav), (QList<int>{65, 65, 65, 65, 64, 65, 65, 65, 65}));
     int x = 0;
-    for (int i = 0; i < kNavButtonCount; ++i) {
-        QPushButton* button = b(TQVNavigateBtn(i));
-        if (nav->visibleButtons() & btnBit(TQVNavigateBtn(i))) {
+    for (int i = 0; i < kNavigatorButtonCount; ++i) {
+        QPushButton* button = b(NavigatorButton(i));
+        if (nav->visibleButtons() & buttonBit(NavigatorButton(i))) {
             EXPECT_EQ(button->x(), x) << i;
             EXPECT_EQ(button->height(), 53);
             x += button->width();
@@ -54,19 +59,20 @@ TEST_F(NavigatorTest, LayoutSpreadsLeftoverPixelsEvenly) {
     }
     EXPECT_EQ(x, 584);
 
-    nav->setVisibleButtons(btnBit(nbFirst) | btnBit(nbPrior) | btnBit(nbNext) | btnBit(nbLast) |
-                           btnBit(nbPost));
+    nav->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
+                           buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
+                           buttonBit(NavigatorButton::Post));
     nav->SetBounds(0, 0, 753, 48);
     EXPECT_EQ(visibleWidths(nav), (QList<int>{151, 150, 151, 150, 151}));
-    EXPECT_EQ(b(nbPost)->x(), 151 + 150 + 151 + 150);
+    EXPECT_EQ(b(NavigatorButton::Post)->x(), 151 + 150 + 151 + 150);
 }
 
 TEST_F(NavigatorTest, NoVisibleButtonPlacesEveryButtonOutside) {
     nav->SetBounds(0, 0, 300, 30);
     nav->setVisibleButtons(0);
-    for (int i = 0; i < kNavButtonCount; ++i) {
-        EXPECT_FALSE(b(TQVNavigateBtn(i))->isVisibleTo(nav));
-        EXPECT_GT(b(TQVNavigateBtn(i))->x(), nav->width());
+    for (int i = 0; i < kNavigatorButtonCount; ++i) {
+        EXPECT_FALSE(b(NavigatorButton(i))->isVisibleTo(nav));
+        EXPECT_GT(b(NavigatorButton(i))->x(), nav->width());
     }
     EXPECT_EQ(nav->buttonWidth(), 300);
 }
@@ -89,25 +95,27 @@ TEST_F(NavigatorTest, SizeIsRaisedToTheButtonsAndAFreeBarRoundsToWholeButtons) {
 }
 
 TEST_F(NavigatorTest, CaptionsHintsGlyphsAndVersion) {
-    auto* bar = static_cast<TQVNavButton*>(b(nbFirst));
+    auto* bar = static_cast<NavigatorBarButton*>(b(NavigatorButton::First));
     EXPECT_EQ(bar->text(), QString("Đầ&u"));
-    EXPECT_EQ(b(nbPost)->text(), QString("&Ghi (F2)"));
-    EXPECT_EQ(b(nbGotoBookMark)->toolTip(), QString("Goto bookmark"));
-    for (int i = 0; i < kNavButtonCount; ++i) {
-        const bool none = i == nbPhuCap || i == nbGiamTru || i == nbTNKhac;
-        EXPECT_EQ(static_cast<TQVNavButton*>(b(TQVNavigateBtn(i)))->hasGlyph(), !none) << i;
+    EXPECT_EQ(b(NavigatorButton::Post)->text(), QString("&Ghi (F2)"));
+    EXPECT_EQ(b(NavigatorButton::GotoBookmark)->toolTip(), QString("Goto bookmark"));
+    for (int i = 0; i < kNavigatorButtonCount; ++i) {
+        const bool none = NavigatorButton(i) == NavigatorButton::PhuCap ||
+                          NavigatorButton(i) == NavigatorButton::GiamTru ||
+                          NavigatorButton(i) == NavigatorButton::TNKhac;
+        EXPECT_EQ(static_cast<NavigatorBarButton*>(b(NavigatorButton(i)))->hasGlyph(), !none) << i;
     }
     nav->setCaptions({"", "", "", "", "", "Tiếp"});
-    EXPECT_EQ(b(nbNext)->text(), QString("Tiếp"));
-    EXPECT_EQ(b(nbPrior)->text(), QString("&Trước"));
+    EXPECT_EQ(b(NavigatorButton::Next)->text(), QString("Tiếp"));
+    EXPECT_EQ(b(NavigatorButton::Prior)->text(), QString("&Trước"));
     nav->setHints({"", "", "", "Về đầu"});
-    EXPECT_EQ(b(nbFirst)->toolTip(), QString("Về đầu"));
+    EXPECT_EQ(b(NavigatorButton::First)->toolTip(), QString("Về đầu"));
     nav->setShowCaption(false);
-    EXPECT_TRUE(b(nbNext)->text().isEmpty());
+    EXPECT_TRUE(b(NavigatorButton::Next)->text().isEmpty());
     nav->setShowCaption(true);
-    EXPECT_EQ(b(nbNext)->text(), QString("Tiếp"));
+    EXPECT_EQ(b(NavigatorButton::Next)->text(), QString("Tiếp"));
     EXPECT_EQ(nav->Version(), QString("1.0.0.0"));
-    EXPECT_EQ(TDBQVNavigator::GetVersionNr(), 0x01000000u);
+    EXPECT_EQ(NavigatorBar::GetVersionNr(), 0x01000000u);
 }
 
 // The enabled state of the nine catalogue buttons and of Cancel/Refresh in each situation.
@@ -140,17 +148,17 @@ TEST_F(NavigatorTest, EnablingFollowsTheDataSet) {
         bind(ds.get());
         ds->open();
         c.prepare(*ds);
-        EXPECT_EQ(b(nbFirst)->isEnabled(), c.first);
-        EXPECT_EQ(b(nbPrior)->isEnabled(), c.prior);
-        EXPECT_EQ(b(nbNext)->isEnabled(), c.next);
-        EXPECT_EQ(b(nbLast)->isEnabled(), c.last);
-        EXPECT_EQ(b(nbInsert)->isEnabled(), c.insert);
-        EXPECT_EQ(b(nbEdit)->isEnabled(), c.edit);
-        EXPECT_EQ(b(nbDelete)->isEnabled(), c.del);
-        EXPECT_EQ(b(nbPost)->isEnabled(), c.post);
-        EXPECT_EQ(b(nbCancel)->isEnabled(), c.cancel);
-        EXPECT_EQ(b(nbRefresh)->isEnabled(), c.refresh);
-        EXPECT_TRUE(b(nbClose)->isEnabled());
+        EXPECT_EQ(b(NavigatorButton::First)->isEnabled(), c.first);
+        EXPECT_EQ(b(NavigatorButton::Prior)->isEnabled(), c.prior);
+        EXPECT_EQ(b(NavigatorButton::Next)->isEnabled(), c.next);
+        EXPECT_EQ(b(NavigatorButton::Last)->isEnabled(), c.last);
+        EXPECT_EQ(b(NavigatorButton::Insert)->isEnabled(), c.insert);
+        EXPECT_EQ(b(NavigatorButton::Edit)->isEnabled(), c.edit);
+        EXPECT_EQ(b(NavigatorButton::Delete)->isEnabled(), c.del);
+        EXPECT_EQ(b(NavigatorButton::Post)->isEnabled(), c.post);
+        EXPECT_EQ(b(NavigatorButton::Cancel)->isEnabled(), c.cancel);
+        EXPECT_EQ(b(NavigatorButton::Refresh)->isEnabled(), c.refresh);
+        EXPECT_TRUE(b(NavigatorButton::Close)->isEnabled());
         src.setDataSet(nullptr);
     }
 }
@@ -160,26 +168,27 @@ TEST_F(NavigatorTest, ClosedDataSetOrDisabledBarLeavesOnlyNewItemAndClose) {
     auto ds = makeList();
     bind(ds.get());
     ds->open();
-    nav->BtnClick(nbSetBookmark);
+    nav->BtnClick(NavigatorButton::SetBookmark);
     EXPECT_FALSE(nav->BookMark().isEmpty());
     nav->setEnabled(false);
-    for (int i = 0; i < kNavButtonCount; ++i) {
-        const bool keeps = i == nbNewItem || i == nbClose;
-        EXPECT_EQ(b(TQVNavigateBtn(i))->isEnabledTo(nav), keeps) << i;
+    for (int i = 0; i < kNavigatorButtonCount; ++i) {
+        const bool keeps =
+            NavigatorButton(i) == NavigatorButton::NewItem || NavigatorButton(i) == NavigatorButton::Close;
+        EXPECT_EQ(b(NavigatorButton(i))->isEnabledTo(nav), keeps) << i;
     }
     EXPECT_TRUE(nav->BookMark().isEmpty());
     nav->setEnabled(true);
-    EXPECT_TRUE(b(nbNext)->isEnabled());
-    EXPECT_TRUE(b(nbPost)->isEnabled());
-    EXPECT_FALSE(b(nbGotoBookMark)->isEnabled());
+    EXPECT_TRUE(b(NavigatorButton::Next)->isEnabled());
+    EXPECT_TRUE(b(NavigatorButton::Post)->isEnabled());
+    EXPECT_FALSE(b(NavigatorButton::GotoBookmark)->isEnabled());
     ds->close();
-    EXPECT_FALSE(b(nbNext)->isEnabled());
-    EXPECT_FALSE(b(nbInsert)->isEnabled());
-    EXPECT_TRUE(b(nbClose)->isEnabled());
+    EXPECT_FALSE(b(NavigatorButton::Next)->isEnabled());
+    EXPECT_FALSE(b(NavigatorButton::Insert)->isEnabled());
+    EXPECT_TRUE(b(NavigatorButton::Close)->isEnabled());
     nav->setDeleteDisabled(true);
     ds->open();
-    EXPECT_FALSE(b(nbDelete)->isEnabled());
-    EXPECT_FALSE(b(nbPost)->isEnabled()) << "post follows delete's state";
+    EXPECT_FALSE(b(NavigatorButton::Delete)->isEnabled());
+    EXPECT_FALSE(b(NavigatorButton::Post)->isEnabled()) << "post follows delete's state";
 }
 
 TEST_F(NavigatorTest, SavePromptBeforeNext) {
@@ -189,7 +198,7 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
     ds->open();
 
     // Nothing pending: no question.
-    nav->BtnClick(nbNext);
+    nav->BtnClick(NavigatorButton::Next);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(nav->getcheckedit(), 0);
     EXPECT_EQ(ds->recNo(), 1);
@@ -197,7 +206,7 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
     // "&Hủy bỏ": the row stays in edit state, on the same row.
     ds->setValue("KHOI", "Sửa 2");
     boxes.push(mrCancel);
-    nav->BtnClick(nbNext);
+    nav->BtnClick(NavigatorButton::Next);
     ASSERT_EQ(boxes.count(), 1);
     const MessageRequest asked = Messages::shown().last();
     EXPECT_EQ(asked.kind, MessageRequest::Styled);
@@ -211,7 +220,7 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
 
     // "&Không": the change is dropped and the bar moves on.
     boxes.push(mrNo);
-    nav->BtnClick(nbNext);
+    nav->BtnClick(NavigatorButton::Next);
     EXPECT_EQ(nav->getcheckedit(), mrNo);
     EXPECT_EQ(ds->recNo(), 2);
     EXPECT_EQ(khoi(2), QString("K2"));
@@ -220,7 +229,7 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
     ds->prior();
     ds->setValue("KHOI", "Sửa 2");
     boxes.push(mrYes);
-    nav->BtnClick(nbNext);
+    nav->BtnClick(NavigatorButton::Next);
     EXPECT_EQ(nav->getcheckedit(), mrYes);
     EXPECT_EQ(ds->recNo(), 2);
     EXPECT_EQ(khoi(2), QString("Sửa 2"));
@@ -232,24 +241,23 @@ TEST_F(NavigatorTest, YesRunsTheWindowsOwnSaveInsteadOfTheDefault) {
     bind(ds.get());
     ds->open();
     int saves = 0;
-    nav->OnBtnPost = [&](TDBQVNavigator* sender) {
-        EXPECT_EQ(sender, nav);
+    nav->setHandler(NavigatorButton::Post, [&] {
         ++saves;
         ds->edit();
         ds->post();
-    };
+    });
     ds->setValue("KHOI", "Mới");
     boxes.push(mrYes);
-    nav->BtnClick(nbNext);
+    nav->BtnClick(NavigatorButton::Next);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(khoi(1), QString("Mới"));
 
     // A save of the window's own that refuses the row (it says why and returns) keeps the bar where it is.
-    nav->OnBtnPost = [&](TDBQVNavigator*) { Messages::information(nullptr, "Chưa nhập tên"); };
+    nav->setHandler(NavigatorButton::Post, [&] { Messages::information(nullptr, "Chưa nhập tên"); });
     ds->setValue("KHOI", "");
     boxes.push(mrYes);
-    nav->BtnClick(nbPrior);
+    nav->BtnClick(NavigatorButton::Prior);
     EXPECT_EQ(boxes.last(), QString("Chưa nhập tên"));
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(ds->state(), DataSet::State::Edit);
@@ -259,7 +267,7 @@ TEST_F(NavigatorTest, YesRunsTheWindowsOwnSaveInsteadOfTheDefault) {
 TEST_F(NavigatorTest, FailedSaveShowsTheErrorAndStopsTheAction) {
     seed(2);
     QDialog window;
-    auto* bar = new TDBQVNavigator(&window); // directly on the window: "Thoát" closes it
+    auto* bar = new NavigatorBar(&window); // directly on the window: "Thoát" closes it
     auto ds = makeList();
     src.setDataSet(ds.get());
     bar->setDataSource(&src);
@@ -267,8 +275,8 @@ TEST_F(NavigatorTest, FailedSaveShowsTheErrorAndStopsTheAction) {
     window.show();
     ds->append(); // no ID: the database refuses the row
     ds->setValue("KHOI", "Không lưu được");
-    for (TQVNavigateBtn button : {nbFirst, nbClose}) {
-        SCOPED_TRACE(button);
+    for (NavigatorButton button : {NavigatorButton::First, NavigatorButton::Close}) {
+        SCOPED_TRACE(int(button));
         boxes.clear();
         boxes.push(mrYes);
         bar->GetButtons(button)->click();
@@ -283,7 +291,7 @@ TEST_F(NavigatorTest, FailedSaveShowsTheErrorAndStopsTheAction) {
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
     // The same through "&Ghi (F2)": shown, nothing else happens.
     boxes.clear();
-    bar->GetButtons(nbPost)->click();
+    bar->GetButtons(NavigatorButton::Post)->click();
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(ds->state(), DataSet::State::Insert);
 }
@@ -294,12 +302,15 @@ TEST_F(NavigatorTest, DeleteAsksUnlessToldNotTo) {
     bind(ds.get());
     ds->open();
     QStringList events;
-    nav->BeforeAction = [&](TDBQVNavigator*, TQVNavigateBtn b) { events << QString("before %1").arg(b); };
-    nav->AfterAction = [&](TDBQVNavigator*, TQVNavigateBtn b) { events << QString("after %1").arg(b); };
-    nav->OnClick = [&](TDBQVNavigator*, TQVNavigateBtn b) { events << QString("click %1").arg(b); };
+    QObject::connect(nav, &NavigatorBar::beforeAction,
+                     [&](NavigatorButton b) { events << QString("before %1").arg(int(b)); });
+    QObject::connect(nav, &NavigatorBar::afterAction,
+                     [&](NavigatorButton b) { events << QString("after %1").arg(int(b)); });
+    QObject::connect(nav, &NavigatorBar::buttonClicked,
+                     [&](NavigatorButton b) { events << QString("click %1").arg(int(b)); });
 
     boxes.push(mrCancel);
-    nav->BtnClick(nbDelete);
+    nav->BtnClick(NavigatorButton::Delete);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(Messages::shown()[0].kind, MessageRequest::Confirmation);
     EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
@@ -307,13 +318,13 @@ TEST_F(NavigatorTest, DeleteAsksUnlessToldNotTo) {
     EXPECT_EQ(events, (QStringList{"before 11", "after 11", "click 11"}));
 
     boxes.push(mrOk);
-    nav->BtnClick(nbDelete);
+    nav->BtnClick(NavigatorButton::Delete);
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
     EXPECT_EQ(app->count("KHOI_LOP", "ID = 1"), 0);
 
     boxes.clear();
     nav->setConfirmDelete(false);
-    nav->BtnClick(nbDelete);
+    nav->BtnClick(NavigatorButton::Delete);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(app->count("KHOI_LOP"), 1);
 }
@@ -323,15 +334,15 @@ TEST_F(NavigatorTest, ClosedDataSetRunsOnlyOnClick) {
     auto ds = makeList();
     bind(ds.get());
     int before = 0, after = 0, clicks = 0, closes = 0;
-    nav->BeforeAction = [&](TDBQVNavigator*, TQVNavigateBtn) { ++before; };
-    nav->AfterAction = [&](TDBQVNavigator*, TQVNavigateBtn) { ++after; };
-    nav->OnClick = [&](TDBQVNavigator*, TQVNavigateBtn) { ++clicks; };
-    nav->OnBtnClose = [&](TDBQVNavigator*) { ++closes; };
-    nav->BtnClick(nbClose);
+    QObject::connect(nav, &NavigatorBar::beforeAction, [&](NavigatorButton) { ++before; });
+    QObject::connect(nav, &NavigatorBar::afterAction, [&](NavigatorButton) { ++after; });
+    QObject::connect(nav, &NavigatorBar::buttonClicked, [&](NavigatorButton) { ++clicks; });
+    nav->setHandler(NavigatorButton::Close, [&] { ++closes; });
+    nav->BtnClick(NavigatorButton::Close);
     EXPECT_EQ(before + after + closes, 0);
     EXPECT_EQ(clicks, 1);
     ds->open();
-    nav->BtnClick(nbClose);
+    nav->BtnClick(NavigatorButton::Close);
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(closes, 1);
@@ -344,22 +355,22 @@ TEST_F(NavigatorTest, ButtonEventsReplaceTheBuiltInSteps) {
     bind(ds.get());
     ds->open();
     int nexts = 0, inserts = 0;
-    nav->OnBtnNext = [&](TDBQVNavigator*) { ++nexts; };
-    nav->OnBtnInsert = [&](TDBQVNavigator*) { ++inserts; };
-    nav->BtnClick(nbNext);
-    nav->BtnClick(nbInsert);
+    nav->setHandler(NavigatorButton::Next, [&] { ++nexts; });
+    nav->setHandler(NavigatorButton::Insert, [&] { ++inserts; });
+    nav->BtnClick(NavigatorButton::Next);
+    nav->BtnClick(NavigatorButton::Insert);
     EXPECT_EQ(nexts, 1);
     EXPECT_EQ(inserts, 1);
     EXPECT_EQ(ds->recNo(), 0);
     EXPECT_EQ(ds->state(), DataSet::State::Browse);
     // Built-in steps of the buttons left alone.
-    nav->BtnClick(nbLast);
+    nav->BtnClick(NavigatorButton::Last);
     EXPECT_EQ(ds->recNo(), 2);
-    nav->BtnClick(nbEdit);
+    nav->BtnClick(NavigatorButton::Edit);
     EXPECT_EQ(ds->state(), DataSet::State::Edit);
-    nav->BtnClick(nbCancel);
+    nav->BtnClick(NavigatorButton::Cancel);
     EXPECT_EQ(ds->state(), DataSet::State::Browse);
-    nav->BtnClick(nbCopyRecord);
+    nav->BtnClick(NavigatorButton::CopyRecord);
     EXPECT_EQ(ds->recNo(), 0);
 }
 
@@ -369,15 +380,15 @@ TEST_F(NavigatorTest, CloseOnlyClosesTheWindowItSitsOnDirectly) {
     ds->open();
     src.setDataSet(ds.get());
     QDialog direct, nested;
-    auto* onWindow = new TDBQVNavigator(&direct);
-    auto* onPanel = new TDBQVNavigator(new QWidget(&nested));
+    auto* onWindow = new NavigatorBar(&direct);
+    auto* onPanel = new NavigatorBar(new QWidget(&nested));
     onWindow->setDataSource(&src);
     onPanel->setDataSource(&src);
     direct.show();
     nested.show();
-    onPanel->BtnClick(nbClose);
+    onPanel->BtnClick(NavigatorButton::Close);
     EXPECT_TRUE(nested.isVisible());
-    onWindow->BtnClick(nbClose);
+    onWindow->BtnClick(NavigatorButton::Close);
     EXPECT_FALSE(direct.isVisible());
 }
 
@@ -387,18 +398,18 @@ TEST_F(NavigatorTest, BookmarkReturnsToTheRowOnce) {
     bind(ds.get());
     ds->open();
     ds->setRecNo(1);
-    EXPECT_FALSE(b(nbGotoBookMark)->isEnabled());
-    nav->BtnClick(nbSetBookmark);
-    EXPECT_TRUE(b(nbGotoBookMark)->isEnabled());
+    EXPECT_FALSE(b(NavigatorButton::GotoBookmark)->isEnabled());
+    nav->BtnClick(NavigatorButton::SetBookmark);
+    EXPECT_TRUE(b(NavigatorButton::GotoBookmark)->isEnabled());
     ds->last();
-    nav->BtnClick(nbGotoBookMark);
+    nav->BtnClick(NavigatorButton::GotoBookmark);
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_TRUE(nav->BookMark().isEmpty());
-    EXPECT_TRUE(b(nbGotoBookMark)->isEnabled()) << "until the next data-change notification";
+    EXPECT_TRUE(b(NavigatorButton::GotoBookmark)->isEnabled()) << "until the next data-change notification";
     ds->last();
-    nav->BtnClick(nbGotoBookMark);
+    nav->BtnClick(NavigatorButton::GotoBookmark);
     EXPECT_EQ(ds->recNo(), 2);
-    EXPECT_FALSE(b(nbGotoBookMark)->isEnabled());
+    EXPECT_FALSE(b(NavigatorButton::GotoBookmark)->isEnabled());
 }
 
 TEST_F(NavigatorTest, BarKeyboardWhenItIsATabStop) {
@@ -407,33 +418,35 @@ TEST_F(NavigatorTest, BarKeyboardWhenItIsATabStop) {
     bind(ds.get());
     ds->open();
     nav->setTabStop(true);
-    nav->setVisibleButtons(btnBit(nbFirst) | btnBit(nbNext) | btnBit(nbLast));
+    nav->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Next) |
+                           buttonBit(NavigatorButton::Last));
     host->resize(400, 60);
     nav->SetBounds(0, 0, 300, 40);
     showActive(host.get());
     nav->setFocus();
-    EXPECT_EQ(nav->focusedButton(), nbFirst);
+    EXPECT_EQ(nav->focusedButton(), NavigatorButton::First);
     QTest::keyClick(nav, Qt::Key_Right);
-    EXPECT_EQ(nav->focusedButton(), nbNext);
+    EXPECT_EQ(nav->focusedButton(), NavigatorButton::Next);
     QTest::keyClick(nav, Qt::Key_Space);
     EXPECT_EQ(ds->recNo(), 1);
     QTest::keyClick(nav, Qt::Key_Right);
     QTest::keyClick(nav, Qt::Key_Right);
-    EXPECT_EQ(nav->focusedButton(), nbLast) << "nothing visible further right";
+    EXPECT_EQ(nav->focusedButton(), NavigatorButton::Last) << "nothing visible further right";
     QTest::keyClick(nav, Qt::Key_Left);
     QTest::keyClick(nav, Qt::Key_Left);
-    EXPECT_EQ(nav->focusedButton(), nbFirst);
+    EXPECT_EQ(nav->focusedButton(), NavigatorButton::First);
     QTest::keyClick(nav, Qt::Key_Left);
-    EXPECT_EQ(nav->focusedButton(), nbPhuCap) << "the search stops at the first button, hidden or not";
-    QTest::mouseClick(b(nbLast), Qt::LeftButton);
-    EXPECT_EQ(nav->focusedButton(), nbLast);
+    EXPECT_EQ(nav->focusedButton(), NavigatorButton::PhuCap)
+        << "the search stops at the first button, hidden or not";
+    QTest::mouseClick(b(NavigatorButton::Last), Qt::LeftButton);
+    EXPECT_EQ(nav->focusedButton(), NavigatorButton::Last);
     EXPECT_EQ(ds->recNo(), 2);
 }
 
 TEST_F(NavigatorTest, WaitWindowShowsOnceWithItsFirstText) {
     QMainWindow main;
-    TDBQVNavigator::WaitWindows();
-    QWidget* w = TDBQVNavigator::waitWindow();
+    NavigatorBar::WaitWindows();
+    QWidget* w = NavigatorBar::waitWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     auto* panel = w->findChild<QLabel*>();
@@ -445,13 +458,13 @@ TEST_F(NavigatorTest, WaitWindowShowsOnceWithItsFirstText) {
     EXPECT_EQ(w->font().pointSize(), 12);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    TDBQVNavigator::WaitWindows("Đã thực hiện xong");
-    EXPECT_EQ(TDBQVNavigator::waitWindow(), w);
+    NavigatorBar::WaitWindows("Đã thực hiện xong");
+    EXPECT_EQ(NavigatorBar::waitWindow(), w);
     EXPECT_EQ(panel->text(), QString(" Đang thực hiện... "));
-    TDBQVNavigator::WaitClear();
-    EXPECT_EQ(TDBQVNavigator::waitWindow(), nullptr);
+    NavigatorBar::WaitClear();
+    EXPECT_EQ(NavigatorBar::waitWindow(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    TDBQVNavigator::WaitWindows("Đã thực hiện xong");
-    EXPECT_EQ(TDBQVNavigator::waitWindow()->findChild<QLabel*>()->text(), QString(" Đã thực hiện xong "));
-    TDBQVNavigator::WaitClear();
+    NavigatorBar::WaitWindows("Đã thực hiện xong");
+    EXPECT_EQ(NavigatorBar::waitWindow()->findChild<QLabel*>()->text(), QString(" Đã thực hiện xong "));
+    NavigatorBar::WaitClear();
 }

@@ -32,7 +32,7 @@ TEST(MainWindow, TakesTheGreatestSchoolYearWhateverTheStorageOrder) {
                          .arg(y)
                          .arg(y + 1));
         BoxAnswers boxes;
-        TMainF w;
+        MainWindow w;
         EXPECT_EQ(w.nam_pub, c.expected);
         EXPECT_EQ(w.windowTitle(), c.caption);
         EXPECT_TRUE(w.thang_pub.isEmpty());
@@ -43,11 +43,11 @@ TEST(MainWindow, TakesTheGreatestSchoolYearWhateverTheStorageOrder) {
 
 TEST(MainWindow, MissingDatabaseShowsTheErrorAndStillOpens) {
     QTemporaryDir dir;
-    TDataModule1 dm(dir.path());
+    AppDatabase dm(dir.path());
     DataModule1 = &dm;
     BoxAnswers boxes;
     {
-        TMainF w;
+        MainWindow w;
         showActive(&w);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.windowTitle(), QString("TAVO"));
@@ -60,13 +60,13 @@ TEST(MainWindow, MissingDatabaseShowsTheErrorAndStillOpens) {
 }
 
 TEST(MainWindow, DatabaseAndLibraryAreLookedForBesideTheProgram) {
-    TDataModule1 dm(QStringLiteral("/opt/elsewhere/tavo"));
+    AppDatabase dm(QStringLiteral("/opt/elsewhere/tavo"));
     EXPECT_EQ(dm.AppPath, QString("/opt/elsewhere/tavo/"));
     EXPECT_EQ(dm.con1.database(), QString("/opt/elsewhere/tavo/DATA/TAVO.FDB"));
 }
 
 TEST_F(AppTest, MenuIsCompleteAndReportsDoNothing) {
-    TMainF* w = app->mainWindow();
+    MainWindow* w = app->mainWindow();
     const QStringList top = {"Hệ thống", "Số liệu", "Mã hiệu", "Báo biểu"};
     QStringList got;
     for (QAction* a : w->menuBar()->actions())

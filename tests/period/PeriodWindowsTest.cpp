@@ -1,10 +1,10 @@
 #include "../support/TestApp.h"
 #include "core/Clock.h"
 #include "ui/main/WindowRoutes.h"
+#include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
-#include "ui/period/TChonNamF.h"
-#include "ui/period/TChonThangF.h"
-#include "ui/period/TTaoNamF.h"
+#include "ui/period/NewSchoolYearDialog.h"
+#include "ui/period/SchoolYearChooser.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -50,8 +50,8 @@ protected:
         return out;
     }
     // Runs the creation window with the two inputs typed as month and year digits ("0917" = 09/2017).
-    void create(const QString& from, const QString& to, TTaoNamF** keep = nullptr) {
-        auto* f = new TTaoNamF;
+    void create(const QString& from, const QString& to, NewSchoolYearDialog** keep = nullptr) {
+        auto* f = new NewSchoolYearDialog;
         showActive(f);
         typeMonth(f->edt1, from);
         typeMonth(f->edt2, to);
@@ -65,7 +65,7 @@ protected:
 } // namespace
 
 TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
-    TTaoNamF f;
+    NewSchoolYearDialog f;
     EXPECT_EQ(f.windowTitle(), "Tạo năm học mới");
     EXPECT_EQ(f.edt1->monthText(), "01/2000");
     EXPECT_EQ(f.edt2->monthText(), "12/2000");
@@ -109,7 +109,7 @@ TEST_F(PeriodTest, CreatingASchoolYearWritesItsMonthsInOrder) {
         app->exec("delete from THANG");
         app->exec("delete from NAM_HOC");
         boxes.clear();
-        TTaoNamF* f = nullptr;
+        NewSchoolYearDialog* f = nullptr;
         create(c.from, c.to, &f);
         const int nam = 2000 + QString(c.from).mid(2).toInt();
         EXPECT_EQ(boxes.texts(),
@@ -164,7 +164,7 @@ TEST_F(PeriodTest, RefusedInputWritesNothingAndKeepsTheWindowOpen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + "-" + c.to);
         boxes.clear();
-        TTaoNamF* f = nullptr;
+        NewSchoolYearDialog* f = nullptr;
         create(c.from, c.to, &f);
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_TRUE(f->isVisible());
@@ -201,7 +201,7 @@ TEST_F(PeriodTest, FailureWhileWritingMonthsShowsTheErrorAndChangesNothing) {
               "if (new.STT = 5) then exception E_REFUSED; end");
     boxes.clear();
 
-    TTaoNamF* f = nullptr;
+    NewSchoolYearDialog* f = nullptr;
     create("0917", "0618", &f);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(Messages::shown()[0].kind, MessageRequest::Error);
@@ -221,7 +221,7 @@ TEST_F(PeriodTest, FailureWhileWritingMonthsShowsTheErrorAndChangesNothing) {
 }
 
 TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
-    TTaoNamF f;
+    NewSchoolYearDialog f;
     bool finished = false;
     auto focusOn = [&](QWidget* w) { return QTest::qWaitFor([&] { return f.focusWidget() == w; }); };
     whenModal([&](QWidget* modal) {
@@ -248,7 +248,7 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
 }
 
 TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
-    TTaoNamF f;
+    NewSchoolYearDialog f;
     whenModal([&](QWidget*) {
         QTest::keyClicks(f.edt1, "0917");
         QTest::keyClick(f.edt1, Qt::Key_Escape);
@@ -265,12 +265,12 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
     app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2016, 2017, '09', '05')");
     app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2018, 2019, '09', '05')");
-    TMainF* main = app->mainWindow();
+    MainWindow* main = app->mainWindow();
     main->FormCreate();
     ASSERT_EQ(main->nam_pub, 2018);
     main->thang_pub = "03/2019";
 
-    TChonNamF f;
+    SchoolYearChooser f;
     EXPECT_EQ(f.windowTitle(), "Chọn năm học");
     QStringList items;
     for (int i = 0; i < f.cb1->count(); ++i)
@@ -299,11 +299,11 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
 
 TEST_F(PeriodTest, SchoolYearListFollowsTheDatabaseAtEachOpening) {
     {
-        TChonNamF f;
+        SchoolYearChooser f;
         EXPECT_EQ(f.cb1->count(), 0);
     }
     create("0917", "0518");
-    TChonNamF f;
+    SchoolYearChooser f;
     ASSERT_EQ(f.cb1->count(), 1);
     EXPECT_EQ(f.cb1->itemText(0), "2017 - 2018");
 }
@@ -344,7 +344,7 @@ protected:
 
 TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     Clock::setToday(QDate(2018, 1, 15));
-    TChonThangF f;
+    MonthChooser f;
     EXPECT_EQ(f.windowTitle(), "Chọn tháng");
     showActive(&f);
     QStringList items;
@@ -358,7 +358,7 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     // Outside the school year nothing is chosen, and Accept sets an empty month.
     Clock::setToday(QDate(2018, 7, 1));
     MainF->thang_pub = "01/2018";
-    TChonThangF g;
+    MonthChooser g;
     showActive(&g);
     EXPECT_EQ(g.cbTHANG->currentText(), "");
     EXPECT_EQ(g.cbTHANG->currentIndex(), -1);
@@ -369,7 +369,7 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
 
 TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
     Clock::setToday(QDate(2017, 10, 3));
-    TChonThangF f;
+    MonthChooser f;
     showActive(&f);
     ASSERT_EQ(f.cbTHANG->currentText(), "10/2017");
     // Declared data grows step by step; every screen is asked for at every step.
@@ -428,7 +428,7 @@ TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
     };
     Clock::setToday(QDate(2017, 9, 1));
     MainF->solieu_pub = 2;
-    TChonThangF f;
+    MonthChooser f;
     whenModal([&](QWidget*) {
         QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());

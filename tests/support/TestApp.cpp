@@ -9,10 +9,10 @@ TestApp::TestApp(bool withMainWindow) {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
     Connection::createDatabase(m_dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
-    m_dm = std::make_unique<TDataModule1>(m_dir.path());
+    m_dm = std::make_unique<AppDatabase>(m_dir.path());
     DataModule1 = m_dm.get();
     if (withMainWindow)
-        m_main = std::make_unique<TMainF>();
+        m_main = std::make_unique<MainWindow>();
 }
 
 TestApp::~TestApp() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/AppDatabase.h"
 #include "core/Connection.h"
-#include "core/DataModule.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainF.h"
+#include "ui/main/MainWindow.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,7 +19,7 @@ public:
 
     Connection& con() { return m_dm->con1; }
     QString appPath() const { return m_dm->AppPath; }
-    TMainF* mainWindow() { return m_main.get(); }
+    MainWindow* mainWindow() { return m_main.get(); }
 
     void exec(const QString& sql, const Params& params = {}) { con().execute(sql, params); }
     QueryResult query(const QString& sql, const Params& params = {}) { return con().query(sql, params); }
@@ -28,8 +28,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<TDataModule1> m_dm;
-    std::unique_ptr<TMainF> m_main;
+    std::unique_ptr<AppDatabase> m_dm;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 // Answers the message boxes the code shows, in order; records every text.

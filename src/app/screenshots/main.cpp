@@ -3,30 +3,30 @@
 // display (scripts/screenshots starts a virtual one).
 #include "app/AppStyle.h"
 #include "app/Routes.h"
+#include "core/AppDatabase.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
-#include "core/DataModule.h"
 #include "core/DbError.h"
-#include "ui/catalogues/DMKTF.h"
-#include "ui/catalogues/KhoiLopF.h"
-#include "ui/catalogues/LophocF.h"
-#include "ui/catalogues/NhapNhieuLopF.h"
-#include "ui/catalogues/ThemKLF.h"
-#include "ui/catalogues/ThemKTF.h"
-#include "ui/catalogues/ThemLHF.h"
+#include "ui/catalogues/ClassBatchDialog.h"
+#include "ui/catalogues/ClassCatalogue.h"
+#include "ui/catalogues/ClassDialog.h"
+#include "ui/catalogues/FeeItemCatalogue.h"
+#include "ui/catalogues/FeeItemDialog.h"
+#include "ui/catalogues/GradeLevelCatalogue.h"
+#include "ui/catalogues/GradeLevelDialog.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
-#include "ui/framework/Navigator.h"
+#include "ui/framework/NavigatorBar.h"
 #include "ui/main/GuardedApplication.h"
-#include "ui/main/MainF.h"
-#include "ui/monthly/collection/TDSThuF.h"
-#include "ui/monthly/feeitems/DSKTF.h"
-#include "ui/monthly/students/TDSHSF.h"
+#include "ui/main/MainWindow.h"
+#include "ui/monthly/collection/CollectionSheetDialog.h"
+#include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
+#include "ui/monthly/students/StudentListDialog.h"
+#include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
-#include "ui/period/TChonNamF.h"
-#include "ui/period/TChonThangF.h"
-#include "ui/period/TTaoNamF.h"
+#include "ui/period/NewSchoolYearDialog.h"
+#include "ui/period/SchoolYearChooser.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -102,7 +102,7 @@ void click(QWidget* w) {
     QApplication::processEvents();
 }
 
-void press(TDBQVNavigator* bar, TQVNavigateBtn b) {
+void press(NavigatorBar* bar, NavigatorButton b) {
     QPushButton* button = bar->GetButtons(b);
     if (!button || !button->isEnabled())
         fail(QStringLiteral("navigator button %1 is not usable").arg(int(b)));
@@ -182,7 +182,7 @@ void drive(const char* what, const std::function<void()>& open, const std::funct
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [=, &seen] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (seen || !w || !w->isVisible() || TDBQVNavigator::waitWindow())
+        if (seen || !w || !w->isVisible() || NavigatorBar::waitWindow())
             return;
         seen = true;
         timer->stop();
@@ -213,9 +213,9 @@ void menu(const char* caption) {
 // A monthly screen through "Số liệu" and the month chooser; the chooser is pictured once.
 template <class W>
 void monthly(const char* entry, const char* chooserShot, const std::function<void(W*)>& fn) {
-    drive<TChonThangF>(
+    drive<MonthChooser>(
         "Chọn tháng", [&] { menu(entry); },
-        [&](TChonThangF* f) {
+        [&](MonthChooser* f) {
             if (chooserShot)
                 shoot(f, QString::fromUtf8(chooserShot));
             drive<W>(
@@ -225,7 +225,7 @@ void monthly(const char* entry, const char* chooserShot, const std::function<voi
 }
 
 void mainWindowShot() {
-    TMainF* m = MainF;
+    MainWindow* m = MainF;
     settle();
     QMenuBar* bar = m->menuBar();
     QAction* soLieu = nullptr;
@@ -252,17 +252,17 @@ void mainWindowShot() {
 }
 
 void schoolYear() {
-    drive<TTaoNamF>(
+    drive<NewSchoolYearDialog>(
         "Tạo năm học mới", [] { menu("1. Tạo năm học mới"); },
-        [](TTaoNamF* f) {
+        [](NewSchoolYearDialog* f) {
             typeMonth(f->edt1, "0917");
             typeMonth(f->edt2, "0518");
             shoot(f, QStringLiteral("02-tao-nam-hoc"));
             click(f->btChapNhan);
         });
-    drive<TChonNamF>(
+    drive<SchoolYearChooser>(
         "Chọn năm học", [] { menu("2. Chọn năm học"); },
-        [](TChonNamF* f) {
+        [](SchoolYearChooser* f) {
             pick(f->cb1, QStringLiteral("2017 - 2018"));
             shoot(f, QStringLiteral("03-chon-nam-hoc"));
             click(f->btChapNhan);
@@ -270,18 +270,18 @@ void schoolYear() {
 }
 
 void gradeLevels() {
-    drive<TKhoiLopF>(
+    drive<GradeLevelCatalogue>(
         "Khai báo khối lớp", [] { menu("1. Khai báo khối lớp"); },
-        [](TKhoiLopF* w) {
+        [](GradeLevelCatalogue* w) {
             const char* grades[][3] = {{"1", "Khối Nhà trẻ", "2-3 tuổi"},
                                        {"2", "Khối Mầm", "3-4 tuổi"},
                                        {"3", "Khối Chồi", "4-5 tuổi"},
                                        {"4", "Khối Lá", "5-6 tuổi"}};
             int n = 0;
             for (const auto& g : grades) {
-                drive<TThemKLF>(
-                    "Thêm Khối lớp", [&] { press(w->DBQVNavigator1, nbInsert); },
-                    [&](TThemKLF* d) {
+                drive<GradeLevelDialog>(
+                    "Thêm Khối lớp", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                    [&](GradeLevelDialog* d) {
                         typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
                         typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
                         typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
@@ -291,29 +291,29 @@ void gradeLevels() {
                     });
             }
             shoot(w, QStringLiteral("04-khoi-lop"));
-            press(w->DBQVNavigator1, nbClose);
+            press(w->DBQVNavigator1, NavigatorButton::Close);
         });
 }
 
 void classes() {
-    drive<TLophocF>(
+    drive<ClassCatalogue>(
         "Khai báo lớp học", [] { menu("2. Khai báo lớp học"); },
-        [](TLophocF* w) {
-            drive<TThemLHF>(
-                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, nbInsert); },
-                [&](TThemLHF* d) {
+        [](ClassCatalogue* w) {
+            drive<ClassDialog>(
+                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                [&](ClassDialog* d) {
                     typeInto(d->cxDBTextEdit1, QStringLiteral("P.101"));
                     typeInto(d->cxDBTextEdit2, QStringLiteral("Nhà trẻ A"));
                     shoot(d, QStringLiteral("07-them-lop-hoc"));
                     click(d->btChapNhan);
                 });
-            drive<TThemLHF>(
-                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, nbInsert); },
-                [&](TThemLHF* d) {
+            drive<ClassDialog>(
+                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                [&](ClassDialog* d) {
                     QTest::mouseClick(d->rbKhai_bao->button(1), Qt::LeftButton, {}, QPoint(6, 6));
-                    drive<TNhapNhieuLopF>(
+                    drive<ClassBatchDialog>(
                         "Nhập nhiều lớp", [&] { click(d->btChapNhan); },
-                        [&](TNhapNhieuLopF* n) {
+                        [&](ClassBatchDialog* n) {
                             paste(n->dbGrid1, QStringLiteral("1\tP.102\tNhà trẻ B\r\n"
                                                              "2\tP.201\tMầm A\r\n"
                                                              "2\tP.202\tMầm B\r\n"
@@ -326,7 +326,7 @@ void classes() {
                         });
                 });
             shoot(w, QStringLiteral("06-lop-hoc"));
-            press(w->DBQVNavigator1, nbClose);
+            press(w->DBQVNavigator1, NavigatorButton::Close);
         });
 }
 
@@ -340,14 +340,14 @@ void feeItems() {
         {"03", "Tiền bán trú", "BT", false, true},
         {"04", "Năng khiếu", "NK", false, false},
     };
-    drive<TDMKTF>(
+    drive<FeeItemCatalogue>(
         "Danh mục các khoản thu", [] { menu("2. Khai báo các khoản thu"); },
-        [&](TDMKTF* w) {
+        [&](FeeItemCatalogue* w) {
             int n = 0;
             for (const Item& it : items) {
-                drive<TThemKTF>(
-                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, nbInsert); },
-                    [&](TThemKTF* d) {
+                drive<FeeItemDialog>(
+                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                    [&](FeeItemDialog* d) {
                         typeInto(d->edt1, QString::fromUtf8(it.code));
                         typeInto(d->edt2, QString::fromUtf8(it.name));
                         typeInto(d->edt3, QString::fromUtf8(it.shortName));
@@ -361,15 +361,15 @@ void feeItems() {
                     });
             }
             shoot(w, QStringLiteral("09-khoan-thu"));
-            press(w->DBQVNavigator1, nbClose);
+            press(w->DBQVNavigator1, NavigatorButton::Close);
         });
 }
 
 void students() {
-    monthly<TDSHSF>("1. Nhập danh sách học sinh", "11-chon-thang", [](TDSHSF* w) {
+    monthly<StudentListDialog>("1. Nhập danh sách học sinh", "11-chon-thang", [](StudentListDialog* w) {
         pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
         pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
-        press(w->qvNav, nbInsert);
+        press(w->qvNav, NavigatorButton::Insert);
         paste(w->dbGrid1, QStringLiteral("MA01\tNguyễn Văn An\t05/09/2013\t50\r\n"
                                          "MA02\tTrần Thị Bình\t12/03/2013\t0\r\n"
                                          "MA03\tLê Hoàng Cường\t20/11/2013\t0\r\n"
@@ -388,45 +388,47 @@ void students() {
 }
 
 void monthFeeItems() {
-    monthly<TDSKTF>("2. Nhập danh sách các khoản thu trong kỳ", nullptr, [](TDSKTF* w) {
-        DbGrid* g = w->GrdBaseDm;
-        const struct {
-            const char *name, *amount;
-        } rows[] = {{"Tiền ăn", "25000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300000"}};
-        for (const auto& r : rows) {
-            const int row = rowShowing(g, QStringLiteral("TEN_KT"), QString::fromUtf8(r.name));
-            clickCell(g, row, w->GrdBaseDmViewColumn2);
-            clickCell(g, row, w->GrdBaseDmViewColumn1);
-            typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(r.amount));
-        }
-        clickCell(g, 0, w->GrdBaseDmViewColumn2); // the last row is saved on leaving it
-        shoot(w, QStringLiteral("13-khoan-thu-trong-thang"));
-        w->close();
-    });
+    monthly<MonthFeeItemsDialog>(
+        "2. Nhập danh sách các khoản thu trong kỳ", nullptr, [](MonthFeeItemsDialog* w) {
+            DbGrid* g = w->GrdBaseDm;
+            const struct {
+                const char *name, *amount;
+            } rows[] = {{"Tiền ăn", "25000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300000"}};
+            for (const auto& r : rows) {
+                const int row = rowShowing(g, QStringLiteral("TEN_KT"), QString::fromUtf8(r.name));
+                clickCell(g, row, w->GrdBaseDmViewColumn2);
+                clickCell(g, row, w->GrdBaseDmViewColumn1);
+                typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(r.amount));
+            }
+            clickCell(g, 0, w->GrdBaseDmViewColumn2); // the last row is saved on leaving it
+            shoot(w, QStringLiteral("13-khoan-thu-trong-thang"));
+            w->close();
+        });
 }
 
 void collectionSheet() {
-    monthly<TDSThuF>("3. Nhập danh sách thu tiền trong kỳ", nullptr, [](TDSThuF* w) {
-        pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
-        pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
-        DbGrid* up = w->GrdBaseDm;
-        // Bình does not stay for lunch this month.
-        int bt = -1;
-        for (int c = 0; c < up->columnCount(); ++c)
-            if (up->column(c).caption == QStringLiteral("BT"))
-                bt = c;
-        const int binh = rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA02"));
-        clickCell(up, binh, up->columnIndex("HO_TEN"));
-        clickCell(up, binh, bt);
-        if (QWidget* cell = up->cellEditor())
-            typeText(cell, QStringLiteral("K"));
-        press(w->DBQVNavigator1, nbPost);
-        clickCell(up, rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA01")),
-                  up->columnIndex("HO_TEN"));
-        press(w->DBQVNavigator2, nbPost);
-        shoot(w, QStringLiteral("14-thu-tien"));
-        click(w->btChapNhan);
-    });
+    monthly<CollectionSheetDialog>(
+        "3. Nhập danh sách thu tiền trong kỳ", nullptr, [](CollectionSheetDialog* w) {
+            pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
+            pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
+            DbGrid* up = w->GrdBaseDm;
+            // Bình does not stay for lunch this month.
+            int bt = -1;
+            for (int c = 0; c < up->columnCount(); ++c)
+                if (up->column(c).caption == QStringLiteral("BT"))
+                    bt = c;
+            const int binh = rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA02"));
+            clickCell(up, binh, up->columnIndex("HO_TEN"));
+            clickCell(up, binh, bt);
+            if (QWidget* cell = up->cellEditor())
+                typeText(cell, QStringLiteral("K"));
+            press(w->DBQVNavigator1, NavigatorButton::Post);
+            clickCell(up, rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA01")),
+                      up->columnIndex("HO_TEN"));
+            press(w->DBQVNavigator2, NavigatorButton::Post);
+            shoot(w, QStringLiteral("14-thu-tien"));
+            click(w->btChapNhan);
+        });
 }
 
 } // namespace
@@ -461,10 +463,10 @@ int main(int argc, char* argv[]) {
     }
     Clock::setToday(QDate(2017, 9, 15));
     {
-        TDataModule1 dataModule(dir.path());
+        AppDatabase dataModule(dir.path());
         DataModule1 = &dataModule;
         installRoutes();
-        TMainF mainWindow;
+        MainWindow mainWindow;
         mainWindow.resize(900, 480);
         mainWindow.show();
         (void)QTest::qWaitForWindowExposed(&mainWindow);

@@ -1,0 +1,82 @@
+#include "MonthChooser.h"
+
+#include "core/AppDatabase.h"
+#include "core/Calendar.h"
+#include "core/Clock.h"
+#include "core/period/MonthlyChecks.h"
+#include "ui/framework/Messages.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/WindowRoutes.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+MonthChooser::MonthChooser(QWidget* parent) : BaseDialog(parent) {
+    setWindowTitle(QStringLiteral("Chọn tháng"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    qTHANG = new DataSet(&DataModule1->con1, this);
+    qTHANG->setSQL(QStringLiteral("select THANG from THANG where nam = :pnam order by STT"));
+    qTHANG->setReadOnly(true);
+    qCheck = new DataSet(&DataModule1->con1, this);
+    qCheck->setReadOnly(true);
+
+    lbl1 = new QLabel(QStringLiteral("Chọn tháng"), clientArea());
+    cbTHANG = new QComboBox(clientArea());
+    cbTHANG->setObjectName(QStringLiteral("cbTHANG"));
+    lbl1->setBuddy(cbTHANG);
+
+    auto* grid = new QGridLayout(clientArea());
+    grid->setContentsMargins(40, 28, 40, 8);
+    grid->setHorizontalSpacing(16);
+    grid->addWidget(lbl1, 0, 0);
+    grid->addWidget(cbTHANG, 0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    btHuyBo->hide();
+    setTabOrder(cbTHANG, btChapNhan);
+    connect(btChapNhan, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { btChapNhanClick(); }); });
+
+    resize(360, 140);
+    guarded(this, [this] { FormCreate(); });
+}
+
+void MonthChooser::FormShow() {
+    BaseDialog::FormShow();
+    cbTHANG->clear();
+    qTHANG->close();
+    qTHANG->setParam(QStringLiteral("pnam"), MainF->nam_pub);
+    qTHANG->open();
+    for (int row = 0; row < qTHANG->recordCount(); ++row)
+        cbTHANG->addItem(qTHANG->valueAt(row, 0).toString());
+    const QDate today = Clock::today();
+    // This month when the school year has it; otherwise nothing.
+    cbTHANG->setCurrentIndex(cbTHANG->findText(thangnam(GetMonth(today), GetYear(today))));
+}
+
+void MonthChooser::btChapNhanClick() {
+    MainF->thang_pub = cbTHANG->currentText();
+    const int solieu = MainF->solieu_pub;
+    switch (missingForMonthly(*qCheck, solieu, MainF->nam_pub)) {
+    case MonthlyNeed::KhoiLop:
+        Messages::information(this, QStringLiteral("Chưa khai báo danh mục khối lớp học!"));
+        return;
+    case MonthlyNeed::LopHoc:
+        Messages::information(this, QStringLiteral("Chưa khai báo danh sách lớp học trong năm nay!"));
+        return;
+    case MonthlyNeed::DMKT:
+        Messages::information(this, QStringLiteral("Chưa Khai báo danh mục các khoản thu trong năm nay!"));
+        return;
+    case MonthlyNeed::DSHS:
+        Messages::information(this, QStringLiteral("Chưa Khai báo danh sách học sinh trong năm nay!"));
+        return;
+    case MonthlyNeed::Nothing:
+        break;
+    }
+    if (solieu >= 1 && solieu <= 3 && routes().monthly)
+        routes().monthly(solieu);
+}

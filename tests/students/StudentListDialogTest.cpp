@@ -1,0 +1,391 @@
+#include "ui/monthly/students/StudentListDialog.h"
+#include "StudentData.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/NavigatorBar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+class StudentWindowTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        khoi1 = data().khoi(1, "Khối Mầm");
+        khoi2 = data().khoi(2, "Khối Chồi");
+        lopA = data().lop(2017, khoi1, "Mầm A");
+        lopB = data().lop(2017, khoi1, "Mầm B");
+        MainF->nam_pub = 2017;
+        MainF->thang_pub = "09/2017";
+    }
+    void TearDown() override {
+        if (w)
+            w->close();
+        w.reset();
+        AppTest::TearDown();
+    }
+    StudentData data() { return StudentData{app->con()}; }
+
+    StudentListDialog* open(const QString& thang) {
+        MainF->thang_pub = thang;
+        w = std::make_unique<StudentListDialog>();
+        showActive(w.get());
+        return w.get();
+    }
+    void reopen() {
+        w->close();
+        w.reset();
+        open(MainF->thang_pub);
+    }
+    QPushButton* button(NavigatorButton b) { return w->qvNav->GetButtons(b); }
+    void press(NavigatorButton b) {
+        ASSERT_TRUE(button(b)->isEnabled()) << "button " << int(b);
+        QTest::mouseClick(button(b), Qt::LeftButton);
+    }
+    void choose(int khaiBao) {
+        QTest::mouseClick(w->rbKhai_baoItems->button(khaiBao), Qt::LeftButton, {}, QPoint(6, 6));
+    }
+    // Moves the focus out of the grid, as a click on the class box does.
+    void leaveGrid() {
+        w->cbLOP_HOC->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+    QStringList gridColumn(const QString& field) {
+        QStringList out;
+        const int col = w->dbGrid1->columnIndex(field);
+        QAbstractItemModel* m = w->dbGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, col).data().toString();
+        return out;
+    }
+    QueryResult students(const QString& thang, qint64 idLop) {
+        Params p;
+        p.set("T", thang);
+        p.set("L", idLop);
+        return app->query("select MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, THOI_HOC, ID from DSHS "
+                          "where THANG = :T and ID_LOP = :L order by ID",
+                          p);
+    }
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(w->dbGrid1, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<StudentListDialog> w;
+    qint64 khoi1 = 0, khoi2 = 0, lopA = 0, lopB = 0;
+};
+} // namespace
+
+TEST_F(StudentWindowTest, TheFirstMonthOfAYearStartsEmpty) {
+    const qint64 lastYear = data().lop(2016, khoi1, "Mầm A cũ");
+    data().hs(lastYear, "08/2017", "HS1", "Học sinh năm trước");
+    open("09/2017");
+    EXPECT_EQ(data().rows("09/2017"), 0);
+    EXPECT_EQ(w->qDSHS->recordCount(), 0);
+    EXPECT_TRUE(button(NavigatorButton::Insert)->isEnabled());
+    EXPECT_FALSE(button(NavigatorButton::Delete)->isEnabled());
+    EXPECT_EQ(w->gridMode(), StudentListDialog::Browse);
+}
+
+TEST_F(StudentWindowTest, TheSecondMonthCopiesEveryStudentStillAtSchoolOnce) {
+    const qint64 a1 = data().hs(lopA, "09/2017", "A1", "Trần Bình", QDate(2013, 4, 30), 50);
+    const qint64 a2 = data().hs(lopA, "09/2017", "A2", "Lê An", QDate(2013, 1, 2), 12.5);
+    data().hs(lopA, "09/2017", "A3", "Đã nghỉ học", QDate(2013, 1, 3), 0, "C");
+    const qint64 b1 = data().hs(lopB, "09/2017", "B1", "Phạm Chi");
+    open("10/2017");
+
+    const QueryResult a = students("10/2017", lopA);
+    ASSERT_EQ(a.rows.size(), 2);
+    EXPECT_EQ(students("10/2017", lopB).rows.size(), 1);
+    for (const Row& r : a.rows) {
+        EXPECT_NE(r[5].toLongLong(), a1);
+        EXPECT_NE(r[5].toLongLong(), a2);
+        EXPECT_NE(r[5].toLongLong(), b1);
+        EXPECT_EQ(r[4].toString(), "K");
+    }
+    EXPECT_EQ(a.rows[0][0].toString() + a.rows[1][0].toString(), "A1A2");
+    EXPECT_EQ(a.rows[0][2].toDate(), QDate(2013, 4, 30));
+    EXPECT_EQ(a.rows[1][3].toDouble(), 12.5);
+    // The first class shows them at once, by name.
+    EXPECT_EQ(gridColumn("HO_TEN"), QStringList({"Lê An", "Trần Bình"}));
+
+    reopen();
+    EXPECT_EQ(data().rows("10/2017"), 3);
+}
+
+TEST_F(StudentWindowTest, WhichMonthIsCopiedAndWhenNothingIs) {
+    struct Case {
+        const char* name;
+        QString thang;
+        QStringList rows; // "month class name" rows present before opening
+        qint64 expected;  // rows of the month after opening
+    };
+    const Case cases[] = {
+        {"January from December of the year before",
+         "01/2018",
+         {"12/2017 A An", "12/2017 B Bình", "01/2017 A Cũ"},
+         2},
+        {"a month started by hand", "10/2017", {"09/2017 A An", "09/2017 B Bình", "10/2017 A Tay"}, 1},
+        {"an empty previous month", "11/2017", {"09/2017 A An"}, 0},
+    };
+    for (const Case& c : cases) {
+        app->exec("delete from DSHS");
+        for (const QString& row : c.rows) {
+            const QStringList p = row.split(' ');
+            data().hs(p[1] == "A" ? lopA : lopB, p[0], p[2], p[2]);
+        }
+        open(c.thang);
+        EXPECT_EQ(data().rows(c.thang), c.expected) << c.name;
+        w->close();
+        w.reset();
+    }
+}
+
+TEST_F(StudentWindowTest, ANewStudentLeftWithoutANameIsRemovedAndATypedOneIsKept) {
+    open("09/2017");
+    choose(0);
+    press(NavigatorButton::Insert);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::Typing);
+    EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert);
+    EXPECT_EQ(w->qDSHS->value("MIEN_GIAM").toDouble(), 0.0);
+    leaveGrid();
+    EXPECT_EQ(app->count("DSHS"), 0);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::Browse);
+    EXPECT_FALSE(w->qDSHS->isEditing());
+
+    // Typed from the keyboard: code, Tab, name, then Down leaves the grid.
+    press(NavigatorButton::Insert);
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    typeText(w->dbGrid1->cellEditor(), "T1");
+    QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Tab);
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    typeText(w->dbGrid1->cellEditor(), "Võ Thị Sáu");
+    QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(w->gridMode(), StudentListDialog::Browse);
+    const QueryResult r = students("09/2017", lopA);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), "T1");
+    EXPECT_EQ(r.rows[0][1].toString(), "Võ Thị Sáu");
+    EXPECT_EQ(r.rows[0][3].toDouble(), 0.0);
+    EXPECT_EQ(r.rows[0][4].toString(), "K");
+    EXPECT_EQ(gridColumn("HO_TEN"), QStringList({"Võ Thị Sáu"}));
+}
+
+TEST_F(StudentWindowTest, TenPastedLinesBecomeStudentsOfTheClass) {
+    open("09/2017");
+    const QString nfd = QString("Nguyễn Ánh Dương").normalized(QString::NormalizationForm_D);
+    const QString text = "P01\t" + nfd +
+                         "\t05/09/2013\t50\r\n"
+                         "P02\tTrần Bình\t5/9/2013\t50%\r\n"
+                         "P03\tLê Chi\t2013-09-05\t12,5\r\n"
+                         "P04\tO'Brien \"Bé\"; delete from DSHS; --\t\t\r\n"
+                         "P05\t\t01/01/2013\t\r\n" // no name: removed when saved
+                         "P06\tĐỗ Phúc\t31/12/2012\t0\r\n"
+                         "P07\tHồ Gia\t\t\r\n"
+                         "P08\tMai Hạnh\t01/02/2013\t100\r\n"
+                         "P09\tLý Khoa\t28/02/2013\t25\r\n"
+                         "P10\tTạ Lan\t29/02/2016\t 10 \r\n";
+    // Outside paste mode the grid takes no clipboard text.
+    paste(text);
+    EXPECT_EQ(app->count("DSHS"), 0);
+
+    press(NavigatorButton::Insert);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::Paste);
+    paste(text);
+    const QueryResult r = students("09/2017", lopA);
+    ASSERT_EQ(r.rows.size(), 9);
+    QStringList codes;
+    for (const Row& row : r.rows)
+        codes << row[0].toString();
+    EXPECT_EQ(codes, QStringList({"P01", "P02", "P03", "P04", "P06", "P07", "P08", "P09", "P10"}));
+    EXPECT_EQ(r.rows[0][1].toString(), QString("Nguyễn Ánh Dương").normalized(QString::NormalizationForm_C));
+    EXPECT_EQ(r.rows[1][2].toDate(), QDate(2013, 9, 5));
+    EXPECT_EQ(r.rows[2][2].toDate(), QDate(2013, 9, 5));
+    EXPECT_EQ(r.rows[2][3].toDouble(), 12.5);
+    EXPECT_EQ(r.rows[3][1].toString(), "O'Brien \"Bé\"; delete from DSHS; --");
+    EXPECT_TRUE(r.rows[3][2].isNull());
+    EXPECT_EQ(r.rows[3][3].toDouble(), 0.0);
+    EXPECT_EQ(r.rows[8][3].toDouble(), 10.0);
+    for (const Row& row : r.rows)
+        EXPECT_EQ(row[4].toString(), "K");
+    EXPECT_EQ(app->count("DSHS"), 9);
+    EXPECT_EQ(w->qDSHS->recordCount(), 9);
+    EXPECT_FALSE(w->qDSHS->isEditing());
+}
+
+TEST_F(StudentWindowTest, APasteWithABadLinePastesNothingAndNamesTheLine) {
+    data().hs(lopA, "09/2017", "A1", "Có sẵn");
+    open("09/2017");
+    press(NavigatorButton::Insert);
+    const QString bad = "N1\tMột\t01/01/2013\t0\n"
+                        "N2\tHai\t02/01/2013\t0\n"
+                        "N3\tBa\t03/01/2013\t0\n"
+                        "N4\tBốn\t04/01/2013\t0\n"
+                        "N5\tNăm\t31/02/2013\t0\n";
+    paste(bad);
+    EXPECT_EQ(app->count("DSHS"), 1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().contains("Dòng 5")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains("31/02/2013"));
+
+    // The corrected sheet pastes each student once.
+    paste(QString(bad).replace("31/02/2013", "28/02/2013"));
+    EXPECT_EQ(app->count("DSHS"), 6);
+    EXPECT_EQ(students("09/2017", lopA).rows.last()[2].toDate(), QDate(2013, 2, 28));
+}
+
+TEST_F(StudentWindowTest, ASinglePastedLineStaysPendingUntilSaved) {
+    open("09/2017");
+    press(NavigatorButton::Insert);
+    paste("S1\tMột mình\t\t\n");
+    EXPECT_EQ(app->count("DSHS"), 0);
+    EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert);
+    EXPECT_EQ(w->qDSHS->value("HO_TEN").toString(), "Một mình");
+    press(NavigatorButton::Post);
+    const QueryResult r = students("09/2017", lopA);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), "S1");
+}
+
+TEST_F(StudentWindowTest, TheoKhoiDetachesTheBar) {
+    data().hs(lopA, "09/2017", "A1", "An");
+    data().hs(lopA, "09/2017", "A2", "Bình");
+    open("09/2017");
+    const NavigatorButton all[] = {NavigatorButton::First,  NavigatorButton::Prior,  NavigatorButton::Next,
+                                   NavigatorButton::Last,   NavigatorButton::Insert, NavigatorButton::Edit,
+                                   NavigatorButton::Delete, NavigatorButton::Post};
+    choose(2);
+    for (NavigatorButton b : all)
+        EXPECT_FALSE(button(b)->isEnabled()) << int(b);
+    EXPECT_TRUE(button(NavigatorButton::Close)->isEnabled());
+    choose(3);
+    EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
+    choose(0);
+    for (NavigatorButton b : {NavigatorButton::Next, NavigatorButton::Last, NavigatorButton::Insert,
+                              NavigatorButton::Edit, NavigatorButton::Delete, NavigatorButton::Post})
+        EXPECT_TRUE(button(b)->isEnabled()) << int(b);
+}
+
+TEST_F(StudentWindowTest, TheClassBoxListsClassesOfEveryYearAndPickingOneReloadsTheGrid) {
+    const qint64 old = data().lop(2016, khoi1, "Mầm C (2016)");
+    data().lop(2017, khoi2, "Chồi A");
+    data().hs(lopB, "09/2017", "B2", "Bùi Yến");
+    data().hs(lopB, "09/2017", "B1", "An Đinh");
+    data().hs(old, "09/2017", "C1", "Lớp cũ");
+    open("09/2017");
+    QStringList classes;
+    for (int i = 0; i < w->cbLOP_HOC->count(); ++i)
+        classes << w->cbLOP_HOC->itemText(i);
+    classes.sort();
+    EXPECT_EQ(classes, QStringList({"Mầm A", "Mầm B", "Mầm C (2016)"}));
+    EXPECT_TRUE(gridColumn("HO_TEN").isEmpty());
+
+    w->cbLOP_HOC->setCurrentIndex(w->cbLOP_HOC->findText("Mầm B"));
+    QApplication::processEvents();
+    EXPECT_EQ(w->qLOP_HOC->value("ID").toLongLong(), lopB);
+    EXPECT_EQ(gridColumn("HO_TEN"), QStringList({"An Đinh", "Bùi Yến"}));
+
+    // A grade level without classes leaves nothing to add to.
+    data().khoi(3, "Khối Lá");
+    reopen();
+    w->cbKHOI_LOP->setCurrentIndex(w->cbKHOI_LOP->findText("Khối Lá"));
+    QApplication::processEvents();
+    EXPECT_EQ(w->cbLOP_HOC->count(), 0);
+    EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
+}
+
+TEST_F(StudentWindowTest, ClosingWithATypedRowPendingOffersToSaveIt) {
+    enum How { Escape, CloseBox, Thoat };
+    struct Case {
+        const char* name;
+        How how;
+        int answer;
+        const char* typed;
+        bool prompted; // "Thoát" takes the focus from the grid first, which saves the row
+        bool stillOpen;
+        qint64 saved;
+    };
+    const Case cases[] = {
+        {"Escape, Hủy bỏ keeps the window and the row", Escape, mrCancel, "Chưa ghi", true, true, 0},
+        {"Escape, Có saves it", Escape, mrYes, "Chưa ghi", true, false, 1},
+        {"close box, Không drops it", CloseBox, mrNo, "Chưa ghi", true, false, 0},
+        {"Thoát saves it on leaving the grid", Thoat, mrNo, "Chưa ghi", false, false, 1},
+        {"an untouched new row goes without a word", Escape, mrCancel, "", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        app->exec("delete from DSHS");
+        open("09/2017");
+        choose(0);
+        press(NavigatorButton::Insert);
+        QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Tab);
+        ASSERT_NE(w->dbGrid1->cellEditor(), nullptr) << c.name;
+        typeText(w->dbGrid1->cellEditor(), QString::fromUtf8(c.typed));
+        boxes.clear();
+        boxes.push(c.answer);
+        if (c.how == Escape)
+            QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Escape);
+        else if (c.how == CloseBox)
+            w->close();
+        else
+            press(NavigatorButton::Close);
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), c.prompted ? QStringList({"Có ghi lại không"}) : QStringList()) << c.name;
+        EXPECT_EQ(w->isVisible(), c.stillOpen) << c.name;
+        EXPECT_EQ(app->count("DSHS", "HO_TEN = 'Chưa ghi'"), c.saved) << c.name;
+        EXPECT_EQ(app->count("DSHS"), c.saved) << c.name;
+        if (c.stillOpen)
+            EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert) << c.name;
+        boxes.clear();
+        boxes.push(mrNo);
+        w->close();
+        w.reset();
+    }
+}
+
+TEST_F(StudentWindowTest, AStartThatFailsIsReportedAndLeavesNothingToTypeInto) {
+    for (int i = 0; i < 4; ++i)
+        data().hs(lopA, "09/2017", QString("A%1").arg(i), QString("Học sinh %1").arg(i));
+    // A row elsewhere holds an identifier the copy will draw.
+    const qint64 taken = app->scalar("select gen_id(GEN_ID, 0) from rdb$database").toLongLong() + 3;
+    app->exec(QString("insert into DSHS (ID, THANG, HO_TEN, THOI_HOC) values (%1, '05/2030', 'x', 'C')")
+                  .arg(taken));
+    open("10/2017");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
+    EXPECT_EQ(data().rows("10/2017"), 0);
+    EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
+
+    app->exec(QString("delete from DSHS where ID = %1").arg(taken));
+    reopen();
+    EXPECT_EQ(data().rows("10/2017"), 4);
+    EXPECT_EQ(w->qDSHS->recordCount(), 4);
+}
+
+TEST_F(StudentWindowTest, ChangingAndDeletingAStudent) {
+    data().hs(lopA, "09/2017", "A1", "An");
+    data().hs(lopA, "09/2017", "A2", "Bình");
+    open("09/2017");
+    press(NavigatorButton::Edit);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::Typing);
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    w->dbGrid1->setCurrentIndex(w->dbGrid1->model()->index(0, w->dbGrid1->columnIndex("NGAY_SINH")));
+    QApplication::processEvents();
+    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
+    typeText(w->dbGrid1->cellEditor(), "7/3/2013");
+    press(NavigatorButton::Post);
+    EXPECT_EQ(app->scalar("select NGAY_SINH from DSHS where MSHS = 'A1'").toDate(), QDate(2013, 3, 7));
+    EXPECT_EQ(app->count("DSHS"), 2);
+
+    boxes.push(mrOk);
+    press(NavigatorButton::Delete);
+    EXPECT_EQ(boxes.last(), "Bạn có chắc chắn xóa không?");
+    EXPECT_EQ(app->count("DSHS"), 1);
+    EXPECT_EQ(app->count("DSHS", "MSHS = 'A1'"), 0);
+}
