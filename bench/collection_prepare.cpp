@@ -1,10 +1,10 @@
 // Opening the collection sheet of a month: first opening, re-opening unchanged, the ratio to running every
 // statement on its own, and the program's peak memory with the sheet open.
+#include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Connection.h"
 #include "core/collection/CollectionPrep.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainWindow.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 namespace {
+AppContext* g_context = nullptr;
 
 const QString kMonth = QStringLiteral("09/2017");
 const int kYear = 2017;
@@ -306,7 +307,7 @@ QString digest(Connection& con) {
 double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet) {
     QElapsedTimer t;
     t.start();
-    sheet = std::make_unique<CollectionSheetDialog>();
+    sheet = std::make_unique<CollectionSheetDialog>(*g_context);
     sheet->show();
     if (!QTest::qWaitForWindowExposed(sheet.get()))
         std::fprintf(stderr, "the sheet did not show\n");
@@ -344,12 +345,12 @@ int main(int argc, char** argv) {
     // The large school, opened through the window.
     QTemporaryDir dir;
     Connection::createDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
-    AppDatabase dm(dir.path());
-    DataModule1 = &dm;
-    fillSchool(dm.con1, 2000, 50);
-    MainWindow mainWindow;
-    MainF->nam_pub = kYear;
-    MainF->thang_pub = kMonth;
+    AppDatabase database(dir.path());
+    AppContext context(database.connection());
+    fillSchool(database.connection(), 2000, 50);
+    context.setSchoolYear(kYear);
+    context.setMonth(kMonth);
+    g_context = &context;
     std::unique_ptr<CollectionSheetDialog> sheet;
     const double first = openSheet(true, sheet);
     const long peakOpen = peakKiB(), nowOpen = currentKiB();
@@ -372,7 +373,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
         again = std::min(again, openSheet(false, sheet));
     std::printf("2,000 students, 50 classes, 15 billed items (5 per session, 6 with reduction): %s\n",
-                qPrintable(digest(dm.con1)));
+                qPrintable(digest(database.connection())));
     std::printf("  first opening of the sheet (30,000 new lines): %.3f s\n", first);
     std::printf("  re-opening unchanged (best of 3):              %.3f s\n", again);
     std::printf("  memory with the sheet open: peak %.1f MB, resident %.1f MB\n", double(peakOpen) / 1024.0,

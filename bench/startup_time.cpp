@@ -1,6 +1,6 @@
 // Time from process start to the main window shown, with an empty and with a large database.
 #include "app/AppStyle.h"
-#include "app/Routes.h"
+#include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Connection.h"
 #include "ui/main/MainWindow.h"
@@ -17,10 +17,9 @@ namespace {
 int child(int argc, char** argv, const QString& appPath) {
     QApplication app(argc, argv);
     applyAppStyle(app);
-    AppDatabase dm(appPath);
-    DataModule1 = &dm;
-    installRoutes();
-    MainWindow w;
+    AppDatabase database(appPath);
+    AppContext context(database.connection());
+    MainWindow w(context);
     w.showMaximized();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;

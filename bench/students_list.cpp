@@ -1,11 +1,11 @@
 // Student list speed: starting a month for a large school, compared with copying one statement at a time,
 // and pasting 200 lines into the student window.
+#include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Calendar.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/NavigatorBar.h"
-#include "ui/main/MainWindow.h"
 #include "ui/monthly/students/StudentListDialog.h"
 
 #include <QAbstractButton>
@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+AppContext* g_context = nullptr;
 constexpr int kClasses = 50;
 constexpr int kPerClass = 40; // 2,000 students
 constexpr int kRuns = 5;
@@ -132,20 +133,20 @@ void benchMonthStart(Connection& con) {
 
 // Opening the window on a month not started yet: the copy, then the grade, class and student lists.
 void benchWindowOpening() {
-    MainF->nam_pub = 2018;
-    MainF->thang_pub = "10/2018";
+    g_context->setSchoolYear(2018);
+    g_context->setMonth("10/2018");
     Params p;
-    p.set("T", MainF->thang_pub);
+    p.set("T", g_context->month());
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
-        StudentListDialog f;
+        g_context->connection().execute("delete from DSHS where THANG = :T", p);
+        StudentListDialog f(*g_context);
         QElapsedTimer t;
         t.start();
         f.show();
         QApplication::processEvents();
         times.push_back(t.nsecsElapsed() / 1e9);
-        if (scalar(DataModule1->con1, "select count(*) from DSHS where THANG = :T", p) !=
+        if (scalar(g_context->connection(), "select count(*) from DSHS where THANG = :T", p) !=
                 kClasses * kPerClass ||
             f.qDSHS->recordCount() != kPerClass) {
             std::fprintf(stderr, "the window did not start the month\n");
@@ -153,14 +154,14 @@ void benchWindowOpening() {
         }
         f.close();
     }
-    DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
+    g_context->connection().execute("delete from DSHS where THANG = :T", p);
     std::printf("opening the student window on a month not started yet (median of %d runs)\n", kRuns);
     std::printf("  copy and lists shown       : %8.3f s\n", median(times));
 }
 
 void benchPaste() {
-    MainF->nam_pub = 2018;
-    MainF->thang_pub = "11/2018";
+    g_context->setSchoolYear(2018);
+    g_context->setMonth("11/2018");
     QString text;
     for (int i = 0; i < 200; ++i)
         text += QString("P%1\tTrần Thị Dán %1\t%2/%3/2013\t%4%\r\n")
@@ -171,9 +172,9 @@ void benchPaste() {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         Params p;
-        p.set("T", MainF->thang_pub);
-        DataModule1->con1.execute("delete from DSHS where THANG = :T", p);
-        StudentListDialog f;
+        p.set("T", g_context->month());
+        g_context->connection().execute("delete from DSHS where THANG = :T", p);
+        StudentListDialog f(*g_context);
         f.show();
         QApplication::processEvents();
         f.rbKhai_baoItems->button(1)->click();
@@ -183,7 +184,7 @@ void benchPaste() {
         f.dbGrid1->pasteText(text);
         QApplication::processEvents();
         times.push_back(t.nsecsElapsed() / 1e9);
-        const qint64 n = scalar(DataModule1->con1, "select count(*) from DSHS where THANG = :T", p);
+        const qint64 n = scalar(g_context->connection(), "select count(*) from DSHS where THANG = :T", p);
         if (n != 200) {
             std::fprintf(stderr, "paste wrote %lld rows\n", n);
             std::exit(1);
@@ -201,19 +202,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Connection::createDatabase(dir.path() + "/DATA/TAVO.FDB");
-    AppDatabase dm(dir.path());
-    DataModule1 = &dm;
-    Connection& con = dm.con1;
+    AppDatabase database(dir.path());
+    AppContext context(database.connection());
+    g_context = &context;
+    Connection& con = database.connection();
     qint64 firstClass = 0;
     fillSchool(con, 2018, "09/2018", firstClass);
     con.execute("insert into NAM_HOC (NAM, NAM2) values (2018, 2019)");
     benchMonthStart(con);
     {
-        MainWindow mainWindow;
         benchWindowOpening();
         benchPaste();
     }
     con.close();
-    DataModule1 = nullptr;
     return 0;
 }

@@ -1,5 +1,5 @@
 #include "app/AppStyle.h"
-#include "app/Routes.h"
+#include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "ui/main/GuardedApplication.h"
 #include "ui/main/MainWindow.h"
@@ -10,12 +10,9 @@ int main(int argc, char* argv[]) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
-    AppDatabase dataModule;
-    DataModule1 = &dataModule;
-    installRoutes();
-    MainWindow mainWindow;
+    AppDatabase database;
+    AppContext context(database.connection());
+    MainWindow mainWindow(context);
     mainWindow.showMaximized();
-    const int rc = app.exec();
-    DataModule1 = nullptr;
-    return rc;
+    return app.exec();
 }

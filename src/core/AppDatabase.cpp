@@ -5,23 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 
-AppDatabase* DataModule1 = nullptr;
-
-AppDatabase::AppDatabase() {
-    DataModuleCreate(QCoreApplication::applicationDirPath());
-}
+AppDatabase::AppDatabase() : AppDatabase(QCoreApplication::applicationDirPath()) {}
 
 AppDatabase::AppDatabase(const QString& appPath) {
-    DataModuleCreate(appPath);
-}
-
-void AppDatabase::DataModuleCreate(const QString& appPath) {
-    AppPath = QDir(appPath).absolutePath();
-    if (!AppPath.endsWith(QLatin1Char('/')))
-        AppPath += QLatin1Char('/');
-    con1.setDatabase(AppPath + QStringLiteral("DATA/TAVO.FDB"));
-    con1.setClientLibrary(AppPath + QStringLiteral("BIN/libfbclient.so"));
+    m_appPath = QDir(appPath).absolutePath();
+    if (!m_appPath.endsWith(QLatin1Char('/')))
+        m_appPath += QLatin1Char('/');
+    m_connection.setDatabase(m_appPath + QStringLiteral("DATA/TAVO.FDB"));
+    m_connection.setClientLibrary(m_appPath + QStringLiteral("BIN/libfbclient.so"));
     const ConnectionSettings s = ConnectionSettings::load();
-    con1.setUserName(s.userName);
-    con1.setPassword(s.password);
+    m_connection.setUserName(s.userName);
+    m_connection.setPassword(s.password);
 }

@@ -7,14 +7,14 @@
 // Owns the one connection; points it at the database and client library beside the executable.
 class AppDatabase {
 public:
-    AppDatabase(); // DataModuleCreate: AppPath from the executable's folder
+    AppDatabase(); // the executable's folder
     explicit AppDatabase(const QString& appPath);
 
-    QString AppPath; // with a trailing separator
-    Connection con1;
+    // The program's folder, with a trailing separator.
+    QString appPath() const { return m_appPath; }
+    Connection& connection() { return m_connection; }
 
 private:
-    void DataModuleCreate(const QString& appPath);
+    QString m_appPath;
+    Connection m_connection;
 };
-
-extern AppDatabase* DataModule1;

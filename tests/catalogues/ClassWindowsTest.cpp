@@ -14,7 +14,7 @@ class Classes : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        app->mainWindow()->nam_pub = 2017;
+        app->context().setSchoolYear(2017);
         app->exec("alter sequence GEN_ID restart with 1000"); // new rows come after the ones written here
         grade(101, 1, "Nhà trẻ");
         grade(102, 2, "Mầm");
@@ -69,7 +69,7 @@ TEST_F(Classes, OpensOnTheFirstGradeLevelWithOnlyItsClassesOfEveryYear) {
     klass(201, 2017, 101, "A1");
     klass(202, 2016, 101, "A0"); // an earlier school year
     klass(203, 2017, 102, "B1");
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     EXPECT_EQ(w.windowTitle(), QString("Khai báo lớp học"));
     EXPECT_EQ(w.qKHOI_LOP->value("STT").toInt(), 1);
@@ -89,12 +89,12 @@ TEST_F(Classes, WithASingleGradeLevelTheListIsStillFiltered) {
     klass(201, 2017, 101, "A1"); // the first class belongs to the only grade level
     klass(150, 2017, 0, "Không khối");
     klass(203, 2017, 102, "B1"); // its grade level was deleted
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     EXPECT_EQ(ids(w.qLOP_HOC), QStringList({"201"}));
 }
 
 TEST_F(Classes, AddingKeepsAClassWithANameOrAClassroom) {
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     struct Case {
         const char *phong, *lop;
@@ -126,7 +126,7 @@ TEST_F(Classes, AddingKeepsAClassWithANameOrAClassroom) {
 TEST_F(Classes, ChangingAClassKeepsItsGradeLevel) {
     klass(201, 2017, 101, "A1", "P1");
     klass(202, 2017, 101, "A2", "P2");
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     w.qLOP_HOC->last();
     onDialog<ClassDialog>([&](ClassDialog* d) {
@@ -144,7 +144,7 @@ TEST_F(Classes, PickingAnotherGradeLevelWhileAddingMovesOnlyTheNewClass) {
     klass(201, 2017, 101, "A1", "P1");
     klass(203, 2017, 102, "B1", "P3");
     const QStringList before = allClasses();
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     qint64 newId = 0;
     onDialog<ClassDialog>([&](ClassDialog* d) {
@@ -170,7 +170,7 @@ TEST_F(Classes, PickingAnotherGradeLevelWhileAddingMovesOnlyTheNewClass) {
 
 TEST_F(Classes, SeveralClassesFromThreePastedLines) {
     klass(201, 2016, 101, "Cũ", "P0");
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     onDialog<ClassDialog>([&](ClassDialog* d) {
         click(d->rbKhai_bao->button(1));
@@ -199,7 +199,7 @@ TEST_F(Classes, SeveralClassesFromThreePastedLines) {
 
 TEST_F(Classes, SaveButtonWithNothingPendingOnlyReloads) {
     klass(201, 2017, 101, "A1");
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     klass(202, 2017, 101, QVariant(), QVariant()); // incomplete, written behind the window's back
     QTest::keyClick(w.cxGrid1, Qt::Key_F2);
@@ -211,7 +211,7 @@ TEST_F(Classes, DeletingAClassLeavesItsStudents) {
     klass(201, 2017, 101, "A1");
     app->exec(
         "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, THOI_HOC) values (301, 201, '09/2017', 'An', 'K')");
-    ClassCatalogue w;
+    ClassCatalogue w(app->context());
     showActive(&w);
     press(w.DBQVNavigator1, NavigatorButton::Delete);
     EXPECT_EQ(app->count("LOP_HOC"), 0);
@@ -232,7 +232,7 @@ protected:
 
 TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     {
-        ClassBatchDialog f;
+        ClassBatchDialog f(app->context());
         showActive(&f);
         paste(f.dbGrid1, "1\tP1\tA\n2\tP2\tB");
         QTest::keyClick(f.dbGrid1, Qt::Key_Escape);
@@ -240,7 +240,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     }
     EXPECT_EQ(scratchRows(), QStringList({"1:P1:A", "2:P2:B"}));
     {
-        ClassBatchDialog f;
+        ClassBatchDialog f(app->context());
         showActive(&f);
         EXPECT_EQ(f.qNHAP_NHIEU_LOP->recordCount(), 3); // the two rows and the new one waiting for a paste
         paste(f.dbGrid1, "1\tP3\tC");
@@ -249,7 +249,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     }
     EXPECT_EQ(scratchRows(), QStringList({"1:P1:A", "2:P2:B"})); // the pending line is lost
     {
-        ClassBatchDialog f;
+        ClassBatchDialog f(app->context());
         showActive(&f);
         paste(f.dbGrid1, "1\tP3\tC");
         click(f.btChapNhan); // accepting saves the pending line first
@@ -261,7 +261,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
 
 TEST_F(SeveralClasses, BadPastesAreRefusedWholeAndKeepWhatWasSaved) {
     scratch(2, "P0", "Đã dán");
-    ClassBatchDialog f;
+    ClassBatchDialog f(app->context());
     showActive(&f);
     struct Case {
         const char* text;
@@ -284,7 +284,7 @@ TEST_F(SeveralClasses, BadPastesAreRefusedWholeAndKeepWhatWasSaved) {
 }
 
 TEST_F(SeveralClasses, LinesWithoutGradeNumberAndEmptyLinesMakeNoRow) {
-    ClassBatchDialog f;
+    ClassBatchDialog f(app->context());
     showActive(&f);
     const QString nfd = QString::fromUtf8("Lo\xcc\x9b\xcc\x81p"); // "Lớp" decomposed
     paste(f.dbGrid1, "\tP1\tKhông khối\r\n\r\n2\tP2\t" + nfd + " 'x'; drop table LOP_HOC\r\n");
@@ -295,7 +295,7 @@ TEST_F(SeveralClasses, LinesWithoutGradeNumberAndEmptyLinesMakeNoRow) {
 TEST_F(SeveralClasses, AGradeNumberWithoutGradeLevelStopsTheGenerationUntilItsRowIsDeleted) {
     scratch(1, "P1", "A");
     scratch(9, "P9", "Z"); // its grade level was deleted after the paste
-    ClassBatchDialog f;
+    ClassBatchDialog f(app->context());
     showActive(&f);
     click(f.btChapNhan);
     ASSERT_EQ(boxes.count(), 1);

@@ -11,7 +11,7 @@ class FeeItems : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        app->mainWindow()->nam_pub = 2017;
+        app->context().setSchoolYear(2017);
     }
     void item(qint64 id, int nam, const QString& ma, const QVariant& soBuoi, const QVariant& mienGiam) {
         Params p;
@@ -45,7 +45,7 @@ enum class Way { Accept, GoBack, Escape, TitleClose };
 
 TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
     item(11, 2017, "B", "K", "K");
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     EXPECT_EQ(w.windowTitle(), QString("Danh mục các khoản thu"));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
@@ -66,7 +66,7 @@ TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
 }
 
 TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     const struct {
         Way way;
@@ -118,7 +118,7 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
 
 TEST_F(FeeItems, ChangingShowsTheStoredFlags) {
     item(11, 2017, "A", "C", "C");
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         EXPECT_EQ(d->opTinh_SB->itemIndex(), 0);
@@ -133,7 +133,7 @@ TEST_F(FeeItems, ChangingShowsTheStoredFlags) {
 
 TEST_F(FeeItems, AnItemWithoutCodeIsWrittenAndDeletedAgain) {
     item(11, 2017, "A", "K", "K");
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt2, "Không mã");
@@ -149,7 +149,7 @@ TEST_F(FeeItems, ASaveNormalisesPerSessionFlagsOfEveryYear) {
     item(12, 2016, "B", QVariant(), QVariant());
     item(13, 2016, "C", "C", "K");
     item(14, 2016, "D", "c", "C");
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     EXPECT_TRUE(w.q1->isEmpty()); // another year's items are not listed
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
@@ -164,8 +164,8 @@ TEST_F(FeeItems, ASaveNormalisesPerSessionFlagsOfEveryYear) {
 TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
     item(11, 2016, "A16", "K", "K");
     item(12, 2017, "A17", "K", "K");
-    app->mainWindow()->nam_pub = 2016;
-    FeeItemCatalogue w;
+    app->context().setSchoolYear(2016);
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     EXPECT_EQ(codes(w.q1), QStringList({"A16"}));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
@@ -180,7 +180,7 @@ TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
 TEST_F(FeeItems, DeletingAnItemLeavesTheMonthsRows) {
     item(11, 2017, "A", "K", "K");
     app->exec("insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU) values (21, 11, 2017, '09/2017', 'C')");
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     press(w.DBQVNavigator1, NavigatorButton::Delete);
     EXPECT_EQ(app->count("DMKT"), 0);
@@ -189,7 +189,7 @@ TEST_F(FeeItems, DeletingAnItemLeavesTheMonthsRows) {
 
 TEST_F(FeeItems, ARowTheDatabaseRefusesKeepsTheDialogOpenWithTheErrorShown) {
     app->exec("alter table DMKT add constraint CK_TEST_MA check (MA_KT <> 'SAI')");
-    FeeItemCatalogue w;
+    FeeItemCatalogue w(app->context());
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt1, "SAI");

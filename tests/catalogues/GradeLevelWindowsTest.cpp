@@ -42,7 +42,7 @@ TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
     grade(11, 3, "Lá");
     grade(12, 1, "Nhà trẻ");
     grade(13, 2, "Mầm");
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     EXPECT_EQ(w.windowTitle(), QString("Khai báo khối lớp"));
     EXPECT_EQ(list(w), QStringList({"1:Nhà trẻ", "2:Mầm", "3:Lá"}));
     EXPECT_FALSE(w.GrdBaseDm->editing());
@@ -52,7 +52,7 @@ TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
 }
 
 TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     struct Case {
         const char *stt, *khoi, *tuoi;
@@ -78,7 +78,7 @@ TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
 }
 
 TEST_F(GradeLevels, TextIsStoredAsTypedWhateverItLooksLike) {
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     // "Mầm non" typed with a combining accent is stored in the composed form, like the same name typed
     // composed, so that both read and sort alike.
@@ -95,7 +95,7 @@ TEST_F(GradeLevels, TextIsStoredAsTypedWhateverItLooksLike) {
 
 TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
     grade(11, 1, "Nhà trẻ");
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     // Leaving by accept and by "&Quay ra": both refuse, show why, and keep the dialog with what was typed.
     for (QPushButton* GradeLevelDialog::*button :
@@ -128,7 +128,7 @@ TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
 TEST_F(GradeLevels, ChangingEditsTheCurrentRowOnly) {
     grade(11, 1, "Nhà trẻ");
     grade(12, 2, "Mầm");
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     w.qKHOI_LOP->last();
     onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
@@ -143,7 +143,7 @@ TEST_F(GradeLevels, ChangingEditsTheCurrentRowOnly) {
 }
 
 TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
         typeText(d->cxDBTextEdit1, "1");
@@ -163,7 +163,7 @@ TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
 TEST_F(GradeLevels, SaveButtonRunsTheCleanUpAndShowsTheListFromItsFirstRow) {
     grade(11, 1, "Nhà trẻ");
     grade(12, 2, "Mầm");
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     // Incomplete rows written behind the window's back.
     grade(13, QVariant(), "Không số");
@@ -179,7 +179,7 @@ TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
     grade(11, 1, "Nhà trẻ");
     grade(12, 2, "Mầm");
     app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (21, 2017, 11, 'Lớp A')");
-    GradeLevelCatalogue w;
+    GradeLevelCatalogue w(app->context());
     showActive(&w);
     boxes.push(mrCancel);
     press(w.DBQVNavigator1, NavigatorButton::Delete);

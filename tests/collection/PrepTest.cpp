@@ -153,9 +153,9 @@ TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines)
     // The removed student also has a line in August, which must survive.
     const qint64 augItem = seed->billed(seed->item("05", "T8", "K", "K"), 1000, {}, "C", "08/2017");
     const qint64 augStudent = seed->student(clsA, "HS02", "Trần Thị Bình", 0, "08/2017");
-    MainF->thang_pub = "08/2017";
+    app->context().setMonth("08/2017");
     prepare();
-    MainF->thang_pub = "09/2017";
+    app->context().setMonth("09/2017");
     ASSERT_EQ(seed->line(augStudent, augItem).value("COUNT").toInt(), 1);
 
     const qint64 kept = seed->line(an, meals)["ID"].toLongLong();

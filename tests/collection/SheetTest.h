@@ -26,8 +26,8 @@ protected:
         an = s.student(clsA, "HS01", "Nguyễn Văn An", 50);
         binh = s.student(clsA, "HS02", "Trần Thị Bình", 0);
         cuong = s.student(clsB, "HS03", "Lê Cường", 25);
-        MainF->nam_pub = 2017;
-        MainF->thang_pub = "09/2017";
+        app->context().setSchoolYear(2017);
+        app->context().setMonth("09/2017");
     }
     void TearDown() override {
         closeSheet();
@@ -38,7 +38,7 @@ protected:
 
     CollectionSheetDialog* openSheet() {
         closeSheet();
-        w = std::make_unique<CollectionSheetDialog>();
+        w = std::make_unique<CollectionSheetDialog>(app->context());
         showActive(w.get());
         return w.get();
     }

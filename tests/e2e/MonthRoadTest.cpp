@@ -2,7 +2,7 @@
 // opens every window, each modal window is driven with key and mouse events, and only the checks read the
 // database. At the end the program is closed and started again on the same file.
 #include "../support/TestApp.h"
-#include "app/Routes.h"
+#include "core/AppContext.h"
 #include "core/Clock.h"
 #include "ui/catalogues/ClassBatchDialog.h"
 #include "ui/catalogues/ClassCatalogue.h"
@@ -224,18 +224,17 @@ const QString kCaption = QStringLiteral("Phầm mềm TAVO, năm học 2017 - 20
 // The program as it runs: the data module over one database file and the main window with its menu.
 class Program {
 public:
-    explicit Program(const QString& appPath) : dm(std::make_unique<AppDatabase>(appPath)) {
-        DataModule1 = dm.get();
-        installRoutes();
-        main = std::make_unique<MainWindow>();
+    explicit Program(const QString& appPath)
+        : database(std::make_unique<AppDatabase>(appPath)),
+          context(std::make_unique<AppContext>(database->connection())) {
+        main = std::make_unique<MainWindow>(*context);
         main->showMaximized();
         (void)QTest::qWaitForWindowExposed(main.get());
         activate(main.get());
     }
     ~Program() {
         main.reset();
-        dm->con1.close();
-        DataModule1 = nullptr;
+        database->connection().close();
     }
     void menu(const QString& caption) {
         QAction* a = main->menuAction(caption);
@@ -243,7 +242,8 @@ public:
         a->trigger();
         activate(main.get());
     }
-    std::unique_ptr<AppDatabase> dm;
+    std::unique_ptr<AppDatabase> database;
+    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> main;
 };
 
@@ -262,7 +262,7 @@ protected:
         program.reset();
         program = std::make_unique<Program>(dir.path());
     }
-    Connection& con() { return program->dm->con1; }
+    Connection& con() { return program->database->connection(); }
     void menu(const QString& caption) { program->menu(caption); }
 
     // The rows of a query, each as its values joined by blanks; null shows as "-".
@@ -299,7 +299,7 @@ protected:
                 EXPECT_EQ(f->cbTHANG->currentText(), month);
                 drive<W>(
                     entry, [&] { click(f->btChapNhan); }, fn);
-                EXPECT_EQ(MainF->thang_pub, month);
+                EXPECT_EQ(program->context->month(), month);
                 EXPECT_TRUE(f->isVisible()); // the chooser stays for another month
                 activate(f);
                 QTest::keyClick(f, Qt::Key_Escape);
@@ -327,7 +327,7 @@ protected:
 // --- school year
 
 void MonthRoad::createAndChooseTheYear() {
-    EXPECT_EQ(MainF->nam_pub, 0);
+    EXPECT_EQ(program->context->schoolYear(), 0);
     drive<NewSchoolYearDialog>(
         "Tạo năm học mới", [&] { menu("1. Tạo năm học mới"); },
         [&](NewSchoolYearDialog* f) {
@@ -338,7 +338,7 @@ void MonthRoad::createAndChooseTheYear() {
             click(f->btChapNhan);
         });
     EXPECT_EQ(messages(), QStringList{"Đã tạo thành công năm học 2017 - 2018"});
-    EXPECT_NE(MainF->windowTitle(), kCaption); // created, not yet chosen
+    EXPECT_NE(program->main->windowTitle(), kCaption); // created, not yet chosen
 
     drive<SchoolYearChooser>(
         "Chọn năm học", [&] { menu("2. Chọn năm học"); },
@@ -347,8 +347,8 @@ void MonthRoad::createAndChooseTheYear() {
             click(f->btChapNhan);
         });
     EXPECT_EQ(messages(), QStringList{"Đã thực hiện xong!"});
-    EXPECT_EQ(MainF->nam_pub, 2017);
-    EXPECT_EQ(MainF->windowTitle(), kCaption);
+    EXPECT_EQ(program->context->schoolYear(), 2017);
+    EXPECT_EQ(program->main->windowTitle(), kCaption);
 }
 
 // --- catalogues
@@ -715,7 +715,7 @@ void MonthRoad::reopenedSheetShowsTheSame() {
 } // namespace
 
 TEST_F(MonthRoad, TwoMonthsFromAnEmptyDatabaseThroughTheWindows) {
-    EXPECT_EQ(MainF->windowTitle(), "Phầm mềm TAVO, năm học  - ");
+    EXPECT_EQ(program->main->windowTitle(), "Phầm mềm TAVO, năm học  - ");
     {
         SCOPED_TRACE("school year");
         createAndChooseTheYear();
@@ -747,8 +747,8 @@ TEST_F(MonthRoad, TwoMonthsFromAnEmptyDatabaseThroughTheWindows) {
     {
         SCOPED_TRACE("after a restart");
         restart();
-        EXPECT_EQ(MainF->nam_pub, 2017);
-        EXPECT_EQ(MainF->windowTitle(), kCaption);
+        EXPECT_EQ(program->context->schoolYear(), 2017);
+        EXPECT_EQ(program->main->windowTitle(), kCaption);
         checkEveryFigure();
         reopenedSheetShowsTheSame();
         checkEveryFigure();

@@ -18,8 +18,8 @@ class MonthFeeItemsDialogTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        MainF->nam_pub = 2017;
-        MainF->thang_pub = QStringLiteral("09/2017");
+        app->context().setSchoolYear(2017);
+        app->context().setMonth(QStringLiteral("09/2017"));
         item(AN_SANG, 2017, "01", QStringLiteral("Ăn sáng"), "C");
         item(HOC_PHI, 2017, "02", QStringLiteral("Học phí"), "K");
         item(NANG_KHIEU, 2017, "03", QStringLiteral("Năng khiếu"), "C");
@@ -68,7 +68,7 @@ protected:
     }
 
     void openWindow() {
-        w = std::make_unique<MonthFeeItemsDialog>();
+        w = std::make_unique<MonthFeeItemsDialog>(app->context());
         showActive(w.get());
         grid()->setFocus();
         QApplication::processEvents();
@@ -168,7 +168,7 @@ TEST_F(MonthFeeItemsDialogTest, OpeningPreparesTheMonthAndListsIt) {
     app->exec("update DSKT set SO_TIEN = 15000 where ID_DMKT = " + QString::number(AN_SANG));
     row(301, HOC_PHI, "10/2017", "C", QVariant(), 250000);
     row(302, NANG_KHIEU, "10/2017", "K", QVariant(), 0);
-    MainF->thang_pub = QStringLiteral("10/2017");
+    app->context().setMonth(QStringLiteral("10/2017"));
     openWindow();
     EXPECT_EQ(w->qDSKT->recordCount(), 4);
     EXPECT_EQ(shown(AN_SANG, w->GrdBaseDmViewColumn4), QStringLiteral("15.000"));
@@ -368,7 +368,7 @@ TEST_F(MonthFeeItemsDialogTest, ShownModallyTheCloseBoxRunsTheCleanUp) {
         seen = qobject_cast<MonthFeeItemsDialog*>(modal) != nullptr;
         modal->close();
     });
-    MonthFeeItemsDialog f;
+    MonthFeeItemsDialog f(app->context());
     EXPECT_EQ(f.exec(), int(QDialog::Rejected));
     EXPECT_TRUE(seen);
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017' and DANH_DAU = 'K'"), 3);

@@ -66,7 +66,7 @@ protected:
         ds = std::make_unique<DataSet>(&app->con());
         ds->setSQL("select * from DSHS where ID_LOP = 7 order by HO_TEN");
         ds->afterInsert = [this](DataSet& d) {
-            d.setValue("ID", app->mainWindow()->newId());
+            d.setValue("ID", app->context().newId());
             d.setValue("ID_LOP", 7);
             d.setValue("THANG", "09/2017");
             d.setValue("THOI_HOC", "K");

@@ -1,10 +1,11 @@
 #include "../support/TestApp.h"
+#include "core/AppContext.h"
 #include "core/DbError.h"
-#include "ui/main/WindowRoutes.h"
 
 #include <QCoreApplication>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -32,37 +33,35 @@ TEST(MainWindow, TakesTheGreatestSchoolYearWhateverTheStorageOrder) {
                          .arg(y)
                          .arg(y + 1));
         BoxAnswers boxes;
-        MainWindow w;
-        EXPECT_EQ(w.nam_pub, c.expected);
+        MainWindow w(app.context());
+        EXPECT_EQ(app.context().schoolYear(), c.expected);
         EXPECT_EQ(w.windowTitle(), c.caption);
-        EXPECT_TRUE(w.thang_pub.isEmpty());
-        EXPECT_EQ(w.solieu_pub, 0);
+        EXPECT_TRUE(app.context().month().isEmpty());
         EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
     }
 }
 
 TEST(MainWindow, MissingDatabaseShowsTheErrorAndStillOpens) {
     QTemporaryDir dir;
-    AppDatabase dm(dir.path());
-    DataModule1 = &dm;
+    AppDatabase database(dir.path());
+    AppContext context(database.connection());
     BoxAnswers boxes;
     {
-        MainWindow w;
+        MainWindow w(context);
         showActive(&w);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.windowTitle(), QString("TAVO"));
-        EXPECT_EQ(w.nam_pub, 0);
+        EXPECT_EQ(context.schoolYear(), 0);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
         EXPECT_TRUE(boxes.last().contains("TAVO.FDB")) << boxes.last().toStdString();
     }
-    DataModule1 = nullptr;
 }
 
 TEST(MainWindow, DatabaseAndLibraryAreLookedForBesideTheProgram) {
-    AppDatabase dm(QStringLiteral("/opt/elsewhere/tavo"));
-    EXPECT_EQ(dm.AppPath, QString("/opt/elsewhere/tavo/"));
-    EXPECT_EQ(dm.con1.database(), QString("/opt/elsewhere/tavo/DATA/TAVO.FDB"));
+    AppDatabase database(QStringLiteral("/opt/elsewhere/tavo"));
+    EXPECT_EQ(database.appPath(), QString("/opt/elsewhere/tavo/"));
+    EXPECT_EQ(database.connection().database(), QString("/opt/elsewhere/tavo/DATA/TAVO.FDB"));
 }
 
 TEST_F(AppTest, MenuIsCompleteAndReportsDoNothing) {
@@ -90,30 +89,30 @@ TEST_F(AppTest, MenuIsCompleteAndReportsDoNothing) {
         ASSERT_NE(a, nullptr) << e.toStdString();
         EXPECT_EQ(a->statusTip(), e);
     }
-    int opened = 0;
-    WindowRoutes saved = routes();
-    routes().monthly = [&](int) { ++opened; };
-    routes().chonThang = [&] { ++opened; };
     for (const char* report :
-         {"1. Danh sách các khoản thu", "3. Phiếu thu tiền", "2. Thống kê số buổi nghỉ của học sinh"})
+         {"1. Danh sách các khoản thu", "3. Phiếu thu tiền", "2. Thống kê số buổi nghỉ của học sinh"}) {
         w->menuAction(QString::fromUtf8(report))->trigger();
-    EXPECT_EQ(opened, 0);
-    EXPECT_EQ(w->solieu_pub, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << report;
+    }
+    QStringList opened;
+    whenModal([&](QWidget* modal) {
+        opened << modal->metaObject()->className();
+        modal->close();
+    });
     w->menuAction("3. Nhập danh sách thu tiền trong kỳ")->trigger();
-    EXPECT_EQ(w->solieu_pub, 3);
-    EXPECT_EQ(opened, 1);
-    routes() = saved;
+    EXPECT_EQ(opened, QStringList{"MonthChooser"});
 }
 
 TEST_F(AppTest, IdentifiersComeFromTheSequence) {
-    const qint64 a = app->mainWindow()->newId();
-    const qint64 b = app->mainWindow()->newId();
+    const qint64 a = app->context().newId();
+    const qint64 b = app->context().newId();
     EXPECT_GT(b, a);
     EXPECT_EQ(app->con().drawIds(1), b + 1);
 }
 
 TEST_F(AppTest, ASecondProcessIsToldTheDatabaseIsInUse) {
-    app->mainWindow()->newId(); // the connection is open now
+    app->context().newId(); // the connection is open now
     const QString isql = QStringLiteral("isql-fb");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

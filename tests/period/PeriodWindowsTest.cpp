@@ -1,6 +1,5 @@
 #include "../support/TestApp.h"
 #include "core/Clock.h"
-#include "ui/main/WindowRoutes.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
 #include "ui/period/NewSchoolYearDialog.h"
@@ -51,7 +50,7 @@ protected:
     }
     // Runs the creation window with the two inputs typed as month and year digits ("0917" = 09/2017).
     void create(const QString& from, const QString& to, NewSchoolYearDialog** keep = nullptr) {
-        auto* f = new NewSchoolYearDialog;
+        auto* f = new NewSchoolYearDialog(app->context());
         showActive(f);
         typeMonth(f->edt1, from);
         typeMonth(f->edt2, to);
@@ -65,7 +64,7 @@ protected:
 } // namespace
 
 TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
-    NewSchoolYearDialog f;
+    NewSchoolYearDialog f(app->context());
     EXPECT_EQ(f.windowTitle(), "Tạo năm học mới");
     EXPECT_EQ(f.edt1->monthText(), "01/2000");
     EXPECT_EQ(f.edt2->monthText(), "12/2000");
@@ -141,7 +140,7 @@ TEST_F(PeriodTest, CreatingASchoolYearWritesItsMonthsInOrder) {
     EXPECT_EQ(months(2017).mid(0, 3), QStringList({"1:01/2017", "2:02/2017", "3:03/2017"}));
     // Creating a year does not make it the current one.
     EXPECT_EQ(app->mainWindow()->windowTitle(), caption);
-    EXPECT_EQ(app->mainWindow()->nam_pub, 0);
+    EXPECT_EQ(app->context().schoolYear(), 0);
 }
 
 TEST_F(PeriodTest, NineMonthYearHasExactlyTheseMonths) {
@@ -221,7 +220,7 @@ TEST_F(PeriodTest, FailureWhileWritingMonthsShowsTheErrorAndChangesNothing) {
 }
 
 TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
-    NewSchoolYearDialog f;
+    NewSchoolYearDialog f(app->context());
     bool finished = false;
     auto focusOn = [&](QWidget* w) { return QTest::qWaitFor([&] { return f.focusWidget() == w; }); };
     whenModal([&](QWidget* modal) {
@@ -248,7 +247,7 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
 }
 
 TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
-    NewSchoolYearDialog f;
+    NewSchoolYearDialog f(app->context());
     whenModal([&](QWidget*) {
         QTest::keyClicks(f.edt1, "0917");
         QTest::keyClick(f.edt1, Qt::Key_Escape);
@@ -262,15 +261,17 @@ TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
+    // The main window takes the newest year when it opens.
+    app = std::make_unique<TestApp>(false);
     app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
     app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2016, 2017, '09', '05')");
     app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2018, 2019, '09', '05')");
-    MainWindow* main = app->mainWindow();
-    main->FormCreate();
-    ASSERT_EQ(main->nam_pub, 2018);
-    main->thang_pub = "03/2019";
+    MainWindow mainWindow(app->context());
+    MainWindow* main = &mainWindow;
+    ASSERT_EQ(app->context().schoolYear(), 2018);
+    app->context().setMonth("03/2019");
 
-    SchoolYearChooser f;
+    SchoolYearChooser f(app->context());
     EXPECT_EQ(f.windowTitle(), "Chọn năm học");
     QStringList items;
     for (int i = 0; i < f.cb1->count(); ++i)
@@ -283,7 +284,7 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{"Bạn chưa chọn năm học!"});
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(main->nam_pub, 2018);
+    EXPECT_EQ(app->context().schoolYear(), 2018);
     EXPECT_EQ(main->windowTitle(), "Phầm mềm TAVO, năm học 2018 - 2019");
 
     boxes.clear();
@@ -291,19 +292,18 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(main->nam_pub, 2017);
+    EXPECT_EQ(app->context().schoolYear(), 2017);
     EXPECT_EQ(main->windowTitle(), "Phầm mềm TAVO, năm học 2017 - 2018");
-    EXPECT_EQ(main->q1->value("NAM").toInt(), 2017);
-    EXPECT_EQ(main->thang_pub, "03/2019");
+    EXPECT_EQ(app->context().month(), "03/2019");
 }
 
 TEST_F(PeriodTest, SchoolYearListFollowsTheDatabaseAtEachOpening) {
     {
-        SchoolYearChooser f;
+        SchoolYearChooser f(app->context());
         EXPECT_EQ(f.cb1->count(), 0);
     }
     create("0917", "0518");
-    SchoolYearChooser f;
+    SchoolYearChooser f(app->context());
     ASSERT_EQ(f.cb1->count(), 1);
     EXPECT_EQ(f.cb1->itemText(0), "2017 - 2018");
 }
@@ -313,11 +313,16 @@ class MonthChooserTest : public PeriodTest {
 protected:
     void SetUp() override {
         PeriodTest::SetUp();
-        saved = routes().monthly;
-        routes().monthly = [this](int solieu) {
-            opened << solieu;
-            monthAtOpening << MainF->thang_pub;
-        };
+        // Every monthly screen the chooser opens is recorded with the month it opened on, then closed.
+        QObject::connect(&screenWatch, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || qobject_cast<MonthChooser*>(modal))
+                return;
+            opened << modal->metaObject()->className();
+            monthAtOpening << app->context().month();
+            modal->close();
+        });
+        screenWatch.start(10);
         // Months stored with identifiers against their order, so only STT gives 09/2017 first.
         const char* labels[] = {"09/2017", "10/2017", "11/2017", "12/2017", "01/2018",
                                 "02/2018", "03/2018", "04/2018", "05/2018"};
@@ -330,21 +335,21 @@ protected:
         }
         app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
         app->exec("insert into THANG(ID, NAM, STT, THANG) values (200, 2016, 1, '09/2016')");
-        MainF->nam_pub = 2017;
+        app->context().setSchoolYear(2017);
     }
     void TearDown() override {
-        routes().monthly = saved;
+        screenWatch.stop();
         PeriodTest::TearDown();
     }
-    std::function<void(int)> saved;
-    QList<int> opened;
+    QTimer screenWatch;
+    QStringList opened;
     QStringList monthAtOpening;
 };
 } // namespace
 
 TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     Clock::setToday(QDate(2018, 1, 15));
-    MonthChooser f;
+    MonthChooser f(app->context(), MonthlyScreen::Students);
     EXPECT_EQ(f.windowTitle(), "Chọn tháng");
     showActive(&f);
     QStringList items;
@@ -357,21 +362,17 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
 
     // Outside the school year nothing is chosen, and Accept sets an empty month.
     Clock::setToday(QDate(2018, 7, 1));
-    MainF->thang_pub = "01/2018";
-    MonthChooser g;
+    app->context().setMonth("01/2018");
+    MonthChooser g(app->context(), MonthlyScreen::FeeItems);
     showActive(&g);
     EXPECT_EQ(g.cbTHANG->currentText(), "");
     EXPECT_EQ(g.cbTHANG->currentIndex(), -1);
-    MainF->solieu_pub = 2;
     QTest::mouseClick(g.btChapNhan, Qt::LeftButton);
-    EXPECT_EQ(MainF->thang_pub, "");
+    EXPECT_EQ(app->context().month(), "");
 }
 
 TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
     Clock::setToday(QDate(2017, 10, 3));
-    MonthChooser f;
-    showActive(&f);
-    ASSERT_EQ(f.cbTHANG->currentText(), "10/2017");
     // Declared data grows step by step; every screen is asked for at every step.
     const struct {
         const char* add;
@@ -395,20 +396,28 @@ TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
     for (const auto& s : steps) {
         if (s.add)
             app->exec(QString::fromUtf8(s.add));
+        const struct {
+            MonthlyScreen screen;
+            const char* window;
+        } screens[] = {{MonthlyScreen::Students, "StudentListDialog"},
+                       {MonthlyScreen::FeeItems, "MonthFeeItemsDialog"},
+                       {MonthlyScreen::Collection, "CollectionSheetDialog"}};
         for (int solieu = 1; solieu <= 3; ++solieu) {
             SCOPED_TRACE(std::string(s.add ? s.add : "(nothing)") + " / screen " + std::to_string(solieu));
+            MonthChooser f(app->context(), screens[solieu - 1].screen);
+            showActive(&f);
+            ASSERT_EQ(f.cbTHANG->currentText(), "10/2017");
             boxes.clear();
             opened.clear();
-            MainF->solieu_pub = solieu;
-            MainF->thang_pub = "x";
+            app->context().setMonth("x");
             QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
-            EXPECT_EQ(MainF->thang_pub, "10/2017");
+            EXPECT_EQ(app->context().month(), "10/2017");
             if (const char* m = s.messages[solieu - 1]) {
                 EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(m)});
                 EXPECT_TRUE(opened.isEmpty());
             } else {
                 EXPECT_EQ(boxes.count(), 0);
-                EXPECT_EQ(opened, QList<int>{solieu});
+                EXPECT_EQ(opened, QStringList{screens[solieu - 1].window});
                 EXPECT_EQ(monthAtOpening.last(), "10/2017");
             }
             EXPECT_TRUE(f.isVisible());
@@ -418,17 +427,8 @@ TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
 
 TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
     app->exec("insert into DMKT(ID, NAM, MA_KT, TEN_KT) values (3, 2017, 'HP', 'Học phí')");
-    // The screen is a real modal window that the user closes.
-    routes().monthly = [this](int solieu) {
-        opened << solieu;
-        monthAtOpening << MainF->thang_pub;
-        QDialog screen;
-        QTimer::singleShot(50, &screen, [&screen] { QTest::keyClick(&screen, Qt::Key_Escape); });
-        EXPECT_EQ(screen.exec(), int(QDialog::Rejected));
-    };
     Clock::setToday(QDate(2017, 9, 1));
-    MainF->solieu_pub = 2;
-    MonthChooser f;
+    MonthChooser f(app->context(), MonthlyScreen::FeeItems);
     whenModal([&](QWidget*) {
         QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());
@@ -439,7 +439,7 @@ TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
         closeOrFail(f);
     });
     f.exec();
-    EXPECT_EQ(opened, QList<int>({2, 2}));
+    EXPECT_EQ(opened, QStringList({"MonthFeeItemsDialog", "MonthFeeItemsDialog"}));
     EXPECT_EQ(monthAtOpening, QStringList({"09/2017", "02/2018"}));
-    EXPECT_EQ(MainF->thang_pub, "02/2018");
+    EXPECT_EQ(app->context().month(), "02/2018");
 }

@@ -110,8 +110,8 @@ TEST_F(SchoolYearDataTest, MonthlyChecksRunInOrderAndConcernTheWholeSchoolYear) 
         if (s.add)
             app->exec(QString::fromUtf8(s.add));
         const std::string at = s.add ? s.add : "(empty)";
-        EXPECT_EQ(missingForMonthly(qCheck, 1, 2017), s.students) << at;
-        EXPECT_EQ(missingForMonthly(qCheck, 2, 2017), s.feeItems) << at;
-        EXPECT_EQ(missingForMonthly(qCheck, 3, 2017), s.sheet) << at;
+        EXPECT_EQ(missingForMonthly(qCheck, MonthlyScreen::Students, 2017), s.students) << at;
+        EXPECT_EQ(missingForMonthly(qCheck, MonthlyScreen::FeeItems, 2017), s.feeItems) << at;
+        EXPECT_EQ(missingForMonthly(qCheck, MonthlyScreen::Collection, 2017), s.sheet) << at;
     }
 }

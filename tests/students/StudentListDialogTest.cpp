@@ -20,8 +20,8 @@ protected:
         khoi2 = data().khoi(2, "Khối Chồi");
         lopA = data().lop(2017, khoi1, "Mầm A");
         lopB = data().lop(2017, khoi1, "Mầm B");
-        MainF->nam_pub = 2017;
-        MainF->thang_pub = "09/2017";
+        app->context().setSchoolYear(2017);
+        app->context().setMonth("09/2017");
     }
     void TearDown() override {
         if (w)
@@ -32,15 +32,15 @@ protected:
     StudentData data() { return StudentData{app->con()}; }
 
     StudentListDialog* open(const QString& thang) {
-        MainF->thang_pub = thang;
-        w = std::make_unique<StudentListDialog>();
+        app->context().setMonth(thang);
+        w = std::make_unique<StudentListDialog>(app->context());
         showActive(w.get());
         return w.get();
     }
     void reopen() {
         w->close();
         w.reset();
-        open(MainF->thang_pub);
+        open(app->context().month());
     }
     QPushButton* button(NavigatorButton b) { return w->qvNav->GetButtons(b); }
     void press(NavigatorButton b) {

@@ -9,16 +9,15 @@ TestApp::TestApp(bool withMainWindow) {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
     Connection::createDatabase(m_dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
-    m_dm = std::make_unique<AppDatabase>(m_dir.path());
-    DataModule1 = m_dm.get();
+    m_database = std::make_unique<AppDatabase>(m_dir.path());
+    m_context = std::make_unique<AppContext>(m_database->connection());
     if (withMainWindow)
-        m_main = std::make_unique<MainWindow>();
+        m_main = std::make_unique<MainWindow>(*m_context);
 }
 
 TestApp::~TestApp() {
     m_main.reset();
-    m_dm->con1.close();
-    DataModule1 = nullptr;
+    m_database->connection().close();
 }
 
 QVariant TestApp::scalar(const QString& sql, const Params& params) {

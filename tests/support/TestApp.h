@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Connection.h"
 #include "ui/framework/Messages.h"
@@ -17,8 +18,10 @@ public:
     explicit TestApp(bool withMainWindow = true);
     ~TestApp();
 
-    Connection& con() { return m_dm->con1; }
-    QString appPath() const { return m_dm->AppPath; }
+    Connection& con() { return m_database->connection(); }
+    QString appPath() const { return m_database->appPath(); }
+    // What the windows are built with; its school year and month are the tests' to set.
+    AppContext& context() { return *m_context; }
     MainWindow* mainWindow() { return m_main.get(); }
 
     void exec(const QString& sql, const Params& params = {}) { con().execute(sql, params); }
@@ -28,7 +31,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<AppDatabase> m_dm;
+    std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<AppContext> m_context;
     std::unique_ptr<MainWindow> m_main;
 };
 

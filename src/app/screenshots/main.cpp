@@ -2,7 +2,7 @@
 // windows, on a database of its own in a temporary folder, and saves one PNG per window. Run it under a
 // display (scripts/screenshots starts a virtual one).
 #include "app/AppStyle.h"
-#include "app/Routes.h"
+#include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
@@ -47,6 +47,7 @@
 #include <functional>
 
 namespace {
+MainWindow* g_mainWindow = nullptr;
 
 QString g_outDir;
 int g_failures = 0;
@@ -204,7 +205,7 @@ void drive(const char* what, const std::function<void()>& open, const std::funct
 }
 
 void menu(const char* caption) {
-    if (QAction* a = MainF->menuAction(QString::fromUtf8(caption)))
+    if (QAction* a = g_mainWindow->menuAction(QString::fromUtf8(caption)))
         a->trigger();
     else
         fail(QStringLiteral("no menu entry ") + QString::fromUtf8(caption));
@@ -225,7 +226,7 @@ void monthly(const char* entry, const char* chooserShot, const std::function<voi
 }
 
 void mainWindowShot() {
-    MainWindow* m = MainF;
+    MainWindow* m = g_mainWindow;
     settle();
     QMenuBar* bar = m->menuBar();
     QAction* soLieu = nullptr;
@@ -463,10 +464,10 @@ int main(int argc, char* argv[]) {
     }
     Clock::setToday(QDate(2017, 9, 15));
     {
-        AppDatabase dataModule(dir.path());
-        DataModule1 = &dataModule;
-        installRoutes();
-        MainWindow mainWindow;
+        AppDatabase database(dir.path());
+        AppContext context(database.connection());
+        MainWindow mainWindow(context);
+        g_mainWindow = &mainWindow;
         mainWindow.resize(900, 480);
         mainWindow.show();
         (void)QTest::qWaitForWindowExposed(&mainWindow);
@@ -481,8 +482,8 @@ int main(int argc, char* argv[]) {
         collectionSheet();
 
         mainWindow.close();
-        dataModule.con1.close();
-        DataModule1 = nullptr;
+        g_mainWindow = nullptr;
+        database.connection().close();
     }
     if (g_failures)
         std::fprintf(stderr, "screenshots: %d step(s) went wrong\n", g_failures);

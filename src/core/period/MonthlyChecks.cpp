@@ -9,9 +9,9 @@ bool hasRows(DataSet& qCheck, const QString& sql) {
 }
 } // namespace
 
-MonthlyNeed missingForMonthly(DataSet& qCheck, int solieu, int nam) {
+MonthlyNeed missingForMonthly(DataSet& qCheck, MonthlyScreen screen, int nam) {
     qCheck.setParam(QStringLiteral("pnam"), nam);
-    if (solieu == 1) {
+    if (screen == MonthlyScreen::Students) {
         if (!hasRows(qCheck, QStringLiteral("select ID from KHOI_LOP")))
             return MonthlyNeed::KhoiLop;
         if (!hasRows(qCheck, QStringLiteral("select ID from LOP_HOC where nam = ") + QString::number(nam)))
@@ -20,7 +20,7 @@ MonthlyNeed missingForMonthly(DataSet& qCheck, int solieu, int nam) {
     }
     if (!hasRows(qCheck, QStringLiteral("select * from DMKT where nam = :pnam")))
         return MonthlyNeed::DMKT;
-    if (solieu == 3 &&
+    if (screen == MonthlyScreen::Collection &&
         !hasRows(
             qCheck,
             QStringLiteral("select * from DSHS where ID_LOP in (select ID from lop_hoc where nam = :pnam)")))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 
 // What a monthly screen needs declared for the school year before it can open.
@@ -11,6 +13,6 @@ enum class MonthlyNeed {
     DSHS     // no student row in any month of the school year
 };
 
-// Runs the checks for the screen solieu (1 student list, 2 fee items of the month, 3 collection sheet)
+// Runs the checks for a monthly screen
 // through qCheck, in their order; returns the first thing missing.
-MonthlyNeed missingForMonthly(DataSet& qCheck, int solieu, int nam);
+MonthlyNeed missingForMonthly(DataSet& qCheck, MonthlyScreen screen, int nam);

@@ -1,11 +1,10 @@
 #include "ClassBatchDialog.h"
 
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "core/catalogues/ClassGeneration.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainWindow.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -13,13 +12,14 @@
 
 using namespace catalogues;
 
-ClassBatchDialog::ClassBatchDialog(QWidget* parent) : BaseDialog(parent), SQL(&DataModule1->con1) {
+ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context), SQL(&m_context.connection()) {
     setObjectName(QStringLiteral("NhapNhieuLopF"));
     setWindowTitle(QStringLiteral("Nhập nhiều lớp"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     btHuyBo->hide();
 
-    qNHAP_NHIEU_LOP = new DataSet(&DataModule1->con1, this);
+    qNHAP_NHIEU_LOP = new DataSet(&m_context.connection(), this);
     qNHAP_NHIEU_LOP->setObjectName(QStringLiteral("qNHAP_NHIEU_LOP"));
     qNHAP_NHIEU_LOP->setSQL(kNhapNhieuLopList);
     qNHAP_NHIEU_LOP->setInsertSQL(kNhapNhieuLopInsert);
@@ -80,7 +80,7 @@ void ClassBatchDialog::pasteLines(const QList<QStringList>& lines) {
     for (const PastedClass& r : rows)
         if (!r.STT.isNull())
             numbers << r.STT.toInt();
-    const QList<int> missing = missingGradeNumbers(DataModule1->con1, numbers);
+    const QList<int> missing = missingGradeNumbers(m_context.connection(), numbers);
     if (!missing.isEmpty()) {
         QStringList where;
         for (const PastedClass& r : rows)
@@ -117,7 +117,7 @@ void ClassBatchDialog::deleteRow() {
 void ClassBatchDialog::btChapNhanClick() {
     qNHAP_NHIEU_LOP->edit();
     qNHAP_NHIEU_LOP->post();
-    generateClasses(DataModule1->con1, MainF->nam_pub);
+    generateClasses(m_context.connection(), m_context.schoolYear());
     close();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "core/catalogues/Command.h"
 #include "ui/framework/BaseWindows.h"
@@ -12,8 +14,10 @@ class DbGrid;
 // NHAP_NHIEU_LOP; accepting turns them into classes of the current school year.
 class ClassBatchDialog : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit ClassBatchDialog(QWidget* parent = nullptr);
+    ClassBatchDialog(AppContext& context, QWidget* parent = nullptr);
 
     DataSet* qNHAP_NHIEU_LOP;
     DataSource* ds;

@@ -1,28 +1,28 @@
 #include "ClassCatalogue.h"
 
 #include "ClassDialog.h"
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
-#include "ui/main/MainWindow.h"
 
 #include <QLayout>
 #include <QSplitter>
 
-ClassCatalogue::ClassCatalogue(QWidget* parent) : CatalogueWindow(parent), SQL(&DataModule1->con1) {
+ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
+    : CatalogueWindow(parent), m_context(context), SQL(&m_context.connection()) {
     setObjectName(QStringLiteral("LophocF"));
     setWindowTitle(QStringLiteral("Khai báo lớp học"));
 
-    qKHOI_LOP = new DataSet(&DataModule1->con1, this);
+    qKHOI_LOP = new DataSet(&m_context.connection(), this);
     qKHOI_LOP->setObjectName(QStringLiteral("qKHOI_LOP"));
     qKHOI_LOP->setSQL(catalogues::kKhoiLopList);
     qKHOI_LOP->setReadOnly(true);
     ds = new DataSource(qKHOI_LOP, this);
 
-    qLOP_HOC = new DataSet(&DataModule1->con1, this);
+    qLOP_HOC = new DataSet(&m_context.connection(), this);
     qLOP_HOC->setObjectName(QStringLiteral("qLOP_HOC"));
     qLOP_HOC->setSQL(catalogues::kLopHocAll);
     qLOP_HOC->afterInsert = [this](DataSet& d) { qLOP_HOCAfterInsert(d); };
@@ -120,7 +120,7 @@ void ClassCatalogue::dsDataChange(int) {
 }
 
 void ClassCatalogue::DBQVNavigator1BtnInsert() {
-    ClassDialog ThemLHF;
+    ClassDialog ThemLHF(m_context);
     ThemLHF.ds->setDataSet(qLOP_HOC);
     ThemLHF.ds2->setDataSet(qKHOI_LOP);
     qLOP_HOC->append();
@@ -128,7 +128,7 @@ void ClassCatalogue::DBQVNavigator1BtnInsert() {
 }
 
 void ClassCatalogue::DBQVNavigator1BtnEdit() {
-    ClassDialog ThemLHF;
+    ClassDialog ThemLHF(m_context);
     ThemLHF.cb->setEnabled(false);
     ThemLHF.rbKhai_bao->setEnabled(false);
     ThemLHF.ds->setDataSet(qLOP_HOC);
@@ -141,8 +141,8 @@ void ClassCatalogue::DBQVNavigator1BtnPost() {
 }
 
 void ClassCatalogue::qLOP_HOCAfterInsert(DataSet& DataSet) {
-    DataSet.setValue(QStringLiteral("ID"), MainF->newId());
-    DataSet.setValue(QStringLiteral("NAM"), MainF->nam_pub);
+    DataSet.setValue(QStringLiteral("ID"), m_context.newId());
+    DataSet.setValue(QStringLiteral("NAM"), m_context.schoolYear());
     DataSet.setValue(QStringLiteral("ID_KHOI_LOP"), currentKhoiId());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "core/catalogues/Command.h"
 #include "ui/framework/BaseWindows.h"
@@ -11,8 +13,10 @@ class QSplitter;
 // navigator bar works on the classes.
 class ClassCatalogue : public CatalogueWindow {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit ClassCatalogue(QWidget* parent = nullptr);
+    ClassCatalogue(AppContext& context, QWidget* parent = nullptr);
 
     DataSet* qKHOI_LOP;
     DataSource* ds; // grade list

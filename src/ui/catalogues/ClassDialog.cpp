@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-ClassDialog::ClassDialog(QWidget* parent) : BaseDialog(parent) {
+ClassDialog::ClassDialog(AppContext& context, QWidget* parent) : BaseDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("ThemLHF"));
     setWindowTitle(QStringLiteral("Thêm Lớp học"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -97,6 +97,6 @@ void ClassDialog::btHuyBoClick() {
 }
 
 void ClassDialog::showNhapNhieuLopF() {
-    ClassBatchDialog NhapNhieuLopF;
-    NhapNhieuLopF.exec();
+    ClassBatchDialog batch(m_context);
+    batch.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "ui/framework/BaseWindows.h"
 
 class DataSource;
@@ -13,8 +15,10 @@ class QLabel;
 // to entering several classes at once.
 class ClassDialog : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context;
+
 public:
-    explicit ClassDialog(QWidget* parent = nullptr);
+    ClassDialog(AppContext& context, QWidget* parent = nullptr);
 
     DataSource* ds;  // the caller sets its data set to the class list
     DataSource* ds2; // and this one to the grade list

@@ -1,19 +1,19 @@
 #include "FeeItemCatalogue.h"
 
 #include "FeeItemDialog.h"
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
-#include "ui/main/MainWindow.h"
 
-FeeItemCatalogue::FeeItemCatalogue(QWidget* parent) : CatalogueWindow(parent), SQL1(&DataModule1->con1) {
+FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
+    : CatalogueWindow(parent), m_context(context), SQL1(&m_context.connection()) {
     setObjectName(QStringLiteral("DMKTF"));
     setWindowTitle(QStringLiteral("Danh mục các khoản thu"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    q1 = new DataSet(&DataModule1->con1, this);
+    q1 = new DataSet(&m_context.connection(), this);
     q1->setObjectName(QStringLiteral("q1"));
     q1->setSQL(catalogues::kDmktList);
     q1->setInsertSQL(catalogues::kDmktInsert);
@@ -45,7 +45,7 @@ FeeItemCatalogue::FeeItemCatalogue(QWidget* parent) : CatalogueWindow(parent), S
 void FeeItemCatalogue::FormCreate() {
     CatalogueWindow::FormCreate();
     q1->close();
-    q1->setParam(QStringLiteral("pnam"), MainF->nam_pub);
+    q1->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     q1->open();
 }
 
@@ -72,8 +72,8 @@ void FeeItemCatalogue::DBQVNavigator1BtnPost() {
 }
 
 void FeeItemCatalogue::q1AfterInsert(DataSet& DataSet) {
-    DataSet.setValue(QStringLiteral("ID"), MainF->newId());
-    DataSet.setValue(QStringLiteral("NAM"), MainF->nam_pub);
+    DataSet.setValue(QStringLiteral("ID"), m_context.newId());
+    DataSet.setValue(QStringLiteral("NAM"), m_context.schoolYear());
 }
 
 void FeeItemCatalogue::q1AfterPost(DataSet& DataSet) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "core/catalogues/Command.h"
 #include "ui/framework/BaseWindows.h"
@@ -7,8 +9,10 @@
 // "Danh mục các khoản thu": the fee items of the school year current when the window opens.
 class FeeItemCatalogue : public CatalogueWindow {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit FeeItemCatalogue(QWidget* parent = nullptr);
+    FeeItemCatalogue(AppContext& context, QWidget* parent = nullptr);
 
     DataSet* q1;
     catalogues::Command SQL1;

@@ -1,19 +1,19 @@
 #include "GradeLevelCatalogue.h"
 
 #include "GradeLevelDialog.h"
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
-#include "ui/main/MainWindow.h"
 
-GradeLevelCatalogue::GradeLevelCatalogue(QWidget* parent) : CatalogueWindow(parent), SQL(&DataModule1->con1) {
+GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
+    : CatalogueWindow(parent), m_context(context), SQL(&m_context.connection()) {
     setObjectName(QStringLiteral("KhoiLopF"));
     setWindowTitle(QStringLiteral("Khai báo khối lớp"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    qKHOI_LOP = new DataSet(&DataModule1->con1, this);
+    qKHOI_LOP = new DataSet(&m_context.connection(), this);
     qKHOI_LOP->setObjectName(QStringLiteral("qKHOI_LOP"));
     qKHOI_LOP->setSQL(catalogues::kKhoiLopList);
     qKHOI_LOP->afterInsert = [this](DataSet& d) { qKHOI_LOPAfterInsert(d); };
@@ -64,7 +64,7 @@ void GradeLevelCatalogue::DBQVNavigator1BtnPost() {
 }
 
 void GradeLevelCatalogue::qKHOI_LOPAfterInsert(DataSet& DataSet) {
-    DataSet.setValue(QStringLiteral("ID"), MainF->newId());
+    DataSet.setValue(QStringLiteral("ID"), m_context.newId());
 }
 
 void GradeLevelCatalogue::qKHOI_LOPAfterPost(DataSet& DataSet) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "core/catalogues/Command.h"
 #include "ui/framework/BaseWindows.h"
@@ -7,8 +9,10 @@
 // "Khai báo khối lớp": the grade levels of the school, for every school year.
 class GradeLevelCatalogue : public CatalogueWindow {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit GradeLevelCatalogue(QWidget* parent = nullptr);
+    GradeLevelCatalogue(AppContext& context, QWidget* parent = nullptr);
 
     DataSet* qKHOI_LOP;
     catalogues::Command SQL;

@@ -1,61 +1,45 @@
 #include "MainWindow.h"
 
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
+#include "core/period/SchoolYears.h"
+#include "ui/catalogues/ClassCatalogue.h"
+#include "ui/catalogues/FeeItemCatalogue.h"
+#include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/WindowRoutes.h"
+#include "ui/period/MonthChooser.h"
+#include "ui/period/NewSchoolYearDialog.h"
+#include "ui/period/SchoolYearChooser.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
 
-MainWindow* MainF = nullptr;
+namespace {
+// A fresh window each time, shown modally and freed when it closes.
+template <typename Window, typename... Args> void openModal(AppContext& context, Args... args) {
+    Window window(context, args...);
+    window.exec();
+}
+} // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    MainF = this;
+MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("TAVO"));
-    q1 = new DataSet(&DataModule1->con1, this);
-    q1->afterOpen = [this](DataSet& ds) { q1AfterOpen(ds); };
-    qGen = new DataSet(&DataModule1->con1, this);
-    qGen->setSQL(QStringLiteral("select next value for GEN_ID as ID from rdb$database"));
-    qGen->setReadOnly(true);
+    connect(&m_context, &AppContext::schoolYearChanged, this,
+            [this](int year) { guarded(this, [this, year] { showSchoolYearInCaption(year); }); });
     buildMenu();
     statusBar();
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { chooseNewestSchoolYear(); });
 }
 
-MainWindow::~MainWindow() {
-    if (MainF == this)
-        MainF = nullptr;
+void MainWindow::chooseNewestSchoolYear() {
+    m_context.setSchoolYear(schoolyears::latest(m_context.connection()));
 }
 
-void MainWindow::FormCreate() {
-    q1->close();
-    q1->setSQL(QStringLiteral("select * from nam_hoc"));
-    q1->open();
-    q1->last();
-    nam_pub = q1->isEmpty() ? 0 : q1->value(QStringLiteral("NAM")).toInt();
-    for (int i = 0; i < q1->recordCount(); ++i) {
-        const int nam = q1->value(QStringLiteral("NAM")).toInt();
-        if (nam > nam_pub)
-            nam_pub = nam;
-        q1->prior();
-    }
-    q1->close();
-    q1->setSQL(QStringLiteral("select * from nam_hoc where nam = ") + QString::number(nam_pub));
-    q1->open();
-}
-
-void MainWindow::q1AfterOpen(DataSet& ds) {
-    const QString nam = ds.isEmpty() ? QString() : ds.value(QStringLiteral("NAM")).toString();
-    const QString nam2 = ds.isEmpty() ? QString() : ds.value(QStringLiteral("NAM2")).toString();
-    setWindowTitle(QStringLiteral("Phầm mềm TAVO, năm học ") + nam + QStringLiteral(" - ") + nam2);
-}
-
-qint64 MainWindow::newId() {
-    qGen->close();
-    qGen->open();
-    return qGen->value(QStringLiteral("ID")).toLongLong();
+void MainWindow::showSchoolYearInCaption(int year) {
+    const schoolyears::Span span = schoolyears::span(m_context.connection(), year);
+    setWindowTitle(QStringLiteral("Phầm mềm TAVO, năm học ") + span.first + QStringLiteral(" - ") +
+                   span.second);
 }
 
 QAction* MainWindow::menuAction(const QString& caption) const {
@@ -64,6 +48,10 @@ QAction* MainWindow::menuAction(const QString& caption) const {
         if (a->text() == caption)
             return a;
     return nullptr;
+}
+
+void MainWindow::openMonthChooser(MonthlyScreen screen) {
+    openModal<MonthChooser>(m_context, screen);
 }
 
 void MainWindow::buildMenu() {
@@ -79,59 +67,36 @@ void MainWindow::buildMenu() {
         });
         return a;
     };
-    QMenu* heThong = bar->addMenu(QStringLiteral("Hệ thống"));
-    entry(heThong, QStringLiteral("1. Tạo năm học mới"), [this] { TaoNamClick(); });
-    entry(heThong, QStringLiteral("2. Chọn năm học"), [this] { ChonNamClick(); });
+    QMenu* system = bar->addMenu(QStringLiteral("Hệ thống"));
+    entry(system, QStringLiteral("1. Tạo năm học mới"),
+          [this] { openModal<NewSchoolYearDialog>(m_context); });
+    entry(system, QStringLiteral("2. Chọn năm học"), [this] { openModal<SchoolYearChooser>(m_context); });
 
-    QMenu* soLieu = bar->addMenu(QStringLiteral("Số liệu"));
-    entry(soLieu, QStringLiteral("1. Nhập danh sách học sinh"), [this] { SoLieuClick(1); });
-    entry(soLieu, QStringLiteral("2. Nhập danh sách các khoản thu trong kỳ"), [this] { SoLieuClick(2); });
-    entry(soLieu, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"), [this] { SoLieuClick(3); });
+    QMenu* data = bar->addMenu(QStringLiteral("Số liệu"));
+    entry(data, QStringLiteral("1. Nhập danh sách học sinh"),
+          [this] { openMonthChooser(MonthlyScreen::Students); });
+    entry(data, QStringLiteral("2. Nhập danh sách các khoản thu trong kỳ"),
+          [this] { openMonthChooser(MonthlyScreen::FeeItems); });
+    entry(data, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"),
+          [this] { openMonthChooser(MonthlyScreen::Collection); });
 
-    QMenu* maHieu = bar->addMenu(QStringLiteral("Mã hiệu"));
-    QMenu* khoiLop = maHieu->addMenu(QStringLiteral("1. Khai báo khối lớp, lớp học"));
-    khoiLop->menuAction()->setStatusTip(khoiLop->title());
-    entry(khoiLop, QStringLiteral("1. Khai báo khối lớp"), [this] { KhoiLopClick(); });
-    entry(khoiLop, QStringLiteral("2. Khai báo lớp học"), [this] { LopHocClick(); });
-    entry(maHieu, QStringLiteral("2. Khai báo các khoản thu"), [this] { DMKTClick(); });
+    QMenu* codes = bar->addMenu(QStringLiteral("Mã hiệu"));
+    QMenu* classes = codes->addMenu(QStringLiteral("1. Khai báo khối lớp, lớp học"));
+    classes->menuAction()->setStatusTip(classes->title());
+    entry(classes, QStringLiteral("1. Khai báo khối lớp"),
+          [this] { openModal<GradeLevelCatalogue>(m_context); });
+    entry(classes, QStringLiteral("2. Khai báo lớp học"), [this] { openModal<ClassCatalogue>(m_context); });
+    entry(codes, QStringLiteral("2. Khai báo các khoản thu"),
+          [this] { openModal<FeeItemCatalogue>(m_context); });
 
-    QMenu* baoBieu = bar->addMenu(QStringLiteral("Báo biểu"));
-    QMenu* danhSach = baoBieu->addMenu(QStringLiteral("1. Danh sách"));
-    danhSach->menuAction()->setStatusTip(danhSach->title());
-    entry(danhSach, QStringLiteral("1. Danh sách các khoản thu"), nullptr);
-    entry(danhSach, QStringLiteral("2. Danh sách thu theo lớp"), nullptr);
-    entry(danhSach, QStringLiteral("3. Phiếu thu tiền"), nullptr);
-    QMenu* thongKe = baoBieu->addMenu(QStringLiteral("2. Thống kê"));
-    thongKe->menuAction()->setStatusTip(thongKe->title());
-    entry(thongKe, QStringLiteral("1. Thống kê các khoản thu"), nullptr);
-    entry(thongKe, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"), nullptr);
-}
-
-namespace {
-void run(const std::function<void()>& route) {
-    if (route)
-        route();
-}
-} // namespace
-
-void MainWindow::TaoNamClick() {
-    run(routes().taoNam);
-}
-void MainWindow::ChonNamClick() {
-    run(routes().chonNam);
-}
-
-void MainWindow::SoLieuClick(int solieu) {
-    solieu_pub = solieu;
-    run(routes().chonThang);
-}
-
-void MainWindow::KhoiLopClick() {
-    run(routes().khoiLop);
-}
-void MainWindow::LopHocClick() {
-    run(routes().lopHoc);
-}
-void MainWindow::DMKTClick() {
-    run(routes().dmkt);
+    QMenu* reports = bar->addMenu(QStringLiteral("Báo biểu"));
+    QMenu* lists = reports->addMenu(QStringLiteral("1. Danh sách"));
+    lists->menuAction()->setStatusTip(lists->title());
+    entry(lists, QStringLiteral("1. Danh sách các khoản thu"), nullptr);
+    entry(lists, QStringLiteral("2. Danh sách thu theo lớp"), nullptr);
+    entry(lists, QStringLiteral("3. Phiếu thu tiền"), nullptr);
+    QMenu* statistics = reports->addMenu(QStringLiteral("2. Thống kê"));
+    statistics->menuAction()->setStatusTip(statistics->title());
+    entry(statistics, QStringLiteral("1. Thống kê các khoản thu"), nullptr);
+    entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"), nullptr);
 }

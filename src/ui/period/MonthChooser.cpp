@@ -1,26 +1,28 @@
 #include "MonthChooser.h"
 
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/period/MonthlyChecks.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/WindowRoutes.h"
+#include "ui/monthly/collection/CollectionSheetDialog.h"
+#include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
+#include "ui/monthly/students/StudentListDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
-MonthChooser::MonthChooser(QWidget* parent) : BaseDialog(parent) {
+MonthChooser::MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* parent)
+    : BaseDialog(parent), m_context(context), m_screen(screen) {
     setWindowTitle(QStringLiteral("Chọn tháng"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    qTHANG = new DataSet(&DataModule1->con1, this);
+    qTHANG = new DataSet(&m_context.connection(), this);
     qTHANG->setSQL(QStringLiteral("select THANG from THANG where nam = :pnam order by STT"));
     qTHANG->setReadOnly(true);
-    qCheck = new DataSet(&DataModule1->con1, this);
+    qCheck = new DataSet(&m_context.connection(), this);
     qCheck->setReadOnly(true);
 
     lbl1 = new QLabel(QStringLiteral("Chọn tháng"), clientArea());
@@ -49,7 +51,7 @@ void MonthChooser::FormShow() {
     BaseDialog::FormShow();
     cbTHANG->clear();
     qTHANG->close();
-    qTHANG->setParam(QStringLiteral("pnam"), MainF->nam_pub);
+    qTHANG->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     qTHANG->open();
     for (int row = 0; row < qTHANG->recordCount(); ++row)
         cbTHANG->addItem(qTHANG->valueAt(row, 0).toString());
@@ -59,9 +61,8 @@ void MonthChooser::FormShow() {
 }
 
 void MonthChooser::btChapNhanClick() {
-    MainF->thang_pub = cbTHANG->currentText();
-    const int solieu = MainF->solieu_pub;
-    switch (missingForMonthly(*qCheck, solieu, MainF->nam_pub)) {
+    m_context.setMonth(cbTHANG->currentText());
+    switch (missingForMonthly(*qCheck, m_screen, m_context.schoolYear())) {
     case MonthlyNeed::KhoiLop:
         Messages::information(this, QStringLiteral("Chưa khai báo danh mục khối lớp học!"));
         return;
@@ -77,6 +78,28 @@ void MonthChooser::btChapNhanClick() {
     case MonthlyNeed::Nothing:
         break;
     }
-    if (solieu >= 1 && solieu <= 3 && routes().monthly)
-        routes().monthly(solieu);
+    openScreen();
+}
+
+void MonthChooser::openScreen() {
+    // The chooser stays open behind the screen, so that another month can follow.
+    switch (m_screen) {
+    case MonthlyScreen::Students: {
+        StudentListDialog screen(m_context);
+        screen.exec();
+        break;
+    }
+    case MonthlyScreen::FeeItems: {
+        MonthFeeItemsDialog screen(m_context);
+        screen.exec();
+        break;
+    }
+    case MonthlyScreen::Collection: {
+        CollectionSheetDialog screen(m_context);
+        screen.exec();
+        break;
+    }
+    case MonthlyScreen::None:
+        break;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "ui/framework/BaseWindows.h"
 
@@ -10,8 +12,10 @@ class QLabel;
 // once what that screen needs is declared for the school year. Stays open for another month.
 class MonthChooser : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit MonthChooser(QWidget* parent = nullptr);
+    MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* parent = nullptr);
 
     QLabel* lbl1;
     QComboBox* cbTHANG; // the months of qTHANG
@@ -19,6 +23,10 @@ public:
     DataSet* qCheck;    // one precondition at a time
 
     void btChapNhanClick();
+
+private:
+    void openScreen();
+    MonthlyScreen m_screen;
 
 protected:
     void FormShow() override;

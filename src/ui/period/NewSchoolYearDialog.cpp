@@ -2,15 +2,14 @@
 
 #include "MonthEdit.h"
 #include "WindowPlacement.h"
-#include "core/AppDatabase.h"
 #include "ui/framework/Messages.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
-NewSchoolYearDialog::NewSchoolYearDialog(QWidget* parent)
-    : BaseDialog(parent), data(DataModule1->con1), qSelAll(&data.qSelAll) {
+NewSchoolYearDialog::NewSchoolYearDialog(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context), data(m_context.connection()), qSelAll(&data.qSelAll) {
     setWindowTitle(QStringLiteral("Tạo năm học mới"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/Calendar.h"
 #include "core/period/SchoolYearData.h"
 #include "ui/framework/BaseWindows.h"
@@ -10,8 +12,10 @@ class MonthEdit;
 // "Tạo năm học mới": creates (or re-creates) a school year from its first and last month.
 class NewSchoolYearDialog : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit NewSchoolYearDialog(QWidget* parent = nullptr);
+    NewSchoolYearDialog(AppContext& context, QWidget* parent = nullptr);
 
     QLabel* lbl1;
     MonthEdit* edt1; // first month

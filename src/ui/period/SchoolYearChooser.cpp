@@ -1,21 +1,21 @@
 #include "SchoolYearChooser.h"
 
 #include "WindowPlacement.h"
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/Calendar.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
-SchoolYearChooser::SchoolYearChooser(QWidget* parent) : BaseDialog(parent) {
+SchoolYearChooser::SchoolYearChooser(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
     setWindowTitle(QStringLiteral("Chọn năm học"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    q1 = new DataSet(&DataModule1->con1, this);
+    q1 = new DataSet(&m_context.connection(), this);
     q1->setSQL(QStringLiteral("select nam||' - '||nam2 NAM_HOC from nam_hoc order by nam desc"));
     q1->setReadOnly(true);
 
@@ -63,10 +63,7 @@ void SchoolYearChooser::btChapNhanClick() {
         Messages::information(this, QStringLiteral("Bạn chưa chọn năm học!"));
         return;
     }
-    MainF->nam_pub = StrToInt(text.left(4));
-    MainF->q1->close();
-    MainF->q1->setSQL(QStringLiteral("select * from nam_hoc where nam = ") + QString::number(MainF->nam_pub));
-    MainF->q1->open();
+    m_context.setSchoolYear(StrToInt(text.left(4)));
     Messages::information(this, QStringLiteral("Đã thực hiện xong!"));
     close();
 }

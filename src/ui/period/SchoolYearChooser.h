@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "ui/framework/BaseWindows.h"
 
@@ -9,8 +11,10 @@ class QLabel;
 // "Chọn năm học": makes one of the school years the current one.
 class SchoolYearChooser : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit SchoolYearChooser(QWidget* parent = nullptr);
+    SchoolYearChooser(AppContext& context, QWidget* parent = nullptr);
 
     QLabel* lbl1;
     QComboBox* cb1; // the entries of q1; nothing chosen at first

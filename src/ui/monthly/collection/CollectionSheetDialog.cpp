@@ -1,12 +1,11 @@
 #include "CollectionSheetDialog.h"
 
 #include "FlagCell.h"
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
-#include "ui/main/MainWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,10 +18,6 @@ const QString CollectionSheetDialog::kFlagRefused =
     QStringLiteral("Ô khoản thu chỉ nhận C (có thu) hoặc K (không thu).");
 
 namespace {
-
-Connection& con() {
-    return DataModule1->con1;
-}
 
 // The wait window stays up for as long as the preparation runs, whatever way it ends.
 struct WaitWindow {
@@ -48,12 +43,14 @@ NavigatorBar* makeBar(QWidget* parent, const QString& name, DataSource* source) 
 } // namespace
 
 void CollectionSheetDialog::Command::execute() {
-    con().execute(text, params);
+    connection->execute(text, params);
 }
 
-CollectionSheetDialog::CollectionSheetDialog(QWidget* parent) : BaseDialog(parent) {
+CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
     setWindowTitle(QStringLiteral("Nhập danh sách thu tiền trong kỳ"));
-    Connection* c = &con();
+    Connection* c = &m_context.connection();
+    SQL.connection = c;
 
     qKHOI_LOP = new DataSet(c, this);
     qKHOI_LOP->setSQL(QStringLiteral("select * from KHOI_LOP order by STT"));
@@ -215,7 +212,7 @@ void CollectionSheetDialog::FormShow() {
     qDS_THU2->close();
     if (cbLOP_HOC->count() > 0)
         cbLOP_HOC->setCurrentIndex(0);
-    qDS_THU2->setParam(QStringLiteral("pthang"), MainF->thang_pub);
+    qDS_THU2->setParam(QStringLiteral("pthang"), m_context.month());
     qDS_THU2->setParam(QStringLiteral("pID"),
                        qLOP_HOC->isEmpty() ? QVariant(qint64(0)) : qLOP_HOC->value(QStringLiteral("ID")));
     qDS_THU2->open();
@@ -227,12 +224,12 @@ void CollectionSheetDialog::prepare() {
     qDS_THU3->close();
     qDS_THU2->close();
     WaitWindow wait;
-    CollectionPrep prep(con(), MainF->nam_pub, MainF->thang_pub);
+    CollectionPrep prep(m_context.connection(), m_context.schoolYear(), m_context.month());
     prep.removeLinesOfUnlistedStudents();
     if (prep.createMissingLines()) {
         wait.pause();
         Messages::information(this, QStringLiteral("Chưa nhập danh sách các khoản thu có trong tháng ") +
-                                        MainF->thang_pub);
+                                        m_context.month());
         wait.resume();
     }
     prep.removeLinesOfUnbilledItems();
@@ -264,7 +261,7 @@ void CollectionSheetDialog::dsKHOI_LOPDataChange() {
     qLOP_HOC->close();
     qLOP_HOC->setParam(QStringLiteral("pID"),
                        qKHOI_LOP->isEmpty() ? QVariant() : qKHOI_LOP->value(QStringLiteral("ID")));
-    qLOP_HOC->setParam(QStringLiteral("pnam"), MainF->nam_pub);
+    qLOP_HOC->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     qLOP_HOC->open();
     if (!qLOP_HOC->isEmpty() && cbLOP_HOC->currentIndex() != 0)
         cbLOP_HOC->setCurrentIndex(0);
@@ -275,7 +272,7 @@ void CollectionSheetDialog::dsLOP_HOCDataChange() {
         return;
     postPending(qDS_THU2);
     qDS_THU2->close();
-    qDS_THU2->setParam(QStringLiteral("pthang"), MainF->thang_pub);
+    qDS_THU2->setParam(QStringLiteral("pthang"), m_context.month());
     qDS_THU2->setParam(QStringLiteral("pID"),
                        qLOP_HOC->isEmpty() ? QVariant(qint64(0)) : qLOP_HOC->value(QStringLiteral("ID")));
     qDS_THU2->open();
@@ -284,8 +281,8 @@ void CollectionSheetDialog::dsLOP_HOCDataChange() {
 void CollectionSheetDialog::dsDS_THU2DataChange() {
     postPending(qDS_THU3);
     qDS_THU3->close();
-    qDS_THU3->setParam(QStringLiteral("pthang"), MainF->thang_pub);
-    qDS_THU3->setParam(QStringLiteral("pnam"), MainF->nam_pub);
+    qDS_THU3->setParam(QStringLiteral("pthang"), m_context.month());
+    qDS_THU3->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     qDS_THU3->setParam(QStringLiteral("pMSHS"), qDS_THU2->active() && !qDS_THU2->isEmpty()
                                                     ? qDS_THU2->value(QStringLiteral("MSHS"))
                                                     : QVariant());
@@ -295,8 +292,8 @@ void CollectionSheetDialog::dsDS_THU2DataChange() {
 
 void CollectionSheetDialog::dsDS_THU3DataChange() {
     qCheck2->close();
-    qCheck2->setParam(QStringLiteral("pnam"), MainF->nam_pub);
-    qCheck2->setParam(QStringLiteral("pthang"), MainF->thang_pub);
+    qCheck2->setParam(QStringLiteral("pnam"), m_context.schoolYear());
+    qCheck2->setParam(QStringLiteral("pthang"), m_context.month());
     qCheck2->setParam(QStringLiteral("pID"), qDS_THU3->active() && !qDS_THU3->isEmpty()
                                                  ? qDS_THU3->value(QStringLiteral("ID_DSKT"))
                                                  : QVariant());
@@ -320,7 +317,7 @@ void CollectionSheetDialog::writeFlags() {
         qDS_THU2->edit();
         qDS_THU2->post();
     }
-    writeBackFlags(con(), MainF->thang_pub);
+    writeBackFlags(m_context.connection(), m_context.month());
 }
 
 void CollectionSheetDialog::DBQVNavigator1BtnPost() {

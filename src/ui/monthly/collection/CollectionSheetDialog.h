@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "core/collection/CollectionPrep.h"
 #include "ui/framework/BaseWindows.h"
@@ -15,8 +17,10 @@ class NavigatorBar;
 // and the amount due (lower grid).
 class CollectionSheetDialog : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit CollectionSheetDialog(QWidget* parent = nullptr);
+    CollectionSheetDialog(AppContext& context, QWidget* parent = nullptr);
     ~CollectionSheetDialog() override;
 
     QWidget* pnl1;
@@ -41,6 +45,7 @@ public:
 
     // A statement that returns no rows; after the preparation it holds the pivot's insert text.
     struct Command {
+        Connection* connection = nullptr;
         QString text;
         Params params;
         void execute();

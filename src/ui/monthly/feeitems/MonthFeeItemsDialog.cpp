@@ -1,12 +1,11 @@
 #include "MonthFeeItemsDialog.h"
 
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/DataSet.h"
 #include "core/feeitems/MonthFeeItems.h"
 #include "ui/framework/DataBrowser.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
-#include "ui/main/MainWindow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,12 +22,13 @@ bool isEmptyValue(const QVariant& v) {
 }
 } // namespace
 
-MonthFeeItemsDialog::MonthFeeItemsDialog(QWidget* parent) : ModalWindow(parent) {
+MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
+    : ModalWindow(parent), m_context(context) {
     setWindowTitle(QStringLiteral("Nhập danh sách các khoản thu trong tháng"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(758, 439);
 
-    Connection* con = &DataModule1->con1;
+    Connection* con = &m_context.connection();
     qDSKT = new DataSet(con, this);
     qDSKT->setObjectName(QStringLiteral("qDSKT"));
     qDSKT->setSQL(QString::fromLatin1(MonthFeeItems::qDSKT_SQL));
@@ -109,11 +109,13 @@ MonthFeeItemsDialog::~MonthFeeItemsDialog() {
 
 void MonthFeeItemsDialog::FormShow() {
     // A failed preparation is reported; the window still lists what the month has.
-    guarded(this, [] { MonthFeeItems::prepare(DataModule1->con1, MainF->nam_pub, MainF->thang_pub); });
+    guarded(this, [this] {
+        MonthFeeItems::prepare(m_context.connection(), m_context.schoolYear(), m_context.month());
+    });
     guarded(this, [this] {
         qDSKT->close();
-        qDSKT->setParam(QStringLiteral("pthang"), MainF->thang_pub);
-        qDSKT->setParam(QStringLiteral("pnam"), MainF->nam_pub);
+        qDSKT->setParam(QStringLiteral("pthang"), m_context.month());
+        qDSKT->setParam(QStringLiteral("pnam"), m_context.schoolYear());
         qDSKT->open();
         qDSKT->first();
     });
@@ -152,7 +154,7 @@ void MonthFeeItemsDialog::dsDataChange(int) {
     if (isEmptyValue(soTien))
         return;
     const qint64 tien = MonthFeeItems::feeAmount(soTien, qDSKT->value(kSoBuoi), perSession);
-    MonthFeeItems::writeFeeAmount(DataModule1->con1, qDSKT->value(QStringLiteral("ID")), tien);
+    MonthFeeItems::writeFeeAmount(m_context.connection(), qDSKT->value(QStringLiteral("ID")), tien);
 }
 
 void MonthFeeItemsDialog::checkRowBeforePost(DataSet& d) {
@@ -208,7 +210,7 @@ void MonthFeeItemsDialog::placeOnFirstShow() {
 }
 
 void MonthFeeItemsDialog::FormClose() {
-    MonthFeeItems::removeUnflagged(DataModule1->con1);
+    MonthFeeItems::removeUnflagged(m_context.connection());
     commitCellEditor();
     if (qDSKT->active())
         qDSKT->post();

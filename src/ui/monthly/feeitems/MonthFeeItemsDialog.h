@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "ui/framework/BaseWindows.h"
 
 class DataSet;
@@ -12,8 +14,10 @@ class DataBrowser;
 // Edited in the grid alone; a row is written when the user leaves it and when the window closes.
 class MonthFeeItemsDialog : public ModalWindow {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit MonthFeeItemsDialog(QWidget* parent = nullptr);
+    MonthFeeItemsDialog(AppContext& context, QWidget* parent = nullptr);
     ~MonthFeeItemsDialog() override;
 
     DbGrid* GrdBaseDm;

@@ -1,13 +1,12 @@
 #include "StudentListDialog.h"
 
-#include "core/AppDatabase.h"
+#include "core/AppContext.h"
 #include "core/students/PastedStudents.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
-#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,13 +22,15 @@
 using namespace studentlist;
 
 void StudentListDialog::Command::execute() {
-    DataModule1->con1.execute(text, params);
+    connection->execute(text, params);
 }
 
-StudentListDialog::StudentListDialog(QWidget* parent) : BaseDialog(parent) {
+StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
     setWindowTitle(QStringLiteral("Nhập danh sách học sinh"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    Connection* con = &DataModule1->con1;
+    Connection* con = &m_context.connection();
+    SQL.connection = con;
 
     qKHOI_LOP = new DataSet(con, this);
     qKHOI_LOP->setSQL(QStringLiteral("select ID, KHOI from KHOI_LOP order by STT"));
@@ -180,7 +181,7 @@ void StudentListDialog::FormShow() {
 }
 
 void StudentListDialog::startMonth() {
-    startMonthFromPrevious(DataModule1->con1, MainF->nam_pub, MainF->thang_pub);
+    startMonthFromPrevious(m_context.connection(), m_context.schoolYear(), m_context.month());
 }
 
 void StudentListDialog::dsKHOI_LOPDataChange() {
@@ -213,14 +214,14 @@ void StudentListDialog::dsLOP_HOCDataChange() {
     }
     const QVariant id = qLOP_HOC->value(QStringLiteral("ID"));
     if (qDSHS->active() && qDSHS->param(QStringLiteral("pID")) == id &&
-        qDSHS->param(QStringLiteral("pTHANG")) == MainF->thang_pub)
+        qDSHS->param(QStringLiteral("pTHANG")) == m_context.month())
         return; // the same class again: nothing to reload
     // A row still pending belongs to the class shown so far: keep it before the list changes.
     if (qDSHS->isEditing())
         qDSHS->post();
     qDSHS->close();
     qDSHS->setParam(QStringLiteral("pID"), id.toLongLong());
-    qDSHS->setParam(QStringLiteral("pTHANG"), MainF->thang_pub);
+    qDSHS->setParam(QStringLiteral("pTHANG"), m_context.month());
     qDSHS->open();
 }
 
@@ -283,9 +284,9 @@ void StudentListDialog::qvNavBtnClose() {
 }
 
 void StudentListDialog::qDSHSAfterInsert(DataSet& ds) {
-    ds.setValue(QStringLiteral("ID"), MainF->newId());
+    ds.setValue(QStringLiteral("ID"), m_context.newId());
     ds.setValue(QStringLiteral("ID_LOP"), qLOP_HOC->value(QStringLiteral("ID")).toLongLong());
-    ds.setValue(QStringLiteral("THANG"), MainF->thang_pub);
+    ds.setValue(QStringLiteral("THANG"), m_context.month());
     ds.setValue(QStringLiteral("THOI_HOC"), kStillAtSchool);
     ds.setValue(QStringLiteral("MIEN_GIAM"), kNoReduction);
 }
@@ -351,8 +352,9 @@ void StudentListDialog::dbGrid1Paste(const QList<QStringList>& lines) {
                 qDSHS->setValue(QString::fromLatin1(field), value);
         return;
     }
-    const QVector<qint64> ids = insertStudents(
-        DataModule1->con1, qLOP_HOC->value(QStringLiteral("ID")).toLongLong(), MainF->thang_pub, pasted.rows);
+    const QVector<qint64> ids =
+        insertStudents(m_context.connection(), qLOP_HOC->value(QStringLiteral("ID")).toLongLong(),
+                       m_context.month(), pasted.rows);
     qDSHS->refresh();
     for (int i = ids.size() - 1; i >= 0; --i)
         if (qDSHS->locate(QStringLiteral("ID"), ids[i]))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppContext.h"
+
 #include "core/DataSet.h"
 #include "ui/framework/BaseWindows.h"
 
@@ -18,8 +20,10 @@ class NavigatorBar;
 // that has no student row yet starts it from the previous month's students still at school.
 class StudentListDialog : public BaseDialog {
     Q_OBJECT
+    AppContext& m_context; // first: members below are built from it
+
 public:
-    explicit StudentListDialog(QWidget* parent = nullptr);
+    StudentListDialog(AppContext& context, QWidget* parent = nullptr);
     ~StudentListDialog() override;
 
     // "Khai báo": 0 "Một học sinh", 1 "Theo lớp", 2 "Theo khối", 3 "Toàn trường".
@@ -43,6 +47,7 @@ public:
 
     // A statement that returns no rows; its text is set before each use.
     struct Command {
+        Connection* connection = nullptr;
         QString text;
         Params params;
         void execute();

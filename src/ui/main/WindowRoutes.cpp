@@ -1,6 +1,0 @@
-#include "WindowRoutes.h"
-
-WindowRoutes& routes() {
-    static WindowRoutes r;
-    return r;
-}
