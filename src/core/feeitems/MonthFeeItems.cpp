@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QtNumeric>
 #include <limits>
 
 quint16 tinhsobuoi(quint16 nam, quint16 thang) {
@@ -158,7 +159,7 @@ qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession
         return tien;
     const qint64 buoi = sessionsOf(soBuoi);
     qint64 result = 0;
-    if (__builtin_mul_overflow(tien, buoi, &result))
+    if (qMulOverflow(tien, buoi, &result))
         throw ConversionError(QStringLiteral("Tiền của khoản thu quá lớn: %1 × %2 buổi.")
                                   .arg(QLocale(QLocale::Vietnamese).toString(tien))
                                   .arg(buoi));
