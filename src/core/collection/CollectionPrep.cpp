@@ -11,17 +11,17 @@
 namespace {
 
 // Student rows of the month in classes of the school year, and billed items of the month.
-const char* const kStudentsOfYear =
+constexpr char kStudentsOfYear[] =
     "s.THANG = :pthang and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
-const char* const kBilledItems =
+constexpr char kBilledItems[] =
     "k.DANH_DAU = :C and k.THANG = :pthang and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = :pnam)";
 
 // Appended to THANG where the item's or the student's own index is the better path: the engine would
 // otherwise intersect it with the month index, reading the whole month for every item.
-const QString kNoIndex = QStringLiteral("|| ''");
+constexpr char kNoIndex[] = "|| ''";
 
-QString sql(const char* text) {
-    return QString::fromLatin1(text);
+QLatin1String sql(const char* text) {
+    return QLatin1String(text);
 }
 
 // SQL compares text with trailing blanks ignored; the pivot's lookups by code must do the same.
@@ -40,12 +40,7 @@ CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
     : m_con(con), m_nam(nam), m_thang(thang) {}
 
 Params CollectionPrep::params() const {
-    Params p;
-    p.set(QStringLiteral("pthang"), m_thang);
-    p.set(QStringLiteral("pnam"), m_nam);
-    p.set(QStringLiteral("C"), QStringLiteral("C"));
-    p.set(QStringLiteral("K"), QStringLiteral("K"));
-    return p;
+    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", QStringLiteral("C")}, {"K", QStringLiteral("K")}};
 }
 
 void CollectionPrep::removeLinesOfUnlistedStudents() {
@@ -72,7 +67,7 @@ void CollectionPrep::removeLinesOfUnlistedStudents() {
         if (!del)
             del = std::make_unique<PreparedStatement>(
                 m_con, QStringLiteral("delete from DS_THU where ID_DSHS = :pID and THANG %1 = :pthang")
-                           .arg(kNoIndex));
+                           .arg(sql(kNoIndex)));
         del->params() = p;
         del->setParam(QStringLiteral("pID"), r[0].toLongLong());
         del->execute();
@@ -184,7 +179,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
         QStringLiteral("select k.ID, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM from DSKT k join DMKT m on m.ID = "
                        "k.ID_DMKT where k.THANG = :pthang and m.NAM = :pnam"),
         p);
-    const QString ofItem = QStringLiteral(" where ID_DSKT = :pID and THANG %1 = :pthang").arg(kNoIndex);
+    const QString ofItem = QStringLiteral(" where ID_DSKT = :pID and THANG %1 = :pthang").arg(sql(kNoIndex));
     PreparedStatement noSessions(m_con, QStringLiteral("update DS_THU set SO_BUOI = null") + ofItem +
                                             QStringLiteral(" and SO_BUOI is not null"));
     PreparedStatement noDeduction(m_con, QStringLiteral("update DS_THU set GIAM_TRU = null") + ofItem +
@@ -223,7 +218,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
                                           "t.THANG %1 = :pthang and t.GIAM_TRU is null and exists (select 1 "
                                           "from DSHS s where s.ID = t.ID_DSHS and s.THANG = :pthang and "
                                           "coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
-                               .arg(kNoIndex));
+                               .arg(sql(kNoIndex)));
     std::unique_ptr<PreparedStatement> upd;
     for (const Row& k : items.rows) {
         if (k[3].toString() != QLatin1String("C"))
@@ -239,7 +234,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
                 "select t.ID, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, s.MIEN_GIAM from DS_THU t join DSHS s "
                 "on s.ID = t.ID_DSHS where t.ID_DSKT = :pID and t.THANG %1 = :pthang and s.THANG = "
                 ":pthang and (t.GIAM_TRU = 0 or t.GIAM_TRU is null)%2")
-                .arg(kNoIndex,
+                .arg(sql(kNoIndex),
                      computed ? QStringLiteral(" and not (coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
                               : QString()),
             q);
@@ -272,7 +267,7 @@ void CollectionPrep::copyAmounts() {
     PreparedStatement upd(m_con,
                           QStringLiteral("update DS_THU set SO_TIEN = :tien where ID_DSKT = :pID and THANG "
                                          "%1 = :pthang and SO_TIEN is distinct from :tien")
-                              .arg(kNoIndex));
+                              .arg(sql(kNoIndex)));
     for (const Row& k : items.rows) {
         upd.params() = p;
         upd.setParam(QStringLiteral("tien"), k[1].isNull() ? 0 : k[1].toLongLong());
