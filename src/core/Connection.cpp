@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 #include <QMutex>
 #include <QTime>
@@ -72,20 +74,30 @@ QString statusText(IStatus* st) {
     return QString::fromUtf8(buf);
 }
 
-int statusCode(IStatus* st) {
+// Every gds code of the status vector, the primary one first.
+QVector<int> statusCodes(IStatus* st) {
+    QVector<int> codes;
     const intptr_t* v = st->getErrors();
-    return (v && v[0] == isc_arg_gds) ? int(v[1]) : 0;
+    while (v && v[0] != isc_arg_end) {
+        if (v[0] == isc_arg_gds)
+            codes << int(v[1]);
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+DbError engineError(const FbException& e) {
+    return DbError(statusText(e.getStatus()), statusCodes(e.getStatus()));
 }
 
 [[noreturn]] void rethrow(const FbException& e) {
-    throw DbError(statusText(e.getStatus()), statusCode(e.getStatus()));
+    throw engineError(e);
 }
 
 struct StatusHolder {
-    IStatus* raw;
+    engine::Owned<IStatus> raw;
     ThrowStatusWrapper st;
-    StatusHolder() : raw(master({})->getStatus()), st(raw) {}
-    ~StatusHolder() { raw->dispose(); }
+    StatusHolder() : raw(master({})->getStatus()), st(raw.get()) {}
 };
 
 const QDate kBaseDate(1858, 11, 17);
@@ -128,32 +140,367 @@ double pow10(int n) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Parameters: every marker gets the value of its name, typed after the value given.
+
+namespace {
+
+// How one value travels in a message.
+struct Shape {
+    unsigned type = 0; // SQL_* without the nullable bit
+    unsigned length = 0;
+    bool operator==(const Shape&) const = default;
+};
+
+// Writes parameter values into the statement's input message. Names are resolved to marker positions
+// once, when the statement is prepared, and the engine's description of the markers is read then too;
+// the message is described anew only when the kinds of the values change.
+class ParameterBinder {
+public:
+    void prepare(ThrowStatusWrapper* st, IMessageMetadata* declared, const QStringList& names) {
+        m_declared.reset(declared);
+        const int n = int(names.size());
+        m_declaredShapes.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_declaredShapes[i] = {declared->getType(st, unsigned(i)) & ~1u,
+                                   declared->getLength(st, unsigned(i))};
+        QHash<QString, int> slotOf;
+        for (int i = 0; i < n; ++i) {
+            const QString key = Params::key(names[i]);
+            auto it = slotOf.constFind(key);
+            if (it == slotOf.constEnd()) {
+                it = slotOf.insert(key, int(m_slots.size()));
+                m_slots.push_back({key, {}});
+            }
+            m_slots[*it].markers << i;
+        }
+        m_values.resize(n);
+        m_texts.resize(n);
+        m_shapes.resize(n);
+    }
+
+    // Fills the input message from params (one look-up per distinct name).
+    void bind(ThrowStatusWrapper* st, const Params& params) {
+        for (const Slot& slot : m_slots) {
+            const QVariant v = params.valueOfKey(slot.key);
+            const bool isText = !v.isNull() && v.isValid() && !isNumberDateOrBool(v);
+            const QByteArray text = isText ? v.toString().toUtf8() : QByteArray();
+            for (int i : slot.markers) {
+                m_values[i] = v;
+                m_texts[i] = text;
+                m_shapes[i] = shapeOf(v, m_declaredShapes[i], text);
+            }
+        }
+        if (!m_meta || m_shapes != m_metaShapes)
+            describe(st);
+        std::fill(m_buf.begin(), m_buf.end(), 0);
+        for (int i = 0; i < m_values.size(); ++i)
+            write(i);
+    }
+
+    IMessageMetadata* metadata() const { return m_meta.get(); }
+    unsigned char* buffer() { return m_buf.data(); }
+
+private:
+    struct Slot {
+        QString key;          // Params::key of the name
+        QVector<int> markers; // 0-based marker positions carrying it
+    };
+
+    static bool isNumberDateOrBool(const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A null keeps the type the engine declared; any other value is sent as what it is.
+    static Shape shapeOf(const QVariant& v, const Shape& declared, const QByteArray& text) {
+        if (v.isNull() || !v.isValid())
+            return declared;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return {SQL_INT64, 8};
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return {SQL_DOUBLE, 8};
+        case QMetaType::Bool:
+            return {SQL_BOOLEAN, 1};
+        case QMetaType::QDate:
+            return {SQL_TYPE_DATE, 4};
+        case QMetaType::QDateTime:
+            return {SQL_TIMESTAMP, 8};
+        default:
+            return {SQL_VARYING, unsigned(qMax<qsizetype>(1, text.size()))};
+        }
+    }
+
+    void describe(ThrowStatusWrapper* st) {
+        engine::Owned<IMetadataBuilder> b(m_declared->getBuilder(st));
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            b->setType(st, unsigned(i), m_shapes[i].type | 1u);
+            b->setLength(st, unsigned(i), m_shapes[i].length);
+            b->setScale(st, unsigned(i), 0);
+            if (m_shapes[i].type == SQL_VARYING || m_shapes[i].type == SQL_TEXT)
+                b->setCharSet(st, unsigned(i), 4);
+        }
+        m_meta.reset(b->getMetadata(st));
+        m_metaShapes = m_shapes;
+        m_buf.assign(m_meta->getMessageLength(st), 0);
+        m_offsets.resize(m_shapes.size());
+        m_nullOffsets.resize(m_shapes.size());
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            m_offsets[i] = m_meta->getOffset(st, unsigned(i));
+            m_nullOffsets[i] = m_meta->getNullOffset(st, unsigned(i));
+        }
+    }
+
+    void write(int i) {
+        const QVariant& v = m_values[i];
+        const short isNull = (v.isNull() || !v.isValid()) ? -1 : 0;
+        std::memcpy(&m_buf[m_nullOffsets[i]], &isNull, sizeof isNull);
+        if (isNull)
+            return;
+        unsigned char* p = &m_buf[m_offsets[i]];
+        switch (m_shapes[i].type) {
+        case SQL_INT64: {
+            const qint64 x = v.toLongLong();
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double x = v.toDouble();
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *p = v.toBool() ? 1 : 0;
+            break;
+        case SQL_TYPE_DATE: {
+            const ISC_DATE x = ISC_DATE(kBaseDate.daysTo(v.toDate()));
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = v.toDateTime();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = ISC_DATE(kBaseDate.daysTo(dt.date()));
+            ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay() * 10);
+            std::memcpy(p, &ts, 8);
+            break;
+        }
+        default: {
+            const QByteArray& t = m_texts[i];
+            const unsigned short l = static_cast<unsigned short>(t.size());
+            std::memcpy(p, &l, 2);
+            std::memcpy(p + 2, t.constData(), size_t(t.size()));
+            break;
+        }
+        }
+    }
+
+    engine::Owned<IMessageMetadata> m_declared; // the markers as the engine described them
+    QVector<Shape> m_declaredShapes;
+    QVector<Slot> m_slots;
+    engine::Owned<IMessageMetadata> m_meta; // the markers typed after the values last given
+    QVector<Shape> m_metaShapes;
+    QVector<unsigned> m_offsets, m_nullOffsets;
+    std::vector<unsigned char> m_buf;
+    // Per run, one entry per marker.
+    QVector<QVariant> m_values;
+    QVector<QByteArray> m_texts;
+    QVector<Shape> m_shapes;
+};
+
+// Reads a text blob whole.
+QString readTextBlob(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISC_QUAD id) {
+    engine::Owned<IBlob> blob(att->openBlob(st, tra, &id, 0, nullptr));
+    QByteArray data;
+    char seg[4096];
+    unsigned got = 0;
+    for (;;) {
+        const int r = blob->getSegment(st, sizeof seg, seg, &got);
+        if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
+            break;
+        data.append(seg, int(got));
+    }
+    blob->close(st);
+    blob.disown(); // closing ended it
+    return QString::fromUtf8(data);
+}
+
+// Turns the fetched output message into a row of values. The columns' places are read once, when the
+// statement is prepared.
+class RowDecoder {
+public:
+    // Describes the columns for the caller and remembers where each one sits in the message.
+    QVector<FieldInfo> prepare(ThrowStatusWrapper* st, IMessageMetadata* out) {
+        const unsigned n = out->getCount(st);
+        QVector<FieldInfo> fields(static_cast<qsizetype>(n));
+        m_columns.resize(int(n));
+        for (unsigned i = 0; i < n; ++i) {
+            FieldInfo& f = fields[int(i)];
+            f.name = QString::fromUtf8(out->getAlias(st, i));
+            f.relation = QString::fromUtf8(out->getRelation(st, i));
+            f.origin = QString::fromUtf8(out->getField(st, i));
+            f.scale = out->getScale(st, i);
+            const unsigned type = out->getType(st, i);
+            f.kind = kindOf(type, f.scale);
+            f.length = int(out->getLength(st, i));
+            if (f.kind == FieldInfo::Text) {
+                const unsigned cs = out->getCharSet(st, i);
+                f.length /= (cs == 4 ? 4 : 1); // UTF8 columns count four bytes a character
+            }
+            m_columns[int(i)] = {out->getOffset(st, i), out->getNullOffset(st, i), type & ~1u,
+                                 out->getLength(st, i), f.scale};
+        }
+        m_bufferLength = out->getMessageLength(st);
+        return fields;
+    }
+
+    unsigned bufferLength() const { return m_bufferLength; }
+
+    Row decode(const unsigned char* buf, ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra) const {
+        Row row(int(m_columns.size()));
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column& col = m_columns[c];
+            short isNull;
+            std::memcpy(&isNull, buf + col.nullOffset, sizeof isNull);
+            if (!isNull)
+                row[c] = value(col, buf + col.offset, st, att, tra);
+        }
+        return row;
+    }
+
+private:
+    struct Column {
+        unsigned offset = 0, nullOffset = 0, type = 0, length = 0;
+        int scale = 0;
+    };
+
+    static QVariant value(const Column& col, const unsigned char* p, ThrowStatusWrapper* st, IAttachment* att,
+                          ITransaction* tra) {
+        switch (col.type) {
+        case SQL_VARYING: {
+            unsigned short l;
+            std::memcpy(&l, p, 2);
+            return QString::fromUtf8(reinterpret_cast<const char*>(p + 2), l);
+        }
+        case SQL_TEXT: {
+            // CHAR comes back without its padding.
+            int l = int(col.length);
+            while (l > 0 && p[l - 1] == ' ')
+                --l;
+            return QString::fromUtf8(reinterpret_cast<const char*>(p), l);
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            qint64 x = 0;
+            if (col.type == SQL_SHORT) {
+                qint16 s;
+                std::memcpy(&s, p, 2);
+                x = s;
+            } else if (col.type == SQL_LONG) {
+                qint32 s;
+                std::memcpy(&s, p, 4);
+                x = s;
+            } else {
+                std::memcpy(&x, p, 8);
+            }
+            if (col.scale < 0)
+                return double(x) / pow10(-col.scale);
+            return x;
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, p, 4);
+            return double(x);
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, p, 8);
+            return x;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, 4);
+            return kBaseDate.addDays(x);
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, 4);
+            return QTime::fromMSecsSinceStartOfDay(int(x / 10));
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, p, 8);
+            return QDateTime(kBaseDate.addDays(x.timestamp_date),
+                             QTime::fromMSecsSinceStartOfDay(int(x.timestamp_time / 10)));
+        }
+        case SQL_BOOLEAN:
+            return bool(*p);
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            return readTextBlob(st, att, tra, id);
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVector<Column> m_columns;
+    unsigned m_bufferLength = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
 // One prepared statement with its buffers.
 
 struct PreparedStatement::Impl {
     PositionalSql sql;
-    IStatement* stmt = nullptr;
-    IMessageMetadata* inMeta = nullptr; // as the engine described the parameters
-    IMessageMetadata* outMeta = nullptr;
-    IMessageMetadata* bindMeta = nullptr; // parameters typed after the values given
-    QVector<QPair<unsigned, unsigned>> bindShape;
+    engine::Owned<IStatement> stmt;
+    engine::Owned<IMessageMetadata> outMeta;
+    ParameterBinder binder;
+    RowDecoder decoder;
     QVector<FieldInfo> fields;
     std::vector<unsigned char> outBuf;
+    bool returnsRows = false;
 
     ~Impl() { release(); }
     void release() {
-        try {
-            StatusHolder h;
-            if (stmt)
+        if (stmt) {
+            try {
+                StatusHolder h;
                 stmt->free(&h.st);
-        } catch (...) {
+                stmt.disown(); // freeing ended it
+            } catch (...) {
+            }
+            stmt.reset();
         }
-        stmt = nullptr;
-        for (IMessageMetadata** m : {&inMeta, &outMeta, &bindMeta}) {
-            if (*m)
-                (*m)->release();
-            *m = nullptr;
-        }
+        outMeta.reset();
+        binder = ParameterBinder();
     }
 };
 
@@ -168,33 +515,21 @@ PreparedStatement::PreparedStatement(Connection& con, const QString& namedSql, b
     try {
         StatusHolder h;
         const QByteArray text = d->sql.sql.toUtf8();
-        d->stmt = m_con.attachment()->prepare(&h.st, tra, 0, text.constData(), SQL_DIALECT_V6,
-                                              IStatement::PREPARE_PREFETCH_METADATA);
-        d->inMeta = d->stmt->getInputMetadata(&h.st);
-        d->outMeta = d->stmt->getOutputMetadata(&h.st);
-        const unsigned n = d->outMeta->getCount(&h.st);
-        d->fields.resize(int(n));
-        for (unsigned i = 0; i < n; ++i) {
-            FieldInfo& f = d->fields[int(i)];
-            f.name = QString::fromUtf8(d->outMeta->getAlias(&h.st, i));
-            f.relation = QString::fromUtf8(d->outMeta->getRelation(&h.st, i));
-            f.origin = QString::fromUtf8(d->outMeta->getField(&h.st, i));
-            f.scale = d->outMeta->getScale(&h.st, i);
-            f.kind = kindOf(d->outMeta->getType(&h.st, i), f.scale);
-            f.length = int(d->outMeta->getLength(&h.st, i));
-            if (f.kind == FieldInfo::Text) {
-                const unsigned cs = d->outMeta->getCharSet(&h.st, i);
-                f.length /= (cs == 4 ? 4 : 1); // UTF8 columns count four bytes a character
-            }
-        }
-        d->outBuf.resize(d->outMeta->getMessageLength(&h.st));
+        d->stmt.reset(m_con.attachment()->prepare(&h.st, tra, 0, text.constData(), SQL_DIALECT_V6,
+                                                  IStatement::PREPARE_PREFETCH_METADATA));
+        d->binder.prepare(&h.st, d->stmt->getInputMetadata(&h.st), d->sql.names);
+        d->outMeta.reset(d->stmt->getOutputMetadata(&h.st));
+        d->fields = d->decoder.prepare(&h.st, d->outMeta.get());
+        d->outBuf.resize(d->decoder.bufferLength());
+        const unsigned type = d->stmt->getType(&h.st);
+        d->returnsRows = d->fields.size() > 0 &&
+                         (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd);
         m_con.finishAuto(autoCommit, true);
     } catch (const FbException& e) {
-        const QString text = statusText(e.getStatus());
-        const int code = statusCode(e.getStatus());
+        const DbError error = engineError(e);
         d->release();
         m_con.finishAuto(autoCommit, false);
-        throw DbError(text, code);
+        throw error;
     }
 }
 
@@ -213,240 +548,23 @@ QueryResult PreparedStatement::execute() {
     result.fields = d->fields;
     try {
         StatusHolder h;
-        IUtil* util = master({})->getUtilInterface();
-        const int nIn = d->sql.names.size();
-        QVector<QVariant> values(nIn);
-        QVector<QByteArray> texts(nIn);
-        QVector<QPair<unsigned, unsigned>> shape(nIn);
-        for (int i = 0; i < nIn; ++i) {
-            QVariant v = m_params.value(d->sql.names[i]);
-            values[i] = v;
-            unsigned type = d->inMeta->getType(&h.st, unsigned(i)) & ~1u;
-            unsigned len = d->inMeta->getLength(&h.st, unsigned(i));
-            if (!v.isNull() && v.isValid()) {
-                switch (v.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Long:
-                case QMetaType::Short:
-                case QMetaType::UShort:
-                    type = SQL_INT64;
-                    len = 8;
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    type = SQL_DOUBLE;
-                    len = 8;
-                    break;
-                case QMetaType::Bool:
-                    type = SQL_BOOLEAN;
-                    len = 1;
-                    break;
-                case QMetaType::QDate:
-                    type = SQL_TYPE_DATE;
-                    len = 4;
-                    break;
-                case QMetaType::QDateTime:
-                    type = SQL_TIMESTAMP;
-                    len = 8;
-                    break;
-                default:
-                    texts[i] = v.toString().toUtf8();
-                    type = SQL_VARYING;
-                    len = unsigned(qMax<qsizetype>(1, texts[i].size()));
-                    break;
-                }
-            }
-            shape[i] = {type, len};
-        }
-        if (!d->bindMeta || shape != d->bindShape) {
-            IMetadataBuilder* b = d->inMeta->getBuilder(&h.st);
-            for (int i = 0; i < nIn; ++i) {
-                b->setType(&h.st, unsigned(i), shape[i].first | 1u);
-                b->setLength(&h.st, unsigned(i), shape[i].second);
-                b->setScale(&h.st, unsigned(i), 0);
-                if (shape[i].first == SQL_VARYING || shape[i].first == SQL_TEXT)
-                    b->setCharSet(&h.st, unsigned(i), 4);
-            }
-            if (d->bindMeta)
-                d->bindMeta->release();
-            d->bindMeta = b->getMetadata(&h.st);
-            b->release();
-            d->bindShape = shape;
-        }
-        std::vector<unsigned char> inBuf(d->bindMeta->getMessageLength(&h.st), 0);
-        for (int i = 0; i < nIn; ++i) {
-            const unsigned off = d->bindMeta->getOffset(&h.st, unsigned(i));
-            auto* nul = reinterpret_cast<short*>(&inBuf[d->bindMeta->getNullOffset(&h.st, unsigned(i))]);
-            const QVariant& v = values[i];
-            if (v.isNull() || !v.isValid()) {
-                *nul = -1;
-                continue;
-            }
-            *nul = 0;
-            unsigned char* p = &inBuf[off];
-            switch (shape[i].first) {
-            case SQL_INT64: {
-                const qint64 x = v.toLongLong();
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_DOUBLE: {
-                const double x = v.toDouble();
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_BOOLEAN:
-                *p = v.toBool() ? 1 : 0;
-                break;
-            case SQL_TYPE_DATE: {
-                const ISC_DATE x = ISC_DATE(kBaseDate.daysTo(v.toDate()));
-                std::memcpy(p, &x, 4);
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                const QDateTime dt = v.toDateTime();
-                ISC_TIMESTAMP ts;
-                ts.timestamp_date = ISC_DATE(kBaseDate.daysTo(dt.date()));
-                ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay() * 10);
-                std::memcpy(p, &ts, 8);
-                break;
-            }
-            default: {
-                const QByteArray& t = texts[i];
-                const unsigned short l = static_cast<unsigned short>(t.size());
-                std::memcpy(p, &l, 2);
-                std::memcpy(p + 2, t.constData(), size_t(t.size()));
-                break;
-            }
-            }
-        }
-        const bool hasRows =
-            d->outMeta->getCount(&h.st) > 0 && (d->stmt->getType(&h.st) == isc_info_sql_stmt_select ||
-                                                d->stmt->getType(&h.st) == isc_info_sql_stmt_select_for_upd);
-        if (hasRows) {
-            IResultSet* rs = d->stmt->openCursor(&h.st, tra, d->bindMeta, inBuf.data(), d->outMeta, 0);
-            const int nOut = d->fields.size();
-            QVector<unsigned> offs(nOut), nullOffs(nOut), types(nOut), lens(nOut);
-            for (int c = 0; c < nOut; ++c) {
-                offs[c] = d->outMeta->getOffset(&h.st, unsigned(c));
-                nullOffs[c] = d->outMeta->getNullOffset(&h.st, unsigned(c));
-                types[c] = d->outMeta->getType(&h.st, unsigned(c)) & ~1u;
-                lens[c] = d->outMeta->getLength(&h.st, unsigned(c));
-            }
+        d->binder.bind(&h.st, m_params);
+        if (d->returnsRows) {
+            engine::Owned<IResultSet> rs(d->stmt->openCursor(&h.st, tra, d->binder.metadata(),
+                                                             d->binder.buffer(), d->outMeta.get(), 0));
             unsigned char* buf = d->outBuf.data();
-            while (rs->fetchNext(&h.st, buf) == IStatus::RESULT_OK) {
-                Row row(nOut);
-                for (int c = 0; c < nOut; ++c) {
-                    if (*reinterpret_cast<short*>(buf + nullOffs[c]))
-                        continue;
-                    const unsigned char* p = buf + offs[c];
-                    const int scale = d->fields[c].scale;
-                    switch (types[c]) {
-                    case SQL_VARYING: {
-                        unsigned short l;
-                        std::memcpy(&l, p, 2);
-                        row[c] = QString::fromUtf8(reinterpret_cast<const char*>(p + 2), l);
-                        break;
-                    }
-                    case SQL_TEXT: {
-                        int l = int(lens[c]);
-                        while (l > 0 && p[l - 1] == ' ')
-                            --l;
-                        row[c] = QString::fromUtf8(reinterpret_cast<const char*>(p), l);
-                        break;
-                    }
-                    case SQL_SHORT:
-                    case SQL_LONG:
-                    case SQL_INT64: {
-                        qint64 x = 0;
-                        if (types[c] == SQL_SHORT) {
-                            qint16 s;
-                            std::memcpy(&s, p, 2);
-                            x = s;
-                        } else if (types[c] == SQL_LONG) {
-                            qint32 s;
-                            std::memcpy(&s, p, 4);
-                            x = s;
-                        } else {
-                            std::memcpy(&x, p, 8);
-                        }
-                        if (scale < 0)
-                            row[c] = double(x) / pow10(-scale);
-                        else
-                            row[c] = x;
-                        break;
-                    }
-                    case SQL_FLOAT: {
-                        float x;
-                        std::memcpy(&x, p, 4);
-                        row[c] = double(x);
-                        break;
-                    }
-                    case SQL_DOUBLE:
-                    case SQL_D_FLOAT: {
-                        double x;
-                        std::memcpy(&x, p, 8);
-                        row[c] = x;
-                        break;
-                    }
-                    case SQL_TYPE_DATE: {
-                        ISC_DATE x;
-                        std::memcpy(&x, p, 4);
-                        row[c] = kBaseDate.addDays(x);
-                        break;
-                    }
-                    case SQL_TYPE_TIME: {
-                        ISC_TIME x;
-                        std::memcpy(&x, p, 4);
-                        row[c] = QTime::fromMSecsSinceStartOfDay(int(x / 10));
-                        break;
-                    }
-                    case SQL_TIMESTAMP: {
-                        ISC_TIMESTAMP x;
-                        std::memcpy(&x, p, 8);
-                        row[c] = QDateTime(kBaseDate.addDays(x.timestamp_date),
-                                           QTime::fromMSecsSinceStartOfDay(int(x.timestamp_time / 10)));
-                        break;
-                    }
-                    case SQL_BOOLEAN:
-                        row[c] = bool(*p);
-                        break;
-                    case SQL_BLOB: {
-                        ISC_QUAD id;
-                        std::memcpy(&id, p, sizeof id);
-                        IBlob* blob = m_con.attachment()->openBlob(&h.st, tra, &id, 0, nullptr);
-                        QByteArray data;
-                        char seg[4096];
-                        unsigned got = 0;
-                        for (;;) {
-                            const int r = blob->getSegment(&h.st, sizeof seg, seg, &got);
-                            if (r != IStatus::RESULT_OK && r != IStatus::RESULT_SEGMENT)
-                                break;
-                            data.append(seg, int(got));
-                        }
-                        blob->close(&h.st);
-                        row[c] = QString::fromUtf8(data);
-                        break;
-                    }
-                    default:
-                        break;
-                    }
-                }
-                result.rows.push_back(std::move(row));
-            }
+            IAttachment* att = m_con.attachment();
+            while (rs->fetchNext(&h.st, buf) == IStatus::RESULT_OK)
+                result.rows.push_back(d->decoder.decode(buf, &h.st, att, tra));
             rs->close(&h.st);
+            rs.disown(); // closing ended it
         } else {
-            d->stmt->execute(&h.st, tra, d->bindMeta, inBuf.data(), nullptr, nullptr);
+            d->stmt->execute(&h.st, tra, d->binder.metadata(), d->binder.buffer(), nullptr, nullptr);
         }
-        Q_UNUSED(util);
     } catch (const FbException& e) {
-        const QString text = statusText(e.getStatus());
-        const int code = statusCode(e.getStatus());
+        const DbError error = engineError(e);
         m_con.finishAuto(autoCommit, false);
-        throw DbError(text, code);
+        throw error;
     }
     m_con.finishAuto(autoCommit, true);
     return result;
@@ -464,7 +582,7 @@ Connection::~Connection() {
 }
 
 bool Connection::isOpen() const {
-    return m_att != nullptr;
+    return bool(m_att);
 }
 
 void Connection::open() {
@@ -473,25 +591,22 @@ void Connection::open() {
     IMaster* m = master(m_clientLibrary);
     StatusHolder h;
     try {
-        IXpbBuilder* dpb = m->getUtilInterface()->getXpbBuilder(&h.st, IXpbBuilder::DPB, nullptr, 0);
+        engine::Owned<IXpbBuilder> dpb(
+            m->getUtilInterface()->getXpbBuilder(&h.st, IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(&h.st, isc_dpb_user_name, m_user.toUtf8().constData());
         if (!m_password.isEmpty())
             dpb->insertString(&h.st, isc_dpb_password, m_password.toUtf8().constData());
         dpb->insertString(&h.st, isc_dpb_lc_ctype, "UTF8");
         const QByteArray path = QFile::encodeName(m_database);
-        m_att = m->getDispatcher()->attachDatabase(&h.st, path.constData(), dpb->getBufferLength(&h.st),
-                                                   dpb->getBuffer(&h.st));
-        dpb->dispose();
+        m_att.reset(m->getDispatcher()->attachDatabase(&h.st, path.constData(), dpb->getBufferLength(&h.st),
+                                                       dpb->getBuffer(&h.st)));
     } catch (const FbException& e) {
-        const QString text = statusText(e.getStatus());
-        const int code = statusCode(e.getStatus());
-        const bool busy = text.contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
-                          text.contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
-                          text.contains(QLatin1String("being used"), Qt::CaseInsensitive);
-        if (busy && QFileInfo::exists(m_database))
-            throw DbError(QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác.\n") + text,
-                          code);
-        throw DbError(text, code);
+        const DbError error = engineError(e);
+        if (error.isDatabaseBusy() && QFileInfo::exists(m_database))
+            throw DbError(QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác.\n") +
+                              error.message(),
+                          error.gdsCodes());
+        throw error;
     }
 }
 
@@ -502,55 +617,63 @@ void Connection::close() {
     try {
         if (m_tra) {
             m_tra->rollback(&h.st);
-            m_tra = nullptr;
+            m_tra.disown(); // the rollback ended it
         }
         m_att->detach(&h.st);
-    } catch (const FbException&) {
+        m_att.disown(); // detaching ended it
+    } catch (const FbException& e) {
+        qWarning().noquote() << "Closing the database failed:" << statusText(e.getStatus());
     }
-    m_att = nullptr;
+    m_tra.reset();
+    m_att.reset();
 }
 
 IAttachment* Connection::attachment() {
     open();
-    return m_att;
+    return m_att.get();
 }
 
 ITransaction* Connection::currentTransaction(bool& autoCommit) {
     IAttachment* att = attachment();
     if (m_tra) {
         autoCommit = false;
-        return m_tra;
+        return m_tra.get();
     }
     autoCommit = true;
     StatusHolder h;
     try {
-        m_tra = att->startTransaction(&h.st, 0, nullptr);
+        m_tra.reset(att->startTransaction(&h.st, 0, nullptr));
     } catch (const FbException& e) {
         rethrow(e);
     }
-    return m_tra;
+    return m_tra.get();
 }
 
 void Connection::finishAuto(bool autoCommit, bool ok) {
     if (!autoCommit || !m_tra)
         return;
-    ITransaction* tra = m_tra;
-    m_tra = nullptr;
+    engine::Owned<ITransaction> tra(m_tra.disown());
     StatusHolder h;
     try {
         if (ok)
             tra->commit(&h.st);
         else
             tra->rollback(&h.st);
+        tra.disown(); // committing or rolling back ended it
     } catch (const FbException& e) {
-        if (ok) {
-            try {
-                StatusHolder h2;
-                tra->rollback(&h2.st);
-            } catch (...) {
-            }
-            rethrow(e);
+        if (!ok) {
+            // The statement's own error is on its way to the user; this one only to the log.
+            qWarning().noquote() << "Rollback failed:" << statusText(e.getStatus());
+            return;
         }
+        try {
+            StatusHolder h2;
+            tra->rollback(&h2.st);
+            tra.disown();
+        } catch (const FbException& e2) {
+            qWarning().noquote() << "Rollback after a failed commit failed:" << statusText(e2.getStatus());
+        }
+        rethrow(e);
     }
 }
 
@@ -562,6 +685,11 @@ QueryResult Connection::query(const QString& namedSql, const Params& params) {
 
 void Connection::execute(const QString& namedSql, const Params& params) {
     query(namedSql, params);
+}
+
+QVariant Connection::scalar(const QString& namedSql, const Params& params) {
+    const QueryResult r = query(namedSql, params);
+    return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
 }
 
 void Connection::executeRaw(const QString& sql) {
@@ -581,7 +709,7 @@ void Connection::beginTransaction() {
     IAttachment* att = attachment();
     StatusHolder h;
     try {
-        m_tra = att->startTransaction(&h.st, 0, nullptr);
+        m_tra.reset(att->startTransaction(&h.st, 0, nullptr));
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -590,11 +718,10 @@ void Connection::beginTransaction() {
 void Connection::commit() {
     if (!m_tra)
         return;
-    ITransaction* tra = m_tra;
     StatusHolder h;
     try {
-        tra->commit(&h.st);
-        m_tra = nullptr;
+        m_tra->commit(&h.st);
+        m_tra.disown(); // committing ended it
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -603,18 +730,30 @@ void Connection::commit() {
 void Connection::rollback() {
     if (!m_tra)
         return;
-    ITransaction* tra = m_tra;
-    m_tra = nullptr;
+    engine::Owned<ITransaction> tra(m_tra.disown());
     StatusHolder h;
     try {
         tra->rollback(&h.st);
+        tra.disown(); // rolling back ended it
     } catch (const FbException& e) {
         rethrow(e);
     }
 }
 
 bool Connection::inTransaction() const {
-    return m_tra != nullptr;
+    return bool(m_tra);
+}
+
+Transaction::~Transaction() {
+    if (m_done)
+        return;
+    try {
+        m_con.rollback();
+    } catch (const AppError& e) {
+        qWarning().noquote() << "Rollback of an unfinished step failed:" << e.message();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Rollback of an unfinished step failed:" << e.what();
+    }
 }
 
 namespace {
@@ -660,9 +799,10 @@ void Connection::createDatabase(const QString& path, const QString& userName, co
 
     IMaster* m = master(clientLibrary);
     StatusHolder h;
-    IAttachment* att = nullptr;
+    engine::Owned<IAttachment> att;
     try {
-        IXpbBuilder* dpb = m->getUtilInterface()->getXpbBuilder(&h.st, IXpbBuilder::DPB, nullptr, 0);
+        engine::Owned<IXpbBuilder> dpb(
+            m->getUtilInterface()->getXpbBuilder(&h.st, IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(&h.st, isc_dpb_user_name, userName.toUtf8().constData());
         if (!password.isEmpty())
             dpb->insertString(&h.st, isc_dpb_password, password.toUtf8().constData());
@@ -671,28 +811,32 @@ void Connection::createDatabase(const QString& path, const QString& userName, co
         dpb->insertInt(&h.st, isc_dpb_sql_dialect, 3);
         dpb->insertInt(&h.st, isc_dpb_page_size, 8192);
         const QByteArray p = QFile::encodeName(path);
-        att = m->getDispatcher()->createDatabase(&h.st, p.constData(), dpb->getBufferLength(&h.st),
-                                                 dpb->getBuffer(&h.st));
-        dpb->dispose();
+        att.reset(m->getDispatcher()->createDatabase(&h.st, p.constData(), dpb->getBufferLength(&h.st),
+                                                     dpb->getBuffer(&h.st)));
         for (const QString& stmt : schemaStatements(script)) {
             if (stmt.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
                 continue;
             // DDL commits statement by statement so later ones see earlier objects.
-            ITransaction* tra = att->startTransaction(&h.st, 0, nullptr);
-            att->execute(&h.st, tra, 0, stmt.toUtf8().constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
-                         nullptr);
+            engine::Owned<ITransaction> tra(att->startTransaction(&h.st, 0, nullptr));
+            att->execute(&h.st, tra.get(), 0, stmt.toUtf8().constData(), SQL_DIALECT_V6, nullptr, nullptr,
+                         nullptr, nullptr);
             tra->commit(&h.st);
+            tra.disown(); // committing ended it
         }
         att->detach(&h.st);
+        att.disown(); // detaching ended it
     } catch (const FbException& e) {
-        const QString text = statusText(e.getStatus());
+        const DbError error = engineError(e);
         if (att) {
             try {
                 StatusHolder h2;
                 att->dropDatabase(&h2.st);
-            } catch (...) {
+                att.disown(); // dropping ended it
+            } catch (const FbException& e2) {
+                qWarning().noquote() << "Removing the half-made database failed:"
+                                     << statusText(e2.getStatus());
             }
         }
-        throw DbError(text);
+        throw error;
     }
 }

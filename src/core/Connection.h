@@ -6,13 +6,47 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <utility>
 
 namespace Firebird {
 class IAttachment;
 class ITransaction;
-class IStatement;
-class IMessageMetadata;
 } // namespace Firebird
+
+namespace engine {
+// Owns one engine interface and lets it go when dropped, so an exception leaks nothing. Calls that end
+// an interface themselves on success (commit, detach, close, free) are followed by disown().
+template <class T> class Owned {
+public:
+    Owned() = default;
+    explicit Owned(T* p) : m_p(p) {}
+    ~Owned() { reset(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Owned(Owned&& o) noexcept : m_p(o.disown()) {}
+    Owned& operator=(Owned&& o) noexcept {
+        if (this != &o)
+            reset(o.disown());
+        return *this;
+    }
+
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    T* disown() { return std::exchange(m_p, nullptr); }
+    void reset(T* p = nullptr) {
+        if (T* old = std::exchange(m_p, p)) {
+            if constexpr (requires { old->dispose(); })
+                old->dispose(); // builders and status vectors are disposed, not counted
+            else
+                old->release();
+        }
+    }
+
+private:
+    T* m_p = nullptr;
+};
+} // namespace engine
 
 // What a result column is, as the engine describes it.
 struct FieldInfo {
@@ -75,8 +109,11 @@ public:
     void close();
     bool isOpen() const;
 
+    // Parameters by name, e.g. con.execute(sql, {{"pnam", 2017}, {"pthang", "09/2017"}}).
     QueryResult query(const QString& namedSql, const Params& params = {});
     void execute(const QString& namedSql, const Params& params = {});
+    // The first column of the first row; invalid when there is no row.
+    QVariant scalar(const QString& namedSql, const Params& params = {});
     // Runs a statement without parameter translation (for "execute block").
     void executeRaw(const QString& sql);
     // Draws count consecutive values from GEN_ID; returns the first one.
@@ -99,22 +136,18 @@ private:
     Firebird::IAttachment* attachment();
 
     QString m_database, m_clientLibrary, m_user = QStringLiteral("SYSDBA"), m_password;
-    Firebird::IAttachment* m_att = nullptr;
-    Firebird::ITransaction* m_tra = nullptr; // explicit transaction, when one is open
+    engine::Owned<Firebird::IAttachment> m_att;
+    engine::Owned<Firebird::ITransaction> m_tra; // the open transaction, explicit or for one statement
 };
 
 // Scoped transaction for one bulk step: commits on commit(), rolls back otherwise.
 class Transaction {
 public:
     explicit Transaction(Connection& con) : m_con(con) { m_con.beginTransaction(); }
-    ~Transaction() {
-        if (!m_done) {
-            try {
-                m_con.rollback();
-            } catch (...) {
-            }
-        }
-    }
+    // A rollback that fails here cannot be reported to anyone but the log.
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
     void commit() {
         m_con.commit();
         m_done = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <stdexcept>
 
 // Every failure that a handler may show to the user: its text is what the error box says.
@@ -14,14 +15,34 @@ private:
     QString m_message;
 };
 
-// A failure reported by the database engine, with the engine's own text.
+// A failure reported by the database engine, with the engine's own text and its status codes.
 class DbError : public AppError {
 public:
-    explicit DbError(const QString& message, int sqlCode = 0) : AppError(message), m_sqlCode(sqlCode) {}
-    int sqlCode() const { return m_sqlCode; }
+    // The engine's ISC status codes (gds codes) this program reacts to.
+    static constexpr int kDeadlock = 335544336;      // isc_deadlock
+    static constexpr int kLockConflict = 335544345;  // isc_lock_conflict
+    static constexpr int kLockTimeout = 335544510;   // isc_lock_timeout
+    static constexpr int kAlreadyOpened = 335545107; // isc_already_opened: another engine instance has it
+
+    // gdsCodes: every isc_arg_gds code of the engine's status vector, the primary one first.
+    explicit DbError(const QString& message, QVector<int> gdsCodes = {})
+        : AppError(message), m_gdsCodes(std::move(gdsCodes)) {}
+
+    // The primary ISC status code; 0 when the failure did not come from the engine.
+    int gdsCode() const { return m_gdsCodes.value(0); }
+    const QVector<int>& gdsCodes() const { return m_gdsCodes; }
+    bool hasGdsCode(int code) const { return m_gdsCodes.contains(code); }
+
+    // Another program (another engine instance) holds the database file, or a lock on it cannot be had.
+    bool isDatabaseBusy() const {
+        for (int code : {kAlreadyOpened, kLockConflict, kLockTimeout, kDeadlock})
+            if (hasGdsCode(code))
+                return true;
+        return false;
+    }
 
 private:
-    int m_sqlCode;
+    QVector<int> m_gdsCodes;
 };
 
 // A text that should have been a number or a date.

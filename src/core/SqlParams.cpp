@@ -55,29 +55,37 @@ PositionalSql toPositional(const QString& text) {
     return out;
 }
 
+Params::Params(std::initializer_list<std::pair<QString, QVariant>> values) {
+    for (const auto& [name, value] : values)
+        set(name, value);
+}
+
 void Params::set(const QString& name, const QVariant& value) {
-    const QString key = name.toUpper();
+    const QString k = key(name);
     for (auto& item : m_items) {
-        if (item.first == key) {
+        if (item.first == k) {
             item.second = value;
             return;
         }
     }
-    m_items.emplace_back(key, value);
+    m_items.emplace_back(k, value);
 }
 
 QVariant Params::value(const QString& name) const {
-    const QString key = name.toUpper();
+    return valueOfKey(key(name));
+}
+
+QVariant Params::valueOfKey(const QString& normalized) const {
     for (const auto& item : m_items)
-        if (item.first == key)
+        if (item.first == normalized)
             return item.second;
     return {};
 }
 
 bool Params::contains(const QString& name) const {
-    const QString key = name.toUpper();
+    const QString k = key(name);
     for (const auto& item : m_items)
-        if (item.first == key)
+        if (item.first == k)
             return true;
     return false;
 }

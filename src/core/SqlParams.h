@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 // SQL text with ":name" parameters rewritten to positional "?" markers.
@@ -17,10 +19,19 @@ PositionalSql toPositional(const QString& namedSql);
 // Named parameter values, looked up without regard to case.
 class Params {
 public:
+    Params() = default;
+    // con.execute(sql, {{"pnam", 2017}, {"pthang", "09/2017"}})
+    Params(std::initializer_list<std::pair<QString, QVariant>> values);
+
     void set(const QString& name, const QVariant& value);
     QVariant value(const QString& name) const;
     bool contains(const QString& name) const;
     void clear() { m_items.clear(); }
+
+    // The form a name is stored and compared in; a statement normalises its names once when prepared.
+    static QString key(const QString& name) { return name.toUpper(); }
+    // Value under an already normalised name; invalid when absent.
+    QVariant valueOfKey(const QString& key) const;
 
 private:
     std::vector<std::pair<QString, QVariant>> m_items; // names kept upper case

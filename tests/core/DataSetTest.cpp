@@ -1,18 +1,23 @@
 #include "core/DataSet.h"
-#include "../support/TestApp.h"
+#include "../support/TestData.h"
+#include "../support/TestDatabase.h"
 #include "core/DbError.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 class DataSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app = std::make_unique<TestApp>(false);
+        app = std::make_unique<TestDatabase>();
+        // Identifiers 1, 2, 3: the fresh database's sequence starts at 1.
+        TestData data(app->con());
         for (int i = 1; i <= 3; ++i)
-            app->exec(QString("insert into KHOI_LOP (ID, STT, KHOI) values (%1, %1, 'K%1')").arg(i));
+            ASSERT_EQ(data.add(TestData::GradeLevel{.stt = i, .khoi = QString("K%1").arg(i)}), i);
         ds = std::make_unique<DataSet>(&app->con());
         ds->setSQL("select * from KHOI_LOP order by STT");
     }
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<TestDatabase> app;
     std::unique_ptr<DataSet> ds;
 };
 } // namespace
@@ -114,7 +119,7 @@ TEST_F(DataSetTest, RefreshPostsChangedRowDropsUnchangedAndKeepsPosition) {
     ds->open();
     ds->next();
     ds->setValue("KHOI", QString("Đổi"));
-    app->exec("insert into KHOI_LOP (ID, STT, KHOI) values (4, 0, 'K0')"); // sorts first
+    TestData(app->con()).add(TestData::GradeLevel{.stt = 0, .khoi = "K0"}); // sorts first
     ds->refresh();
     EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 2").toString(), QString("Đổi"));
     EXPECT_EQ(ds->value("ID").toLongLong(), 2);
@@ -136,13 +141,13 @@ TEST_F(DataSetTest, FailedPostKeepsTheRowPending) {
 }
 
 TEST_F(DataSetTest, DeleteAndJoinedQueryWritesFirstTable) {
-    app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (20, 2017, 1, 'A')");
+    const qint64 lop = TestData(app->con()).add(TestData::SchoolClass{.grade = 1, .lop = "A"});
     DataSet j(&app->con());
     j.setSQL("select l.ID, l.LOP, k.KHOI from LOP_HOC l join KHOI_LOP k on k.ID = l.ID_KHOI_LOP");
     j.open();
     j.setValue("LOP", QString("B"));
     j.post();
-    EXPECT_EQ(app->scalar("select LOP from LOP_HOC where ID = 20").toString(), QString("B"));
+    EXPECT_EQ(app->scalar("select LOP from LOP_HOC where ID = :id", {{"id", lop}}).toString(), QString("B"));
     EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 1").toString(), QString("K1"));
     j.remove();
     EXPECT_EQ(app->count("LOP_HOC"), 0);

@@ -1,6 +1,10 @@
-#include "../support/TestApp.h"
+#include "../support/TestDatabase.h"
 #include "core/DataSet.h"
 #include "core/DbError.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +14,8 @@ namespace {
 // A database with no main window: core-level checks.
 class DbTest : public ::testing::Test {
 protected:
-    void SetUp() override { app = std::make_unique<TestApp>(false); }
-    std::unique_ptr<TestApp> app;
+    void SetUp() override { app = std::make_unique<TestDatabase>(); }
+    std::unique_ptr<TestDatabase> app;
     Connection& con() { return app->con(); }
 };
 } // namespace
@@ -155,7 +159,8 @@ TEST(Database, MissingFileIsAnError) {
 }
 
 TEST_F(DbTest, NamesSortTheVietnameseWay) {
-    const QStringList names = {"Vũ Thị Giang", "Đặng Quốc Huy", "Nguyễn Văn An", "Ngô Thị Ngọc", "Bùi Thị Lan"};
+    const QStringList names = {"Vũ Thị Giang", "Đặng Quốc Huy", "Nguyễn Văn An", "Ngô Thị Ngọc",
+                               "Bùi Thị Lan"};
     qint64 id = 1;
     for (const QString& n : names) {
         Params p;
@@ -166,5 +171,6 @@ TEST_F(DbTest, NamesSortTheVietnameseWay) {
     QStringList sorted;
     for (const Row& r : con().query("select HO_TEN from DSHS order by HO_TEN").rows)
         sorted << r[0].toString();
-    EXPECT_EQ(sorted, (QStringList{"Bùi Thị Lan", "Đặng Quốc Huy", "Ngô Thị Ngọc", "Nguyễn Văn An", "Vũ Thị Giang"}));
+    EXPECT_EQ(sorted,
+              (QStringList{"Bùi Thị Lan", "Đặng Quốc Huy", "Ngô Thị Ngọc", "Nguyễn Văn An", "Vũ Thị Giang"}));
 }

@@ -1,37 +1,36 @@
 #include "core/SqlParams.h"
+#include "../support/TestDatabase.h"
+#include "core/DbError.h"
 
 #include <gtest/gtest.h>
 
-TEST(NamedParameters, TranslatedToMarkers) {
+// What the engine receives: markers only where a name stands in the statement itself, never inside
+// literals, quoted identifiers or comments; each name's value wherever the name appears.
+TEST(NamedParameters, OnlyNamesOutsideLiteralsAndCommentsTakeValues) {
+    TestDatabase db;
     struct Case {
-        QString in;
         QString sql;
-        QStringList names;
+        Row expected;
     };
     const Case cases[] = {
-        {"select * from T where NAM = :pnam", "select * from T where NAM = ?", {"pnam"}},
-        {"update T set A = :x, B = :X where ID = :Old_ID",
-         "update T set A = ?, B = ? where ID = ?",
-         {"x", "X", "Old_ID"}},
-        {"select ':no' from T where A = :a", "select ':no' from T where A = ?", {"a"}},
-        {"select 'it''s :no' from T where A=:a", "select 'it''s :no' from T where A=?", {"a"}},
-        {"select 1 /* :c */ from T -- :d\nwhere A = :e",
-         "select 1 /* :c */ from T -- :d\nwhere A = ?",
-         {"e"}},
-        {"select \"x:y\" from T", "select \"x:y\" from T", {}},
+        {"select cast(:a as integer), ':no' from rdb$database", {qint64(7), QString(":no")}},
+        {"select 'it''s :no', cast(:a as integer) from rdb$database", {QString("it's :no"), qint64(7)}},
+        {"select cast(:a as integer) /* :c */ from rdb$database -- :d\n", {qint64(7)}},
+        {"select cast(:A as integer) + cast(:a as integer) as \"x:y\" from rdb$database", {qint64(14)}},
+        {"select cast(:a as varchar(5)) || cast(:b as varchar(5)) from rdb$database", {QString("7-b")}},
     };
     for (const Case& c : cases) {
-        const PositionalSql p = toPositional(c.in);
-        EXPECT_EQ(p.sql, c.sql) << c.in.toStdString();
-        EXPECT_EQ(p.names, c.names) << c.in.toStdString();
+        const QueryResult r = db.query(c.sql, {{"a", 7}, {"B", "-b"}});
+        ASSERT_EQ(r.rows.size(), 1) << c.sql.toStdString();
+        EXPECT_EQ(r.rows[0], c.expected) << c.sql.toStdString();
     }
+    EXPECT_EQ(db.query("select 1 as \"x:y\" from rdb$database").fields.value(0).name, QString("x:y"));
 }
 
 TEST(NamedParameters, ValuesMatchWithoutCase) {
-    Params p;
-    p.set(QStringLiteral("pNam"), 2017);
-    p.set(QStringLiteral("PNAM"), 2018);
+    Params p{{"pNam", 2017}, {"PNAM", 2018}, {"thang", "09/2017"}};
     EXPECT_EQ(p.value(QStringLiteral("pnam")).toInt(), 2018);
     EXPECT_TRUE(p.contains(QStringLiteral("Pnam")));
+    EXPECT_EQ(p.value(QStringLiteral("THANG")).toString(), QString("09/2017"));
     EXPECT_FALSE(p.value(QStringLiteral("other")).isValid());
 }

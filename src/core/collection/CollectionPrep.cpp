@@ -11,17 +11,17 @@
 namespace {
 
 // Student rows of the month in classes of the school year, and billed items of the month.
-const char* const kStudentsOfYear =
+constexpr char kStudentsOfYear[] =
     "s.THANG = :pthang and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
-const char* const kBilledItems =
+constexpr char kBilledItems[] =
     "k.DANH_DAU = :C and k.THANG = :pthang and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = :pnam)";
 
 // Appended to THANG where the item's or the student's own index is the better path: the engine would
 // otherwise intersect it with the month index, reading the whole month for every item.
-const QString kNoIndex = QStringLiteral("|| ''");
+constexpr char kNoIndex[] = "|| ''";
 
-QString sql(const char* text) {
-    return QString::fromLatin1(text);
+QLatin1String sql(const char* text) {
+    return QLatin1String(text);
 }
 
 // SQL compares text with trailing blanks ignored; the pivot's lookups by code must do the same.
@@ -40,12 +40,7 @@ CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
     : m_con(con), m_nam(nam), m_thang(thang) {}
 
 Params CollectionPrep::params() const {
-    Params p;
-    p.set(QStringLiteral("pthang"), m_thang);
-    p.set(QStringLiteral("pnam"), m_nam);
-    p.set(QStringLiteral("C"), QStringLiteral("C"));
-    p.set(QStringLiteral("K"), QStringLiteral("K"));
-    return p;
+    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", QStringLiteral("C")}, {"K", QStringLiteral("K")}};
 }
 
 void CollectionPrep::removeLinesOfUnlistedStudents() {
@@ -72,7 +67,7 @@ void CollectionPrep::removeLinesOfUnlistedStudents() {
         if (!del)
             del = std::make_unique<PreparedStatement>(
                 m_con, QStringLiteral("delete from DS_THU where ID_DSHS = :pID and THANG %1 = :pthang")
-                           .arg(kNoIndex));
+                           .arg(sql(kNoIndex)));
         del->params() = p;
         del->setParam(QStringLiteral("pID"), r[0].toLongLong());
         del->execute();
@@ -184,7 +179,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
         QStringLiteral("select k.ID, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM from DSKT k join DMKT m on m.ID = "
                        "k.ID_DMKT where k.THANG = :pthang and m.NAM = :pnam"),
         p);
-    const QString ofItem = QStringLiteral(" where ID_DSKT = :pID and THANG %1 = :pthang").arg(kNoIndex);
+    const QString ofItem = QStringLiteral(" where ID_DSKT = :pID and THANG %1 = :pthang").arg(sql(kNoIndex));
     PreparedStatement noSessions(m_con, QStringLiteral("update DS_THU set SO_BUOI = null") + ofItem +
                                             QStringLiteral(" and SO_BUOI is not null"));
     PreparedStatement noDeduction(m_con, QStringLiteral("update DS_THU set GIAM_TRU = null") + ofItem +
@@ -223,7 +218,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
                                           "t.THANG %1 = :pthang and t.GIAM_TRU is null and exists (select 1 "
                                           "from DSHS s where s.ID = t.ID_DSHS and s.THANG = :pthang and "
                                           "coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
-                               .arg(kNoIndex));
+                               .arg(sql(kNoIndex)));
     std::unique_ptr<PreparedStatement> upd;
     for (const Row& k : items.rows) {
         if (k[3].toString() != QLatin1String("C"))
@@ -239,7 +234,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
                 "select t.ID, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, s.MIEN_GIAM from DS_THU t join DSHS s "
                 "on s.ID = t.ID_DSHS where t.ID_DSKT = :pID and t.THANG %1 = :pthang and s.THANG = "
                 ":pthang and (t.GIAM_TRU = 0 or t.GIAM_TRU is null)%2")
-                .arg(kNoIndex,
+                .arg(sql(kNoIndex),
                      computed ? QStringLiteral(" and not (coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
                               : QString()),
             q);
@@ -272,7 +267,7 @@ void CollectionPrep::copyAmounts() {
     PreparedStatement upd(m_con,
                           QStringLiteral("update DS_THU set SO_TIEN = :tien where ID_DSKT = :pID and THANG "
                                          "%1 = :pthang and SO_TIEN is distinct from :tien")
-                              .arg(kNoIndex));
+                              .arg(sql(kNoIndex)));
     for (const Row& k : items.rows) {
         upd.params() = p;
         upd.setParam(QStringLiteral("tien"), k[1].isNull() ? 0 : k[1].toLongLong());
@@ -428,17 +423,81 @@ qint64 reductionPercent(const QVariant& mienGiam) {
     return qint64(std::nearbyint(v)); // the default rounding mode sends halves to the even neighbour
 }
 
+namespace {
+
+// An unsigned 128-bit number in four 32-bit limbs, most significant first: enough for p x a x b, written
+// out so that every compiler takes it.
+struct Wide {
+    quint32 limb[4] = {0, 0, 0, 0};
+
+    explicit Wide(quint64 v) {
+        limb[2] = quint32(v >> 32);
+        limb[3] = quint32(v);
+    }
+    // Multiplies in place; false when the product needs more than 128 bits.
+    bool multiplyBy(quint64 m) {
+        const quint64 parts[2] = {m >> 32, m & 0xffffffffu};
+        quint32 out[6] = {0, 0, 0, 0, 0, 0}; // 192 bits, most significant first
+        for (int j = 1; j >= 0; --j) {
+            quint64 carry = 0;
+            for (int i = 3; i >= 0; --i) {
+                const int at = i + j + 1;
+                const quint64 t = quint64(limb[i]) * parts[j] + out[at] + carry;
+                out[at] = quint32(t);
+                carry = t >> 32;
+            }
+            out[j] = quint32(out[j] + carry);
+        }
+        if (out[0] != 0 || out[1] != 0)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            limb[i] = out[i + 2];
+        return true;
+    }
+    // Divides in place; returns the remainder.
+    quint32 divideBy(quint32 d) {
+        quint64 rest = 0;
+        for (quint32& l : limb) {
+            const quint64 cur = (rest << 32) | l;
+            l = quint32(cur / d);
+            rest = cur % d;
+        }
+        return quint32(rest);
+    }
+    // Only when the two upper limbs are empty.
+    bool fitsIn64() const { return limb[0] == 0 && limb[1] == 0; }
+    quint64 low64() const { return (quint64(limb[2]) << 32) | limb[3]; }
+    bool isOdd() const { return (limb[3] & 1u) != 0; }
+    void increment() {
+        for (int i = 3; i >= 0; --i)
+            if (++limb[i] != 0)
+                break;
+    }
+};
+
+quint64 magnitude(qint64 v) {
+    return v < 0 ? quint64(0) - quint64(v) : quint64(v);
+}
+
+} // namespace
+
 qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b) {
-    const __int128 num = __int128(percent) * a * b;
-    __int128 q = num / 100;
-    const __int128 r = num % 100;
-    const int sign = num < 0 ? -1 : 1;
-    const __int128 twice = (r < 0 ? -r : r) * 2;
-    if (twice > 100 || (twice == 100 && (q % 2 != 0)))
-        q += sign;
-    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
-        throw ConversionError(QStringLiteral("Số tiền giảm trừ vượt quá giới hạn."));
-    return qint64(q);
+    const auto tooLarge = [] {
+        return ConversionError(QStringLiteral("Số tiền giảm trừ vượt quá giới hạn."));
+    };
+    const bool negative = ((percent < 0) != (a < 0)) != (b < 0);
+    // Rounding works on the magnitude: halves go to the even neighbour whatever the sign.
+    Wide q(magnitude(percent));
+    if (!q.multiplyBy(magnitude(a)) || !q.multiplyBy(magnitude(b)))
+        throw tooLarge();
+    const quint32 r = q.divideBy(100);
+    if (r * 2 > 100 || (r * 2 == 100 && q.isOdd()))
+        q.increment(); // q is at most (2^128 - 1) / 100 here: no carry out of 128 bits
+    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    if (!q.fitsIn64() || q.low64() > limit)
+        throw tooLarge();
+    const quint64 m = q.low64();
+    return negative ? qint64(quint64(0) - m) : qint64(m);
 }
 
 QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant& soBuoi,

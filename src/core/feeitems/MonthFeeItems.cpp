@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QtNumeric>
 #include <limits>
 
 quint16 tinhsobuoi(quint16 nam, quint16 thang) {
@@ -20,35 +21,34 @@ quint16 tinhsobuoi(quint16 nam, quint16 thang) {
 
 namespace MonthFeeItems {
 
-const char* const qDSKT_SQL =
-    "select b.id, a.ten_kt, b.so_buoi, b.so_tien, b.tien_kt, b.danh_dau, b.id_dmkt id2 from dmkt a, dskt b "
-    "where (b.thang = :pthang) and (b.nam = :pnam) and (a.id = b.id_dmkt) order by a.ma_kt";
-
-const char* const qCheck_SQL = "select SO_BUOI from DMKT where ID = :pID";
-
 namespace {
 
 // Catalogue items of the year without a row in the month.
-const char* const qDMKT_missing =
+constexpr char qDMKT_missing[] =
     "select * from dmkt where (nam = :pnam) and ID not in (select ID_DMKT from DSKT where nam = :pnam and "
     "thang = :pthang) order by MA_KT";
 
-const char* const insertRow =
+constexpr char insertRow[] =
     "insert into DSKT(ID,ID_DMKT,NAM,THANG,DANH_DAU) values (:ID,:ID_DMKT,:NAM,:THANG,:DANH_DAU)";
 
 // Per-session items of the year: sessions where the month has none.
-const char* const setSessions =
+constexpr char setSessions[] =
     "update DSKT set SO_BUOI = :pSO_BUOI where NAM = :pNam and thang = :pthang and (SO_BUOI is null or "
     "SO_BUOI = 0) and ID_DMKT in (select ID from DMKT where NAM = :pNam and SO_BUOI = 'C')";
 
 // Flat items of the year never carry sessions.
-const char* const clearSessions =
+constexpr char clearSessions[] =
     "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and ID_DMKT in (select ID from "
     "DMKT where NAM = :pNam and SO_BUOI = 'K')";
 
 // The amount of the item's previous-month row with the greatest ID; 0 without one. Only rows that the
 // month's list shows (their catalogue item exists) are touched.
-const char* const carryAmounts =
+// Rows left without a flag, in every month.
+constexpr char kDeleteUnflagged[] = "delete from dskt where DANH_DAU is null";
+
+constexpr char kWriteFeeAmount[] = "update DSKT set TIEN_KT = :pTien where ID = :pID";
+
+constexpr char carryAmounts[] =
     "update DSKT d set SO_TIEN = coalesce((select first 1 p.SO_TIEN from DSKT p where p.THANG = :pthangtruoc "
     "and p.ID_DMKT = d.ID_DMKT order by p.ID desc), 0) where d.THANG = :pthang and d.NAM = :pnam and "
     "(d.SO_TIEN is null or d.SO_TIEN = 0) and exists (select 1 from DMKT a where a.ID = d.ID_DMKT)";
@@ -62,11 +62,9 @@ void prepare(Connection& con, int nam, const QString& thang) {
     const QString truoc = lastmonth(thang);
 
     Transaction tr(con);
-    Params p;
-    p.set(QStringLiteral("pnam"), nam);
-    p.set(QStringLiteral("pthang"), thang);
+    const Params p{{"pnam", nam}, {"pthang", thang}};
 
-    const QueryResult missing = con.query(QString::fromLatin1(qDMKT_missing), p);
+    const QueryResult missing = con.query(qDMKT_missing, p);
     const int n = int(missing.rows.size());
     if (n > 0) {
         int idCol = -1;
@@ -75,7 +73,7 @@ void prepare(Connection& con, int nam, const QString& thang) {
                 idCol = i;
         // Items get their identifiers from the last one to the first, one block for all.
         const qint64 first = con.drawIds(n);
-        PreparedStatement ins(con, QString::fromLatin1(insertRow));
+        PreparedStatement ins(con, insertRow);
         for (int i = n - 1; i >= 0; --i) {
             ins.setParam(QStringLiteral("ID"), first + (n - 1 - i));
             ins.setParam(QStringLiteral("ID_DMKT"), missing.rows[i].value(idCol));
@@ -88,18 +86,18 @@ void prepare(Connection& con, int nam, const QString& thang) {
 
     Params s = p;
     s.set(QStringLiteral("pSO_BUOI"), int(sessions));
-    con.execute(QString::fromLatin1(setSessions), s);
-    con.execute(QString::fromLatin1(clearSessions), p);
+    con.execute(setSessions, s);
+    con.execute(clearSessions, p);
 
     Params c = p;
     c.set(QStringLiteral("pthangtruoc"), truoc);
-    con.execute(QString::fromLatin1(carryAmounts), c);
+    con.execute(carryAmounts, c);
 
     tr.commit();
 }
 
 void removeUnflagged(Connection& con) {
-    con.execute(QStringLiteral("delete from dskt where DANH_DAU is null"));
+    con.execute(kDeleteUnflagged);
 }
 
 namespace {
@@ -158,7 +156,7 @@ qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession
         return tien;
     const qint64 buoi = sessionsOf(soBuoi);
     qint64 result = 0;
-    if (__builtin_mul_overflow(tien, buoi, &result))
+    if (qMulOverflow(tien, buoi, &result))
         throw ConversionError(QStringLiteral("Tiền của khoản thu quá lớn: %1 × %2 buổi.")
                                   .arg(QLocale(QLocale::Vietnamese).toString(tien))
                                   .arg(buoi));
@@ -166,10 +164,7 @@ qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession
 }
 
 void writeFeeAmount(Connection& con, const QVariant& id, qint64 tien) {
-    Params p;
-    p.set(QStringLiteral("pTien"), tien);
-    p.set(QStringLiteral("pID"), id);
-    con.execute(QStringLiteral("update DSKT set TIEN_KT = :pTien where ID = :pID"), p);
+    con.execute(kWriteFeeAmount, {{"pTien", tien}, {"pID", id}});
 }
 
 } // namespace MonthFeeItems

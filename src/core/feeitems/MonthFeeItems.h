@@ -12,9 +12,11 @@ quint16 tinhsobuoi(quint16 nam, quint16 thang);
 namespace MonthFeeItems {
 
 // The month's list, in catalogue code order; ID2 is the catalogue item.
-extern const char* const qDSKT_SQL;
+inline constexpr char qDSKT_SQL[] =
+    "select b.id, a.ten_kt, b.so_buoi, b.so_tien, b.tien_kt, b.danh_dau, b.id_dmkt id2 from dmkt a, dskt b "
+    "where (b.thang = :pthang) and (b.nam = :pnam) and (a.id = b.id_dmkt) order by a.ma_kt";
 // The catalogue flag of one item (:pID).
-extern const char* const qCheck_SQL;
+inline constexpr char qCheck_SQL[] = "select SO_BUOI from DMKT where ID = :pID";
 
 // Brings the month's rows in line with the catalogue of the year, as one transaction:
 // a row, not billed, for every catalogue item of the year that has none in the month; the weekday

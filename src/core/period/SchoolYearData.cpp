@@ -2,8 +2,18 @@
 
 #include "core/Calendar.h"
 
+namespace {
+constexpr char kSelectYears[] = "select nam from nam_hoc";
+constexpr char kInsertYear[] =
+    "insert into nam_hoc(nam,nam2,thang1,thang2) values (:pnam,:pnam2,:pthang1,:pthang2)";
+constexpr char kUpdateYear[] =
+    "update nam_hoc set nam2 = :pnam2, thang1 = :pthang1, thang2 = :pthang2 where nam = :pnam";
+constexpr char kDeleteMonthsOfYear[] = "delete from THANG where nam = :pnam";
+constexpr char kInsertMonth[] = "insert into THANG(ID,NAM,STT,THANG) values (:pID,:pNam,:pSTT,:pTHANG)";
+} // namespace
+
 SchoolYearData::SchoolYearData(Connection& con) : qSelAll(&con), m_con(con) {
-    qSelAll.setSQL(QStringLiteral("select nam from nam_hoc"));
+    qSelAll.setSQL(kSelectYears);
     qSelAll.setReadOnly(true);
 }
 
@@ -26,33 +36,21 @@ void SchoolYearData::create(const QString& nam1, const QString& nam2, const QStr
               iThang2 = StrToInt(thang2);
 
     Transaction tr(m_con);
-    QString SQL1 =
-        QStringLiteral("insert into nam_hoc(nam,nam2,thang1,thang2) values (:pnam,:pnam2,:pthang1,:pthang2)");
-    if (yearExists(iNam1))
-        SQL1 = QStringLiteral(
-            "update nam_hoc set nam2 = :pnam2, thang1 = :pthang1, thang2 = :pthang2 where nam = :pnam");
-    Params p;
-    p.set(QStringLiteral("pnam"), nam1);
-    p.set(QStringLiteral("pnam2"), nam2);
-    p.set(QStringLiteral("pthang1"), thang1);
-    p.set(QStringLiteral("pthang2"), thang2);
-    m_con.execute(SQL1, p);
+    const char* SQL1 = yearExists(iNam1) ? kUpdateYear : kInsertYear;
+    m_con.execute(SQL1, {{"pnam", nam1}, {"pnam2", nam2}, {"pthang1", thang1}, {"pthang2", thang2}});
     indexTHANG(iNam1, iNam2, iThang1, iThang2);
     tr.commit();
 }
 
 void SchoolYearData::indexTHANG(int nam1, int nam2, int thang1, int thang2) {
-    Params del;
-    del.set(QStringLiteral("pNam"), nam1);
-    m_con.execute(QStringLiteral("delete from THANG where nam = :pnam"), del);
+    m_con.execute(kDeleteMonthsOfYear, {{"pNam", nam1}});
 
     const int so_thang = (nam2 - nam1) * 12 + thang2 - thang1 + 1;
     if (so_thang <= 0)
         return;
     // One block of identifiers, in STT order.
     const qint64 firstId = m_con.drawIds(so_thang);
-    PreparedStatement SQLTHANG(
-        m_con, QStringLiteral("insert into THANG(ID,NAM,STT,THANG) values (:pID,:pNam,:pSTT,:pTHANG)"));
+    PreparedStatement SQLTHANG(m_con, kInsertMonth);
     QString thang = thangnam(thang1, nam1);
     for (int i = 1; i <= so_thang; ++i) {
         SQLTHANG.setParam(QStringLiteral("pID"), firstId + i - 1);

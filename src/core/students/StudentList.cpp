@@ -4,29 +4,6 @@
 
 namespace studentlist {
 
-const QString kListSql =
-    QStringLiteral("Select * from DSHS where ID_LOP = :pID and THANG = :pTHANG order by HO_TEN");
-
-const QString kInsertSql =
-    QStringLiteral("INSERT INTO DSHS\n"
-                   "  (ID, ID_LOP, THANG, HO_TEN, MSHS, NGAY_SINH, MIEN_GIAM, THOI_HOC)\n"
-                   "VALUES\n"
-                   "  (:ID, :ID_LOP, :THANG, :HO_TEN, :MSHS, :NGAY_SINH, :MIEN_GIAM, :THOI_HOC)");
-
-const QString kUpdateSql =
-    QStringLiteral("UPDATE DSHS\n"
-                   "SET\n"
-                   "  ID = :ID, ID_LOP = :ID_LOP, THANG = :THANG, HO_TEN = :HO_TEN, MSHS = :MSHS, "
-                   "NGAY_SINH = :NGAY_SINH, MIEN_GIAM = :MIEN_GIAM, THOI_HOC = :THOI_HOC\n"
-                   "WHERE\n"
-                   "  ID = :Old_ID");
-
-const QString kDeleteSql = QStringLiteral("DELETE FROM DSHS\n"
-                                          "WHERE\n"
-                                          "  ID = :Old_ID");
-
-const QString kCleanUpSql = QStringLiteral("delete from DSHS where HO_TEN is null or HO_TEN = :blank");
-
 namespace {
 bool hasRow(Connection& con, const QString& sql, const Params& p) {
     return !con.query(sql, p).rows.isEmpty();
@@ -84,9 +61,7 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
 }
 
 void deleteNameless(Connection& con) {
-    Params p;
-    p.set(QStringLiteral("blank"), QString(QLatin1String("")));
-    con.execute(kCleanUpSql, p);
+    con.execute(kCleanUpSql, {{"blank", QString(QLatin1String(""))}});
 }
 
 QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& thang,

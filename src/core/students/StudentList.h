@@ -15,11 +15,29 @@ inline const QString kStillAtSchool = QStringLiteral("K");
 constexpr double kNoReduction = 0.0;
 
 // The list's own statements.
-extern const QString kListSql;    // the students of one class in one month, by name
-extern const QString kInsertSql;  // a new row
-extern const QString kUpdateSql;  // a changed row (by :Old_ID)
-extern const QString kDeleteSql;  // a deleted row
-extern const QString kCleanUpSql; // rows without a name, in every month and class
+// the students of one class in one month, by name
+inline constexpr char kListSql[] =
+    "Select * from DSHS where ID_LOP = :pID and THANG = :pTHANG order by HO_TEN";
+// a new row
+inline constexpr char kInsertSql[] =
+    "INSERT INTO DSHS\n"
+    "  (ID, ID_LOP, THANG, HO_TEN, MSHS, NGAY_SINH, MIEN_GIAM, THOI_HOC)\n"
+    "VALUES\n"
+    "  (:ID, :ID_LOP, :THANG, :HO_TEN, :MSHS, :NGAY_SINH, :MIEN_GIAM, :THOI_HOC)";
+// a changed row (by :Old_ID)
+inline constexpr char kUpdateSql[] =
+    "UPDATE DSHS\n"
+    "SET\n"
+    "  ID = :ID, ID_LOP = :ID_LOP, THANG = :THANG, HO_TEN = :HO_TEN, MSHS = :MSHS, "
+    "NGAY_SINH = :NGAY_SINH, MIEN_GIAM = :MIEN_GIAM, THOI_HOC = :THOI_HOC\n"
+    "WHERE\n"
+    "  ID = :Old_ID";
+// a deleted row
+inline constexpr char kDeleteSql[] = "DELETE FROM DSHS\n"
+                                     "WHERE\n"
+                                     "  ID = :Old_ID";
+// rows without a name, in every month and class
+inline constexpr char kCleanUpSql[] = "delete from DSHS where HO_TEN is null or HO_TEN = :blank";
 
 // What opening a month did.
 struct MonthStart {
