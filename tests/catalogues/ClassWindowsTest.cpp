@@ -74,12 +74,12 @@ TEST_F(Classes, OpensOnTheFirstGradeLevelWithOnlyItsClassesOfEveryYear) {
     EXPECT_EQ(w.windowTitle(), QString("Khai báo lớp học"));
     EXPECT_EQ(w.qKHOI_LOP->value("STT").toInt(), 1);
     EXPECT_EQ(ids(w.qLOP_HOC), QStringList({"201", "202", "205"}));
-    EXPECT_FALSE(w.GrdBaseDm->editing());
+    EXPECT_FALSE(w.grid()->editing());
     EXPECT_FALSE(w.cxGrid1->editing());
 
     // Choosing the second grade level in the upper grid lists its classes.
-    const QModelIndex second = w.GrdBaseDm->model()->index(1, 1);
-    QTest::mouseClick(w.GrdBaseDm->viewport(), Qt::LeftButton, {}, w.GrdBaseDm->visualRect(second).center());
+    const QModelIndex second = w.grid()->model()->index(1, 1);
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, w.grid()->visualRect(second).center());
     EXPECT_EQ(w.qKHOI_LOP->value("STT").toInt(), 2);
     EXPECT_EQ(ids(w.qLOP_HOC), QStringList({"203"}));
 }
@@ -111,9 +111,9 @@ TEST_F(Classes, AddingKeepsAClassWithANameOrAClassroom) {
             EXPECT_TRUE(d->cb->isEnabled());
             typeText(d->cxDBTextEdit1, QString::fromUtf8(c.phong));
             typeText(d->cxDBTextEdit2, QString::fromUtf8(c.lop));
-            click(c.accept ? d->btChapNhan : d->btHuyBo);
+            click(c.accept ? d->acceptButton() : d->cancelButton());
         });
-        press(w.DBQVNavigator1, NavigatorButton::Insert);
+        press(w.navigator(), NavigatorButton::Insert);
     }
     const QStringList rows =
         column(*app, "select NAM || ':' || ID_KHOI_LOP || ':' || coalesce(PHONG_HOC, '-') || "
@@ -134,9 +134,9 @@ TEST_F(Classes, ChangingAClassKeepsItsGradeLevel) {
         EXPECT_FALSE(d->rbKhai_bao->isEnabled());
         EXPECT_EQ(d->cxDBTextEdit2->text(), QString("A2"));
         retype(d->cxDBTextEdit2, "Lớp Chồi 2");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Edit);
+    press(w.navigator(), NavigatorButton::Edit);
     EXPECT_EQ(allClasses(), QStringList({"201:2017:101:P1:A1", "202:2017:101:P2:Lớp Chồi 2"}));
 }
 
@@ -155,9 +155,9 @@ TEST_F(Classes, PickingAnotherGradeLevelWhileAddingMovesOnlyTheNewClass) {
         EXPECT_EQ(d->cb->currentText(), QString("Mầm"));
         EXPECT_EQ(d->cxDBTextEdit1->text(), QString("P.9"));
         typeText(d->cxDBTextEdit2, "Lớp mới");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     ASSERT_NE(newId, 0);
     QStringList expected = before;
     expected << QString("%1:2017:102:P.9:Lớp mới").arg(newId);
@@ -179,14 +179,14 @@ TEST_F(Classes, SeveralClassesFromThreePastedLines) {
         EXPECT_FALSE(d->lbl2->isVisible());
         onDialog<ClassBatchDialog>([&](ClassBatchDialog* n) {
             EXPECT_EQ(n->windowTitle(), QString("Nhập nhiều lớp"));
-            EXPECT_FALSE(n->btHuyBo->isVisible());
+            EXPECT_FALSE(n->cancelButton()->isVisible());
             paste(n->dbGrid1, "1\tP.101\tLớp Hoa Sen\r\n1\tP.102\tLớp Hoa Mai\r\n2\tP.201\tLớp Chồi\r\n");
             EXPECT_EQ(app->count("NHAP_NHIEU_LOP"), 3);
-            click(n->btChapNhan);
+            click(n->acceptButton());
         });
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
     EXPECT_EQ(column(*app,
                      "select ID_KHOI_LOP || ':' || PHONG_HOC || ':' || LOP from LOP_HOC where NAM = 2017 "
@@ -213,7 +213,7 @@ TEST_F(Classes, DeletingAClassLeavesItsStudents) {
         "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, THOI_HOC) values (301, 201, '09/2017', 'An', 'K')");
     ClassCatalogue w(app->context());
     showActive(&w);
-    press(w.DBQVNavigator1, NavigatorButton::Delete);
+    press(w.navigator(), NavigatorButton::Delete);
     EXPECT_EQ(app->count("LOP_HOC"), 0);
     EXPECT_EQ(app->count("DSHS"), 1);
 }
@@ -252,7 +252,7 @@ TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
         ClassBatchDialog f(app->context());
         showActive(&f);
         paste(f.dbGrid1, "1\tP3\tC");
-        click(f.btChapNhan); // accepting saves the pending line first
+        click(f.acceptButton()); // accepting saves the pending line first
         EXPECT_FALSE(f.isVisible());
     }
     EXPECT_EQ(app->count("LOP_HOC", "NAM = 2017"), 3);
@@ -297,7 +297,7 @@ TEST_F(SeveralClasses, AGradeNumberWithoutGradeLevelStopsTheGenerationUntilItsRo
     scratch(9, "P9", "Z"); // its grade level was deleted after the paste
     ClassBatchDialog f(app->context());
     showActive(&f);
-    click(f.btChapNhan);
+    click(f.acceptButton());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().contains("9")) << boxes.last().toStdString();
     EXPECT_TRUE(f.isVisible());
@@ -312,7 +312,7 @@ TEST_F(SeveralClasses, AGradeNumberWithoutGradeLevelStopsTheGenerationUntilItsRo
     EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
     EXPECT_EQ(scratchRows(), QStringList({"1:P1:A"}));
 
-    click(f.btChapNhan);
+    click(f.acceptButton());
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(column(*app, "select ID_KHOI_LOP || ':' || LOP from LOP_HOC"), QStringList({"101:A"}));
     EXPECT_EQ(app->count("NHAP_NHIEU_LOP"), 0);

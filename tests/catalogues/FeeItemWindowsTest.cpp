@@ -56,9 +56,9 @@ TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
         typeText(d->edt2, "Tiền ăn");
         typeText(d->edt3, "Ăn");
         click(d->opTinh_SB->button(0));
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(flags(2017), QStringList({"A:C:K", "B:K:K"}));
     EXPECT_EQ(app->scalar("select VIET_TAT from DMKT where MA_KT = 'A'").toString(), QString("Ăn"));
     EXPECT_EQ(codes(w.q1), QStringList({"A", "B"}));
@@ -80,10 +80,10 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
             typeText(d->edt2, "Học phí");
             switch (c.way) {
             case Way::Accept:
-                click(d->btChapNhan);
+                click(d->acceptButton());
                 break;
             case Way::GoBack:
-                click(d->btHuyBo);
+                click(d->cancelButton());
                 break;
             case Way::Escape:
                 QTest::keyClick(d->edt2, Qt::Key_Escape);
@@ -93,7 +93,7 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
                 break;
             }
         });
-        press(w.DBQVNavigator1, NavigatorButton::Insert);
+        press(w.navigator(), NavigatorButton::Insert);
         EXPECT_EQ(
             column(*app, "select coalesce(SO_BUOI, '-') || ':' || coalesce(MIEN_GIAM, '-') from DMKT where "
                          "MA_KT = '" +
@@ -110,9 +110,9 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
         EXPECT_EQ(d->opTinh_SB->itemIndex(), 1);
         EXPECT_EQ(d->opMien_Giam->itemIndex(), 1);
         click(d->opMien_Giam->button(0));
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Edit);
+    press(w.navigator(), NavigatorButton::Edit);
     EXPECT_EQ(flags(2017).value(2), QString("M3:K:C"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(FeeItems, ChangingShowsTheStoredFlags) {
         click(d->opTinh_SB->button(1));
         QTest::keyClick(d->edt1, Qt::Key_Escape); // leaving without accept keeps the old flags
     });
-    press(w.DBQVNavigator1, NavigatorButton::Edit);
+    press(w.navigator(), NavigatorButton::Edit);
     EXPECT_EQ(flags(2017), QStringList({"A:C:C"}));
 }
 
@@ -137,9 +137,9 @@ TEST_F(FeeItems, AnItemWithoutCodeIsWrittenAndDeletedAgain) {
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt2, "Không mã");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(app->count("DMKT"), 1);
     EXPECT_EQ(codes(w.q1), QStringList({"A"}));
 }
@@ -154,9 +154,9 @@ TEST_F(FeeItems, ASaveNormalisesPerSessionFlagsOfEveryYear) {
     EXPECT_TRUE(w.q1->isEmpty()); // another year's items are not listed
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt1, "E");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(flags(2016), QStringList({"A:K:X", "B:-:-", "C:C:K", "D:K:C"}));
     EXPECT_EQ(flags(2017), QStringList({"E:K:K"}));
 }
@@ -170,9 +170,9 @@ TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
     EXPECT_EQ(codes(w.q1), QStringList({"A16"}));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         typeText(d->edt1, "B16");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(app->scalar("select NAM from DMKT where MA_KT = 'B16'").toInt(), 2016);
     EXPECT_EQ(codes(w.q1), QStringList({"A16", "B16"}));
 }
@@ -182,7 +182,7 @@ TEST_F(FeeItems, DeletingAnItemLeavesTheMonthsRows) {
     app->exec("insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU) values (21, 11, 2017, '09/2017', 'C')");
     FeeItemCatalogue w(app->context());
     showActive(&w);
-    press(w.DBQVNavigator1, NavigatorButton::Delete);
+    press(w.navigator(), NavigatorButton::Delete);
     EXPECT_EQ(app->count("DMKT"), 0);
     EXPECT_EQ(app->count("DSKT"), 1);
 }
@@ -200,9 +200,9 @@ TEST_F(FeeItems, ARowTheDatabaseRefusesKeepsTheDialogOpenWithTheErrorShown) {
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->edt2->text(), QString("Tiền sách"));
         retype(d->edt1, "S");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(flags(2017), QStringList({"S:K:K"}));
     EXPECT_EQ(app->scalar("select TEN_KT from DMKT").toString(), QString("Tiền sách"));
 }

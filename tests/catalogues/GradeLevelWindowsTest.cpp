@@ -23,9 +23,9 @@ protected:
             typeText(d->cxDBTextEdit1, stt);
             typeText(d->cxDBTextEdit2, khoi);
             typeText(d->cxDBTextEdit3, tuoi);
-            click(accept ? d->btChapNhan : d->btHuyBo);
+            click(accept ? d->acceptButton() : d->cancelButton());
         });
-        press(w.DBQVNavigator1, NavigatorButton::Insert);
+        press(w.navigator(), NavigatorButton::Insert);
     }
     QStringList list(GradeLevelCatalogue& w) {
         QStringList out;
@@ -45,10 +45,10 @@ TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
     GradeLevelCatalogue w(app->context());
     EXPECT_EQ(w.windowTitle(), QString("Khai báo khối lớp"));
     EXPECT_EQ(list(w), QStringList({"1:Nhà trẻ", "2:Mầm", "3:Lá"}));
-    EXPECT_FALSE(w.GrdBaseDm->editing());
-    ASSERT_EQ(w.GrdBaseDm->columnCount(), 3);
-    EXPECT_EQ(w.GrdBaseDm->column(1).caption, QString("Tên khối lớp"));
-    EXPECT_EQ(w.GrdBaseDm->column(2).caption, QString("Độ tuổi"));
+    EXPECT_FALSE(w.grid()->editing());
+    ASSERT_EQ(w.grid()->columnCount(), 3);
+    EXPECT_EQ(w.grid()->column(1).caption, QString("Tên khối lớp"));
+    EXPECT_EQ(w.grid()->column(2).caption, QString("Độ tuổi"));
 }
 
 TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
@@ -98,14 +98,14 @@ TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
     GradeLevelCatalogue w(app->context());
     showActive(&w);
     // Leaving by accept and by "&Quay ra": both refuse, show why, and keep the dialog with what was typed.
-    for (QPushButton* GradeLevelDialog::*button :
-         {&GradeLevelDialog::btChapNhan, &GradeLevelDialog::btHuyBo}) {
+    for (QPushButton* (BaseDialog::*button)() const :
+         {&BaseDialog::acceptButton, &BaseDialog::cancelButton}) {
         onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
             d->cxDBTextEdit1->setFocus();
             typeText(d->cxDBTextEdit1, "hai");
             typeText(d->cxDBTextEdit2, "Mầm");
             boxes.clear();
-            click(d->*button);
+            click((d->*button)());
             ASSERT_GE(boxes.count(), 1);
             for (const MessageRequest& r : Messages::shown()) {
                 EXPECT_EQ(r.kind, MessageRequest::Error);
@@ -115,13 +115,13 @@ TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
             EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
             EXPECT_EQ(app->count("KHOI_LOP"), 1);
             retype(d->cxDBTextEdit1, "2");
-            click(d->btChapNhan);
+            click(d->acceptButton());
         });
-        press(w.DBQVNavigator1, NavigatorButton::Insert);
+        press(w.navigator(), NavigatorButton::Insert);
         EXPECT_EQ(column(*app, "select STT || ':' || KHOI from KHOI_LOP order by STT"),
                   QStringList({"1:Nhà trẻ", "2:Mầm"}));
         app->exec("delete from KHOI_LOP where STT = 2");
-        press(w.DBQVNavigator1, NavigatorButton::Post);
+        press(w.navigator(), NavigatorButton::Post);
     }
 }
 
@@ -135,9 +135,9 @@ TEST_F(GradeLevels, ChangingEditsTheCurrentRowOnly) {
         EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
         EXPECT_FALSE(w.qKHOI_LOP->isEditing()); // edit mode starts with typing
         retype(d->cxDBTextEdit2, "Chồi");
-        click(d->btChapNhan);
+        click(d->acceptButton());
     });
-    press(w.DBQVNavigator1, NavigatorButton::Edit);
+    press(w.navigator(), NavigatorButton::Edit);
     EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP order by STT"), QStringList({"Nhà trẻ", "Chồi"}));
     EXPECT_EQ(w.qKHOI_LOP->value("ID").toLongLong(), 12);
 }
@@ -150,12 +150,12 @@ TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
         typeText(d->cxDBTextEdit2, "Lá");
         QTest::keyClick(d->cxDBTextEdit2, Qt::Key_Escape);
     });
-    press(w.DBQVNavigator1, NavigatorButton::Insert);
+    press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(app->count("KHOI_LOP"), 0);
     EXPECT_EQ(w.qKHOI_LOP->state(), DataSet::State::Insert);
     // "Thoát" asks "Có ghi lại không"; "Có" saves through the window's own save.
     boxes.push(mrYes);
-    press(w.DBQVNavigator1, NavigatorButton::Close);
+    press(w.navigator(), NavigatorButton::Close);
     EXPECT_EQ(boxes.last(), QString("Có ghi lại không"));
     EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP"), QStringList({"Lá"}));
 }
@@ -169,7 +169,7 @@ TEST_F(GradeLevels, SaveButtonRunsTheCleanUpAndShowsTheListFromItsFirstRow) {
     grade(13, QVariant(), "Không số");
     grade(14, 4, "");
     w.qKHOI_LOP->last();
-    QTest::keyClick(w.GrdBaseDm, Qt::Key_F2);
+    QTest::keyClick(w.grid(), Qt::Key_F2);
     EXPECT_EQ(column(*app, "select ID from KHOI_LOP order by ID"), QStringList({"11", "12"}));
     EXPECT_EQ(w.qKHOI_LOP->recNo(), 0);
     EXPECT_EQ(w.qKHOI_LOP->recordCount(), 2);
@@ -182,9 +182,9 @@ TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
     GradeLevelCatalogue w(app->context());
     showActive(&w);
     boxes.push(mrCancel);
-    press(w.DBQVNavigator1, NavigatorButton::Delete);
+    press(w.navigator(), NavigatorButton::Delete);
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
-    press(w.DBQVNavigator1, NavigatorButton::Delete); // confirmed
+    press(w.navigator(), NavigatorButton::Delete); // confirmed
     EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
     EXPECT_EQ(column(*app, "select ID from KHOI_LOP"), QStringList({"12"}));
     EXPECT_EQ(app->count("LOP_HOC", "ID_KHOI_LOP = 11"), 1);

@@ -259,7 +259,7 @@ TEST_F(SheetWindowTest, AcceptWritesTheFlagsOfEveryClassAndCloses) {
     ASSERT_NE(editor, nullptr);
     static_cast<QLineEdit*>(editor)->selectAll();
     typeText(editor, "1234");
-    QTest::mouseClick(w->btChapNhan, Qt::LeftButton);
+    QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(seed->line(cuong, tuition)["DANH_DAU"].toString(), QString("K"));
@@ -281,7 +281,7 @@ TEST_F(SheetWindowTest, GoingBackWritesNothing) {
     QWidget* cell = feeCell("HS01", 1);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
-    QTest::mouseClick(w->btHuyBo, Qt::LeftButton);
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(seed->line(an, meals)["DANH_DAU"].toString(), QString("C"));
     openSheet();

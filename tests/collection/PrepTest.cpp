@@ -280,7 +280,7 @@ TEST_F(PrepTest, TwoStudentsWithOneCodeStopThePreparationNamingTheCode) {
     w->cbLOP_HOC->setCurrentIndex(1);
     EXPECT_FALSE(w->qDS_THU2->active());
     // Going back or accepting writes no flag from a pivot this opening did not fill.
-    QTest::mouseClick(w->btChapNhan, Qt::LeftButton);
+    QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
 }
 

@@ -298,7 +298,7 @@ protected:
             [&](MonthChooser* f) {
                 EXPECT_EQ(f->cbTHANG->currentText(), month);
                 drive<W>(
-                    entry, [&] { click(f->btChapNhan); }, fn);
+                    entry, [&] { click(f->acceptButton()); }, fn);
                 EXPECT_EQ(program->context->month(), month);
                 EXPECT_TRUE(f->isVisible()); // the chooser stays for another month
                 activate(f);
@@ -335,7 +335,7 @@ void MonthRoad::createAndChooseTheYear() {
             typeMonth(f->edt2, "0518");
             EXPECT_EQ(f->edt1->monthText(), "09/2017");
             EXPECT_EQ(f->edt2->monthText(), "05/2018");
-            click(f->btChapNhan);
+            click(f->acceptButton());
         });
     EXPECT_EQ(messages(), QStringList{"Đã tạo thành công năm học 2017 - 2018"});
     EXPECT_NE(program->main->windowTitle(), kCaption); // created, not yet chosen
@@ -344,7 +344,7 @@ void MonthRoad::createAndChooseTheYear() {
         "Chọn năm học", [&] { menu("2. Chọn năm học"); },
         [&](SchoolYearChooser* f) {
             pick(f->cb1, "2017 - 2018");
-            click(f->btChapNhan);
+            click(f->acceptButton());
         });
     EXPECT_EQ(messages(), QStringList{"Đã thực hiện xong!"});
     EXPECT_EQ(program->context->schoolYear(), 2017);
@@ -364,24 +364,24 @@ void MonthRoad::declareGradeLevels() {
                     byKey ? "Thêm Khối lớp (one press of F4)" : "Thêm Khối lớp",
                     [&] {
                         if (byKey)
-                            QTest::keyClick(w->GrdBaseDm, Qt::Key_F4);
+                            QTest::keyClick(w->grid(), Qt::Key_F4);
                         else
-                            press(w->DBQVNavigator1, NavigatorButton::Insert);
+                            press(w->navigator(), NavigatorButton::Insert);
                     },
                     [&](GradeLevelDialog* d) {
                         typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
                         typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
                         typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
-                        click(d->btChapNhan);
+                        click(d->acceptButton());
                     },
                     [](GradeLevelDialog* again) {
-                        click(again->btHuyBo);
+                        click(again->cancelButton());
                     }); // the untouched row goes with the clean-up
                 byKey = false;
                 activate(w);
             }
-            EXPECT_EQ(columnTexts(w->GrdBaseDm, "KHOI"), QStringList({"Khối Mầm", "Khối Chồi"}));
-            press(w->DBQVNavigator1, NavigatorButton::Close);
+            EXPECT_EQ(columnTexts(w->grid(), "KHOI"), QStringList({"Khối Mầm", "Khối Chồi"}));
+            press(w->navigator(), NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -392,32 +392,32 @@ void MonthRoad::declareClasses() {
         [&](ClassCatalogue* w) {
             // One class on its own, under the grade level current in the window.
             drive<ClassDialog>(
-                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                "Thêm Lớp học", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
                     EXPECT_EQ(d->cb->currentText(), "Khối Mầm");
                     typeInto(d->cxDBTextEdit1, "P.101");
                     typeInto(d->cxDBTextEdit2, "Mầm A");
-                    click(d->btChapNhan);
+                    click(d->acceptButton());
                 });
             activate(w);
             // Three more at once, pasted as grade number, classroom and name.
             drive<ClassDialog>(
-                "Thêm Lớp học (nhiều lớp)", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                "Thêm Lớp học (nhiều lớp)", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
                     clickRadio(d->rbKhai_bao->button(1));
                     EXPECT_FALSE(d->cxDBTextEdit2->isVisible());
                     drive<ClassBatchDialog>(
-                        "Nhập nhiều lớp", [&] { click(d->btChapNhan); },
+                        "Nhập nhiều lớp", [&] { click(d->acceptButton()); },
                         [&](ClassBatchDialog* n) {
                             paste(n->dbGrid1, "1\tP.102\tMầm B\r\n"
                                               "2\tP.201\tChồi A\r\n"
                                               "2\tP.202\tChồi B\r\n");
-                            click(n->btChapNhan);
+                            click(n->acceptButton());
                         });
                 });
             activate(w);
             EXPECT_EQ(columnTexts(w->cxGrid1, "LOP"), QStringList({"Mầm A", "Mầm B"}));
-            press(w->DBQVNavigator1, NavigatorButton::Close);
+            press(w->navigator(), NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -439,20 +439,19 @@ void MonthRoad::declareFeeItems() {
             for (int i : {1, 0, 2}) {
                 const Item& it = items[i];
                 drive<FeeItemDialog>(
-                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                    "Thêm các khoản thu", [&] { press(w->navigator(), NavigatorButton::Insert); },
                     [&](FeeItemDialog* d) {
                         typeInto(d->edt1, QString::fromUtf8(it.code));
                         typeInto(d->edt2, QString::fromUtf8(it.name));
                         typeInto(d->edt3, QString::fromUtf8(it.shortName));
                         clickRadio(d->opTinh_SB->button(it.perSession ? 0 : 1));
                         clickRadio(d->opMien_Giam->button(it.reduction ? 0 : 1));
-                        click(d->btChapNhan);
+                        click(d->acceptButton());
                     });
                 activate(w);
             }
-            EXPECT_EQ(columnTexts(w->GrdBaseDm, "TEN_KT"),
-                      QStringList({"Tiền ăn", "Học phí", "Tiền bán trú"}));
-            press(w->DBQVNavigator1, NavigatorButton::Close);
+            EXPECT_EQ(columnTexts(w->grid(), "TEN_KT"), QStringList({"Tiền ăn", "Học phí", "Tiền bán trú"}));
+            press(w->navigator(), NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -561,7 +560,7 @@ void MonthRoad::septemberSheet() {
             const int dung = rowShowing(up, "MSHS", "HS04");
             clickCell(up, dung, up->columnIndex("HO_TEN"));
             typeInCell(up, dung, thuHP, "K");
-            click(w->btChapNhan);
+            click(w->acceptButton());
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -616,7 +615,7 @@ void MonthRoad::octoberSheet() {
             press(w->DBQVNavigator2, NavigatorButton::Post);
             EXPECT_EQ(byItem(down, "PHAI_THU"),
                       sorted({"Tiền ăn: 275.000", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
-            click(w->btChapNhan);
+            click(w->acceptButton());
         });
     EXPECT_EQ(messages(), QStringList());
 }
@@ -707,7 +706,7 @@ void MonthRoad::reopenedSheetShowsTheSame() {
             pick(w->cbLOP_HOC, "Chồi A");
             EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS04"), columnByCaption(up, "HP")), "K");
             EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS03"), columnByCaption(up, "HP")), "C");
-            click(w->btHuyBo);
+            click(w->cancelButton());
         });
     EXPECT_EQ(messages(), QStringList());
 }

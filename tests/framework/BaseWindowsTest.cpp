@@ -24,15 +24,15 @@ public:
             e = new QLineEdit(clientArea());
             layout->addWidget(e);
         }
-        connect(btChapNhan, &QPushButton::clicked, this, [this] { ++accepted; });
-        FormCreate();
+        connect(acceptButton(), &QPushButton::clicked, this, [this] { ++accepted; });
+        finishCreation();
     }
-    void FormShow() override {
-        BaseDialog::FormShow();
+    void onShow() override {
+        BaseDialog::onShow();
         ++shows;
     }
-    void btHuyBoClick() override {
-        BaseDialog::btHuyBoClick();
+    void leave() override {
+        BaseDialog::leave();
         steps << QString("own step, window visible: %1").arg(isVisible());
     }
     QLabel* label;
@@ -71,28 +71,28 @@ int countKeys(QObject* target, int key, std::function<void()> action) {
 TEST_F(BaseFormsTest, DialogFrameAndCatalogueFrame) {
     ThreeFields dlg;
     EXPECT_EQ(dlg.size(), QSize(657, 309));
-    EXPECT_EQ(dlg.Panel1->height(), 51);
-    EXPECT_EQ(dlg.btChapNhan->text(), QString("&Chấp nhận"));
-    EXPECT_EQ(dlg.btHuyBo->text(), QString("&Quay ra"));
-    EXPECT_EQ(dlg.btChapNhan->geometry(), QRect(27, 11, 81, 30));
-    EXPECT_EQ(dlg.btHuyBo->geometry(), QRect(126, 11, 81, 30));
+    EXPECT_EQ(dlg.buttonStrip()->height(), 51);
+    EXPECT_EQ(dlg.acceptButton()->text(), QString("&Chấp nhận"));
+    EXPECT_EQ(dlg.cancelButton()->text(), QString("&Quay ra"));
+    EXPECT_EQ(dlg.acceptButton()->geometry(), QRect(27, 11, 81, 30));
+    EXPECT_EQ(dlg.cancelButton()->geometry(), QRect(126, 11, 81, 30));
     EXPECT_FALSE(dlg.label->autoFillBackground()) << "FormCreate makes labels transparent";
     showActive(&dlg);
     EXPECT_EQ(QApplication::focusWidget(), dlg.edits[0]) << "fields come before the bottom buttons";
-    EXPECT_EQ(dlg.Panel2->width(), 215);
-    EXPECT_EQ(dlg.Panel2->geometry().right(), dlg.Panel1->width() - 1);
+    EXPECT_EQ(dlg.buttonPanel()->width(), 215);
+    EXPECT_EQ(dlg.buttonPanel()->geometry().right(), dlg.buttonStrip()->width() - 1);
     EXPECT_EQ(dlg.shows, 1);
 
     CatalogueWindow cat;
     EXPECT_EQ(cat.size(), QSize(711, 488));
     showActive(&cat);
-    EXPECT_EQ(cat.Panel1->height(), 53);
-    EXPECT_EQ(cat.Panel2->width(), 687);
-    EXPECT_EQ(cat.DBQVNavigator1->size(), QSize(584, 53));
-    EXPECT_EQ(cat.DBQVNavigator1->geometry().right() + 1 + 7, cat.Panel2->width());
-    EXPECT_EQ(cat.DBQVNavigator1->visibleButtons(), kDefaultVisibleButtons);
-    EXPECT_EQ(cat.DBQVNavigator1->buttonWidth(), 64);
-    EXPECT_EQ(cat.GrdBaseDm->dataSource(), cat.SrcDm);
+    EXPECT_EQ(cat.buttonStrip()->height(), 53);
+    EXPECT_EQ(cat.buttonPanel()->width(), 687);
+    EXPECT_EQ(cat.navigator()->size(), QSize(584, 53));
+    EXPECT_EQ(cat.navigator()->geometry().right() + 1 + 7, cat.buttonPanel()->width());
+    EXPECT_EQ(cat.navigator()->visibleButtons(), kDefaultVisibleButtons);
+    EXPECT_EQ(cat.navigator()->buttonWidth(), 64);
+    EXPECT_EQ(cat.grid()->dataSource(), cat.source());
 }
 
 TEST_F(BaseFormsTest, OwnerIsTheActiveWindowOrTheMainWindow) {
@@ -112,7 +112,7 @@ TEST_F(BaseFormsTest, OwnerIsTheActiveWindowOrTheMainWindow) {
 
 TEST_F(BaseFormsTest, DialogKeyboardMovesTheFocusAfterTheKey) {
     ThreeFields dlg;
-    dlg.btHuyBo->hide();
+    dlg.cancelButton()->hide();
     showActive(&dlg);
     dlg.edits[0]->setFocus();
     QTest::keyClick(dlg.edits[0], Qt::Key_Return);
@@ -131,11 +131,11 @@ TEST_F(BaseFormsTest, DialogKeyboardMovesTheFocusAfterTheKey) {
     // Enter in the last field moves on to "&Chấp nhận"; it does not accept.
     QTest::keyClick(dlg.edits[2], Qt::Key_Return);
     settle();
-    EXPECT_TRUE(dlg.btChapNhan->hasFocus());
+    EXPECT_TRUE(dlg.acceptButton()->hasFocus());
     EXPECT_EQ(dlg.accepted, 0);
     EXPECT_TRUE(dlg.isVisible());
     // Enter on the focused button presses it.
-    QTest::keyClick(dlg.btChapNhan, Qt::Key_Return);
+    QTest::keyClick(dlg.acceptButton(), Qt::Key_Return);
     EXPECT_EQ(dlg.accepted, 1);
     // Escape closes, though "&Quay ra" is hidden.
     dlg.edits[0]->setFocus();
@@ -147,7 +147,7 @@ TEST_F(BaseFormsTest, DialogKeyboardMovesTheFocusAfterTheKey) {
 TEST_F(BaseFormsTest, GoBackClosesFirstThenRunsTheWindowsOwnSteps) {
     ThreeFields dlg;
     showActive(&dlg);
-    dlg.btHuyBo->click();
+    dlg.cancelButton()->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.steps, QStringList{"own step, window visible: 0"});
     showActive(&dlg);
@@ -201,20 +201,20 @@ TEST_F(BaseFormsTest, GridCellEditorInADialogVersusACatalogueWindow) {
 
     CatalogueWindow cat;
     auto list = makeList();
-    cat.SrcDm->setDataSet(list.get());
-    cat.GrdBaseDm->addColumn(textColumn("KHOI"));
-    cat.GrdBaseDm->addColumn(textColumn("TUOI"));
-    cat.FormCreate();
+    cat.source()->setDataSet(list.get());
+    cat.grid()->addColumn(textColumn("KHOI"));
+    cat.grid()->addColumn(textColumn("TUOI"));
+    cat.finishCreation();
     list->open();
     showActive(&cat);
-    cat.GrdBaseDm->setFocus();
+    cat.grid()->setFocus();
     settle();
-    auto* cellEditor = qobject_cast<QLineEdit*>(cat.GrdBaseDm->cellEditor());
+    auto* cellEditor = qobject_cast<QLineEdit*>(cat.grid()->cellEditor());
     ASSERT_NE(cellEditor, nullptr);
     QTest::keyClick(cellEditor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(cat.GrdBaseDm->currentIndex().column(), 1);
-    EXPECT_TRUE(cat.GrdBaseDm->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(cat.grid()->currentIndex().column(), 1);
+    EXPECT_TRUE(cat.grid()->isAncestorOf(QApplication::focusWidget()));
 }
 
 // In a dialog, Enter, Down and Up typed into a grid cell's editor go to the control after or before the
@@ -263,12 +263,12 @@ TEST_F(BaseFormsTest, CatalogueFunctionKeysPressEnabledVisibleButtons) {
     seed(3);
     auto list = makeList();
     CatalogueWindow cat;
-    cat.SrcDm->setDataSet(list.get());
-    cat.GrdBaseDm->addColumn(textColumn("KHOI"));
-    cat.GrdBaseDm->setEditing(false);
-    cat.FormCreate();
+    cat.source()->setDataSet(list.get());
+    cat.grid()->addColumn(textColumn("KHOI"));
+    cat.grid()->setEditing(false);
+    cat.finishCreation();
     list->open();
-    NavigatorBar* nav = cat.DBQVNavigator1;
+    NavigatorBar* nav = cat.navigator();
     QStringList pressed;
     nav->setHandler(NavigatorButton::Post, [&] { pressed << "post"; });
     nav->setHandler(NavigatorButton::Edit, [&] { pressed << "edit"; });
@@ -276,8 +276,8 @@ TEST_F(BaseFormsTest, CatalogueFunctionKeysPressEnabledVisibleButtons) {
     nav->setHandler(NavigatorButton::Next, [&] { pressed << "next"; });
     nav->setHandler(NavigatorButton::Prior, [&] { pressed << "prior"; });
     showActive(&cat);
-    cat.GrdBaseDm->setFocus();
-    QWidget* grid = cat.GrdBaseDm;
+    cat.grid()->setFocus();
+    QWidget* grid = cat.grid();
     QTest::keyClick(grid, Qt::Key_F2);
     QTest::keyClick(grid, Qt::Key_F3, Qt::ShiftModifier);
     QTest::keyClick(grid, Qt::Key_F4, Qt::ControlModifier);
@@ -302,29 +302,29 @@ TEST_F(BaseFormsTest, AFunctionKeyWhoseButtonOpensADialogPressesItOnce) {
     seed(1);
     auto list = makeList();
     CatalogueWindow cat;
-    cat.SrcDm->setDataSet(list.get());
-    cat.GrdBaseDm->addColumn(textColumn("KHOI"));
-    cat.GrdBaseDm->setEditing(false);
-    cat.FormCreate();
+    cat.source()->setDataSet(list.get());
+    cat.grid()->addColumn(textColumn("KHOI"));
+    cat.grid()->setEditing(false);
+    cat.finishCreation();
     list->open();
     int inserts = 0;
     // As the catalogue windows do: the button's handler runs a dialog that is typed into and accepted.
-    cat.DBQVNavigator1->setHandler(NavigatorButton::Insert, [&] {
+    cat.navigator()->setHandler(NavigatorButton::Insert, [&] {
         ++inserts;
         ThreeFields dlg;
-        QObject::connect(dlg.btChapNhan, &QPushButton::clicked, &dlg, &QDialog::accept);
+        QObject::connect(dlg.acceptButton(), &QPushButton::clicked, &dlg, &QDialog::accept);
         QTimer::singleShot(0, &dlg, [&dlg] {
             showActive(&dlg);
             dlg.edits[0]->setFocus();
             typeText(dlg.edits[0], "x");
             QTest::keyClick(dlg.edits[0], Qt::Key_Return);
-            dlg.btChapNhan->click();
+            dlg.acceptButton()->click();
         });
         dlg.exec();
     });
     showActive(&cat);
-    cat.GrdBaseDm->setFocus();
-    QTest::keyClick(cat.GrdBaseDm, Qt::Key_F4);
+    cat.grid()->setFocus();
+    QTest::keyClick(cat.grid(), Qt::Key_F4);
     settle();
     EXPECT_EQ(inserts, 1);
 }
@@ -333,24 +333,24 @@ TEST_F(BaseFormsTest, EscapeClosesACatalogueWindowThroughTheBar) {
     seed(2);
     auto list = makeList();
     CatalogueWindow cat;
-    cat.SrcDm->setDataSet(list.get());
-    cat.GrdBaseDm->addColumn(textColumn("KHOI"));
-    cat.FormCreate();
+    cat.source()->setDataSet(list.get());
+    cat.grid()->addColumn(textColumn("KHOI"));
+    cat.finishCreation();
     showActive(&cat);
     // The list is not open: the bar acts on nothing, so Escape closes nothing.
-    QTest::keyClick(cat.GrdBaseDm, Qt::Key_Escape);
+    QTest::keyClick(cat.grid(), Qt::Key_Escape);
     EXPECT_TRUE(cat.isVisible());
     list->open();
     list->setValue("KHOI", "Đang sửa");
     boxes.push(mrCancel);
-    QTest::keyClick(cat.GrdBaseDm, Qt::Key_Escape);
+    QTest::keyClick(cat.grid(), Qt::Key_Escape);
     EXPECT_EQ(boxes.texts(), QStringList{"Có ghi lại không"});
     EXPECT_TRUE(cat.isVisible()) << "\"&Hủy bỏ\" keeps the window open";
     EXPECT_EQ(list->state(), DataSet::State::Edit);
     // "Thoát" hidden: Escape still presses it.
-    cat.DBQVNavigator1->setVisibleButtons(buttonBit(NavigatorButton::First));
+    cat.navigator()->setVisibleButtons(buttonBit(NavigatorButton::First));
     boxes.push(mrYes);
-    QTest::keyClick(cat.GrdBaseDm, Qt::Key_Escape, Qt::ControlModifier);
+    QTest::keyClick(cat.grid(), Qt::Key_Escape, Qt::ControlModifier);
     EXPECT_FALSE(cat.isVisible());
     EXPECT_EQ(cat.result(), int(QDialog::Rejected));
     EXPECT_EQ(khoi(1), QString("Đang sửa"));
@@ -360,7 +360,7 @@ TEST_F(BaseFormsTest, TitleBarCloseOfACatalogueAsksAboutATypedRow) {
     seed(1);
     auto list = makeList();
     CatalogueWindow cat;
-    cat.SrcDm->setDataSet(list.get());
+    cat.source()->setDataSet(list.get());
     list->open();
     showActive(&cat);
     list->setValue("KHOI", "Mới gõ");

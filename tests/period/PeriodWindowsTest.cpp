@@ -54,7 +54,7 @@ protected:
         showActive(f);
         typeMonth(f->edt1, from);
         typeMonth(f->edt2, to);
-        QTest::mouseClick(f->btChapNhan, Qt::LeftButton);
+        QTest::mouseClick(f->acceptButton(), Qt::LeftButton);
         if (keep)
             *keep = f;
         else
@@ -68,7 +68,7 @@ TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
     EXPECT_EQ(f.windowTitle(), "Tạo năm học mới");
     EXPECT_EQ(f.edt1->monthText(), "01/2000");
     EXPECT_EQ(f.edt2->monthText(), "12/2000");
-    EXPECT_FALSE(f.btHuyBo->isVisibleTo(&f));
+    EXPECT_FALSE(f.cancelButton()->isVisibleTo(&f));
     showActive(&f);
     const struct {
         const char* keys;
@@ -235,8 +235,8 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
         QTest::keyClick(f.edt2, Qt::Key_Home);
         QTest::keyClicks(f.edt2, "0518");
         QTest::keyClick(f.edt2, Qt::Key_Return);
-        EXPECT_TRUE(focusOn(f.btChapNhan));
-        QTest::keyClick(f.btChapNhan, Qt::Key_Return);
+        EXPECT_TRUE(focusOn(f.acceptButton()));
+        QTest::keyClick(f.acceptButton(), Qt::Key_Return);
         finished = true;
         closeOrFail(f);
     });
@@ -281,7 +281,7 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     showActive(&f);
 
     // Nothing chosen yet.
-    QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+    QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{"Bạn chưa chọn năm học!"});
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(app->context().schoolYear(), 2018);
@@ -289,7 +289,7 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
 
     boxes.clear();
     f.cb1->setCurrentIndex(f.cb1->findText("2017 - 2018"));
-    QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+    QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(app->context().schoolYear(), 2017);
@@ -367,7 +367,7 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     showActive(&g);
     EXPECT_EQ(g.cbTHANG->currentText(), "");
     EXPECT_EQ(g.cbTHANG->currentIndex(), -1);
-    QTest::mouseClick(g.btChapNhan, Qt::LeftButton);
+    QTest::mouseClick(g.acceptButton(), Qt::LeftButton);
     EXPECT_EQ(app->context().month(), "");
 }
 
@@ -410,7 +410,7 @@ TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
             boxes.clear();
             opened.clear();
             app->context().setMonth("x");
-            QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+            QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
             EXPECT_EQ(app->context().month(), "10/2017");
             if (const char* m = s.messages[solieu - 1]) {
                 EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(m)});
@@ -430,10 +430,10 @@ TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
     Clock::setToday(QDate(2017, 9, 1));
     MonthChooser f(app->context(), MonthlyScreen::FeeItems);
     whenModal([&](QWidget*) {
-        QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());
         f.cbTHANG->setCurrentIndex(f.cbTHANG->findText("02/2018"));
-        QTest::mouseClick(f.btChapNhan, Qt::LeftButton);
+        QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());
         QTest::keyClick(&f, Qt::Key_Escape);
         closeOrFail(f);

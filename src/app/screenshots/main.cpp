@@ -220,7 +220,7 @@ void monthly(const char* entry, const char* chooserShot, const std::function<voi
             if (chooserShot)
                 shoot(f, QString::fromUtf8(chooserShot));
             drive<W>(
-                entry, [&] { click(f->btChapNhan); }, fn);
+                entry, [&] { click(f->acceptButton()); }, fn);
             QTest::keyClick(f, Qt::Key_Escape);
         });
 }
@@ -259,14 +259,14 @@ void schoolYear() {
             typeMonth(f->edt1, "0917");
             typeMonth(f->edt2, "0518");
             shoot(f, QStringLiteral("02-tao-nam-hoc"));
-            click(f->btChapNhan);
+            click(f->acceptButton());
         });
     drive<SchoolYearChooser>(
         "Chọn năm học", [] { menu("2. Chọn năm học"); },
         [](SchoolYearChooser* f) {
             pick(f->cb1, QStringLiteral("2017 - 2018"));
             shoot(f, QStringLiteral("03-chon-nam-hoc"));
-            click(f->btChapNhan);
+            click(f->acceptButton());
         });
 }
 
@@ -281,18 +281,18 @@ void gradeLevels() {
             int n = 0;
             for (const auto& g : grades) {
                 drive<GradeLevelDialog>(
-                    "Thêm Khối lớp", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                    "Thêm Khối lớp", [&] { press(w->navigator(), NavigatorButton::Insert); },
                     [&](GradeLevelDialog* d) {
                         typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
                         typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
                         typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
                         if (++n == 4)
                             shoot(d, QStringLiteral("05-them-khoi-lop"));
-                        click(d->btChapNhan);
+                        click(d->acceptButton());
                     });
             }
             shoot(w, QStringLiteral("04-khoi-lop"));
-            press(w->DBQVNavigator1, NavigatorButton::Close);
+            press(w->navigator(), NavigatorButton::Close);
         });
 }
 
@@ -301,19 +301,19 @@ void classes() {
         "Khai báo lớp học", [] { menu("2. Khai báo lớp học"); },
         [](ClassCatalogue* w) {
             drive<ClassDialog>(
-                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                "Thêm Lớp học", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
                     typeInto(d->cxDBTextEdit1, QStringLiteral("P.101"));
                     typeInto(d->cxDBTextEdit2, QStringLiteral("Nhà trẻ A"));
                     shoot(d, QStringLiteral("07-them-lop-hoc"));
-                    click(d->btChapNhan);
+                    click(d->acceptButton());
                 });
             drive<ClassDialog>(
-                "Thêm Lớp học", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                "Thêm Lớp học", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
                     QTest::mouseClick(d->rbKhai_bao->button(1), Qt::LeftButton, {}, QPoint(6, 6));
                     drive<ClassBatchDialog>(
-                        "Nhập nhiều lớp", [&] { click(d->btChapNhan); },
+                        "Nhập nhiều lớp", [&] { click(d->acceptButton()); },
                         [&](ClassBatchDialog* n) {
                             paste(n->dbGrid1, QStringLiteral("1\tP.102\tNhà trẻ B\r\n"
                                                              "2\tP.201\tMầm A\r\n"
@@ -323,11 +323,11 @@ void classes() {
                                                              "4\tP.401\tLá A\r\n"
                                                              "4\tP.402\tLá B\r\n"));
                             shoot(n, QStringLiteral("08-nhap-nhieu-lop"));
-                            click(n->btChapNhan);
+                            click(n->acceptButton());
                         });
                 });
             shoot(w, QStringLiteral("06-lop-hoc"));
-            press(w->DBQVNavigator1, NavigatorButton::Close);
+            press(w->navigator(), NavigatorButton::Close);
         });
 }
 
@@ -347,7 +347,7 @@ void feeItems() {
             int n = 0;
             for (const Item& it : items) {
                 drive<FeeItemDialog>(
-                    "Thêm các khoản thu", [&] { press(w->DBQVNavigator1, NavigatorButton::Insert); },
+                    "Thêm các khoản thu", [&] { press(w->navigator(), NavigatorButton::Insert); },
                     [&](FeeItemDialog* d) {
                         typeInto(d->edt1, QString::fromUtf8(it.code));
                         typeInto(d->edt2, QString::fromUtf8(it.name));
@@ -358,11 +358,11 @@ void feeItems() {
                         QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
                         if (++n == 1)
                             shoot(d, QStringLiteral("10-them-khoan-thu"));
-                        click(d->btChapNhan);
+                        click(d->acceptButton());
                     });
             }
             shoot(w, QStringLiteral("09-khoan-thu"));
-            press(w->DBQVNavigator1, NavigatorButton::Close);
+            press(w->navigator(), NavigatorButton::Close);
         });
 }
 
@@ -428,7 +428,7 @@ void collectionSheet() {
                       up->columnIndex("HO_TEN"));
             press(w->DBQVNavigator2, NavigatorButton::Post);
             shoot(w, QStringLiteral("14-thu-tien"));
-            click(w->btChapNhan);
+            click(w->acceptButton());
         });
 }
 

@@ -17,7 +17,7 @@ ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("NhapNhieuLopF"));
     setWindowTitle(QStringLiteral("Nhập nhiều lớp"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    btHuyBo->hide();
+    cancelButton()->hide();
 
     qNHAP_NHIEU_LOP = new DataSet(&m_context.connection(), this);
     qNHAP_NHIEU_LOP->setObjectName(QStringLiteral("qNHAP_NHIEU_LOP"));
@@ -47,13 +47,13 @@ ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
     lay->addWidget(dbGrid1);
     resize(760, 420);
 
-    connect(btChapNhan, &QPushButton::clicked, this,
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
-    FormCreate();
+    finishCreation();
 }
 
-void ClassBatchDialog::FormShow() {
-    BaseDialog::FormShow();
+void ClassBatchDialog::onShow() {
+    BaseDialog::onShow();
     dbGrid1->setFocus();
     guarded(this, [this] {
         qNHAP_NHIEU_LOP->close();

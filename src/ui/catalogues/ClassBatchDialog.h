@@ -32,6 +32,6 @@ public:
     void deleteRow();
 
 protected:
-    void FormShow() override;
+    void onShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -27,19 +27,19 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
     qLOP_HOC->setSQL(catalogues::kLopHocAll);
     qLOP_HOC->afterInsert = [this](DataSet& d) { qLOP_HOCAfterInsert(d); };
     qLOP_HOC->afterPost = [this](DataSet& d) { qLOP_HOCAfterPost(d); };
-    SrcDm->setDataSet(qLOP_HOC);
+    source()->setDataSet(qLOP_HOC);
 
     // The base grid becomes the grade list along the top; the class grid takes the rest above the bar.
-    GrdBaseDm->setDataSource(ds);
-    GrdBaseDm->setEditing(false);
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("STT"),
-                          QStringLiteral("STT"), 86, DbColumn::Number, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("KHOI"),
-                          QStringLiteral("Tên Khối lớp"), 503, DbColumn::Text, false});
+    grid()->setDataSource(ds);
+    grid()->setEditing(false);
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("STT"), QStringLiteral("STT"),
+                       86, DbColumn::Number, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("KHOI"),
+                       QStringLiteral("Tên Khối lớp"), 503, DbColumn::Text, false});
 
     cxGrid1 = new DbGrid;
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(SrcDm);
+    cxGrid1->setDataSource(source());
     cxGrid1->setEditing(false);
     cxGrid1->setEmptyText(QStringLiteral("<Không có dữ liệu>"));
     cxGrid1->addColumn({QStringLiteral("cxGridDBColumn1"), QStringLiteral("PHONG_HOC"),
@@ -47,28 +47,28 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
     cxGrid1->addColumn({QStringLiteral("cxGridDBColumn2"), QStringLiteral("LOP"), QStringLiteral("Tên lớp"),
                         499, DbColumn::Text, false});
 
-    QWidget* host = GrdBaseDm->parentWidget();
+    QWidget* host = grid()->parentWidget();
     splitter_pri = new QSplitter(Qt::Vertical, host);
     splitter_pri->setChildrenCollapsible(false);
     if (host && host->layout())
-        delete host->layout()->replaceWidget(GrdBaseDm, splitter_pri);
-    splitter_pri->addWidget(GrdBaseDm);
+        delete host->layout()->replaceWidget(grid(), splitter_pri);
+    splitter_pri->addWidget(grid());
     splitter_pri->addWidget(cxGrid1);
     splitter_pri->setSizes({170, 260});
-    setTabOrder(GrdBaseDm, cxGrid1);
+    setTabOrder(grid(), cxGrid1);
 
-    DBQVNavigator1->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
-    DBQVNavigator1->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
-    DBQVNavigator1->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
+    navigator()->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
+    navigator()->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
+    navigator()->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
     // A signal must not carry an exception back into Qt: the reload shows its own errors.
     connect(ds, &DataSource::dataChange, this,
             [this](int field) { guarded(this, [&] { dsDataChange(field); }); });
 
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
-void ClassCatalogue::FormCreate() {
-    CatalogueWindow::FormCreate();
+void ClassCatalogue::finishCreation() {
+    CatalogueWindow::finishCreation();
     qLOP_HOC->close();
     qLOP_HOC->setSQL(catalogues::kLopHocAll);
     qLOP_HOC->open();

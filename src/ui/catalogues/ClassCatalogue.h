@@ -21,10 +21,10 @@ public:
     DataSet* qKHOI_LOP;
     DataSource* ds; // grade list
     DataSet* qLOP_HOC;
-    DbGrid* cxGrid1; // classes, through SrcDm
+    DbGrid* cxGrid1; // classes, through source()
     catalogues::Command SQL;
 
-    void FormCreate() override;
+    void finishCreation() override;
     void dsDataChange(int field);
     void DBQVNavigator1BtnInsert();
     void DBQVNavigator1BtnEdit();

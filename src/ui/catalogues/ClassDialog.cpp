@@ -61,14 +61,14 @@ ClassDialog::ClassDialog(AppContext& context, QWidget* parent) : BaseDialog(pare
     setTabOrder(rbKhai_bao->button(1), cb);
     setTabOrder(cb, cxDBTextEdit1);
     setTabOrder(cxDBTextEdit1, cxDBTextEdit2);
-    setTabOrder(cxDBTextEdit2, btChapNhan);
+    setTabOrder(cxDBTextEdit2, acceptButton());
     resize(480, 240);
 
     connect(rbKhai_bao, &DbRadioGroup::changed, this,
             [this] { guarded(this, [this] { rbKhai_baoClick(); }); });
-    connect(btChapNhan, &QPushButton::clicked, this,
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
-    FormCreate();
+    finishCreation();
 }
 
 void ClassDialog::rbKhai_baoClick() {
@@ -89,8 +89,8 @@ void ClassDialog::btChapNhanClick() {
     }
 }
 
-void ClassDialog::btHuyBoClick() {
-    BaseDialog::btHuyBoClick();
+void ClassDialog::leave() {
+    BaseDialog::leave();
     DataSet* d = ds->dataSet();
     d->edit();
     d->post();

@@ -31,6 +31,6 @@ public:
 
     void rbKhai_baoClick();
     void btChapNhanClick();
-    void btHuyBoClick() override;
+    void leave() override;
     void showNhapNhieuLopF();
 };

@@ -21,29 +21,29 @@ FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
     q1->setDeleteSQL(catalogues::kDmktDelete);
     q1->afterInsert = [this](DataSet& d) { q1AfterInsert(d); };
     q1->afterPost = [this](DataSet& d) { q1AfterPost(d); };
-    SrcDm->setDataSet(q1);
+    source()->setDataSet(q1);
 
-    GrdBaseDm->setEditing(false);
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("MA_KT"),
-                          QStringLiteral("Mã khoản thu"), 112, DbColumn::Text, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("TEN_KT"),
-                          QStringLiteral("Tên khoản thu"), 265, DbColumn::Text, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn4"), QStringLiteral("VIET_TAT"),
-                          QStringLiteral("Tên rút gọn"), 110, DbColumn::Text, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn3"), QStringLiteral("SO_BUOI"),
-                          QStringLiteral("Tính số buổi"), 89, DbColumn::Centered, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn5"), QStringLiteral("MIEN_GIAM"),
-                          QStringLiteral("Miễn giảm"), 74, DbColumn::Centered, false});
+    grid()->setEditing(false);
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("MA_KT"),
+                       QStringLiteral("Mã khoản thu"), 112, DbColumn::Text, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("TEN_KT"),
+                       QStringLiteral("Tên khoản thu"), 265, DbColumn::Text, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn4"), QStringLiteral("VIET_TAT"),
+                       QStringLiteral("Tên rút gọn"), 110, DbColumn::Text, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn3"), QStringLiteral("SO_BUOI"),
+                       QStringLiteral("Tính số buổi"), 89, DbColumn::Centered, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn5"), QStringLiteral("MIEN_GIAM"),
+                       QStringLiteral("Miễn giảm"), 74, DbColumn::Centered, false});
 
-    DBQVNavigator1->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
-    DBQVNavigator1->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
-    DBQVNavigator1->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
+    navigator()->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
+    navigator()->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
+    navigator()->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
 
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
-void FeeItemCatalogue::FormCreate() {
-    CatalogueWindow::FormCreate();
+void FeeItemCatalogue::finishCreation() {
+    CatalogueWindow::finishCreation();
     q1->close();
     q1->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     q1->open();

@@ -17,7 +17,7 @@ public:
     DataSet* q1;
     catalogues::Command SQL1;
 
-    void FormCreate() override;
+    void finishCreation() override;
     void DBQVNavigator1BtnInsert();
     void DBQVNavigator1BtnEdit();
     void DBQVNavigator1BtnPost();

@@ -72,16 +72,16 @@ FeeItemDialog::FeeItemDialog(QWidget* parent) : BaseDialog(parent) {
     setTabOrder(opTinh_SB->button(1), edt3);
     setTabOrder(edt3, opMien_Giam->button(0));
     setTabOrder(opMien_Giam->button(0), opMien_Giam->button(1));
-    setTabOrder(opMien_Giam->button(1), btChapNhan);
+    setTabOrder(opMien_Giam->button(1), acceptButton());
     resize(460, 300);
 
-    connect(btChapNhan, &QPushButton::clicked, this,
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
-    FormCreate();
+    finishCreation();
 }
 
-void FeeItemDialog::FormShow() {
-    BaseDialog::FormShow();
+void FeeItemDialog::onShow() {
+    BaseDialog::onShow();
     edt1->setFocus();
     DataSet* d = ds1->dataSet();
     const bool open = d && d->active();
@@ -103,8 +103,8 @@ void FeeItemDialog::btChapNhanClick() {
     close();
 }
 
-void FeeItemDialog::btHuyBoClick() {
-    BaseDialog::btHuyBoClick();
+void FeeItemDialog::leave() {
+    BaseDialog::leave();
     if (isVisible())
         return; // the row could not be saved on the way out; its error has been shown
     DataSet* d = ds1->dataSet();

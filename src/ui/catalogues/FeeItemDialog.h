@@ -26,11 +26,11 @@ public:
     DbRadioGroup* opMien_Giam;
 
     void btChapNhanClick();
-    void btHuyBoClick() override;
+    void leave() override;
     void FormClose();
 
     void done(int result) override;
 
 protected:
-    void FormShow() override;
+    void onShow() override;
 };

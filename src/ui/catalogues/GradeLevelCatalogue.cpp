@@ -18,25 +18,25 @@ GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
     qKHOI_LOP->setSQL(catalogues::kKhoiLopList);
     qKHOI_LOP->afterInsert = [this](DataSet& d) { qKHOI_LOPAfterInsert(d); };
     qKHOI_LOP->afterPost = [this](DataSet& d) { qKHOI_LOPAfterPost(d); };
-    SrcDm->setDataSet(qKHOI_LOP);
+    source()->setDataSet(qKHOI_LOP);
 
-    GrdBaseDm->setEditing(false);
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("STT"),
-                          QStringLiteral("STT"), 67, DbColumn::Number, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("KHOI"),
-                          QStringLiteral("Tên khối lớp"), 420, DbColumn::Text, false});
-    GrdBaseDm->addColumn({QStringLiteral("GrdBaseDmViewColumn3"), QStringLiteral("TUOI"),
-                          QStringLiteral("Độ tuổi"), 74, DbColumn::Text, false});
+    grid()->setEditing(false);
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("STT"), QStringLiteral("STT"),
+                       67, DbColumn::Number, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("KHOI"),
+                       QStringLiteral("Tên khối lớp"), 420, DbColumn::Text, false});
+    grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn3"), QStringLiteral("TUOI"),
+                       QStringLiteral("Độ tuổi"), 74, DbColumn::Text, false});
 
-    DBQVNavigator1->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
-    DBQVNavigator1->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
-    DBQVNavigator1->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
+    navigator()->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
+    navigator()->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
+    navigator()->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
 
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
-void GradeLevelCatalogue::FormCreate() {
-    CatalogueWindow::FormCreate();
+void GradeLevelCatalogue::finishCreation() {
+    CatalogueWindow::finishCreation();
     qKHOI_LOP->close();
     qKHOI_LOP->open();
 }

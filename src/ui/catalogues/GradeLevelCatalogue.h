@@ -17,7 +17,7 @@ public:
     DataSet* qKHOI_LOP;
     catalogues::Command SQL;
 
-    void FormCreate() override;
+    void finishCreation() override;
     void DBQVNavigator1BtnInsert();
     void DBQVNavigator1BtnEdit();
     void DBQVNavigator1BtnPost();

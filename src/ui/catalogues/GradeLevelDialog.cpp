@@ -43,12 +43,12 @@ GradeLevelDialog::GradeLevelDialog(QWidget* parent) : BaseDialog(parent) {
     grid->setRowStretch(3, 1);
     setTabOrder(cxDBTextEdit1, cxDBTextEdit2);
     setTabOrder(cxDBTextEdit2, cxDBTextEdit3);
-    setTabOrder(cxDBTextEdit3, btChapNhan);
+    setTabOrder(cxDBTextEdit3, acceptButton());
     resize(460, 190);
 
-    connect(btChapNhan, &QPushButton::clicked, this,
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
-    FormCreate();
+    finishCreation();
 }
 
 // The box keeps a number it cannot read without writing it to the row: saving then would drop the row
@@ -69,9 +69,9 @@ void GradeLevelDialog::btChapNhanClick() {
     close();
 }
 
-void GradeLevelDialog::btHuyBoClick() {
+void GradeLevelDialog::leave() {
     checkTyped();
-    BaseDialog::btHuyBoClick();
+    BaseDialog::leave();
     DataSet* d = ds->dataSet();
     d->edit();
     d->post();

@@ -19,7 +19,7 @@ public:
     DbLineEdit* cxDBTextEdit3; // TUOI
 
     void btChapNhanClick();
-    void btHuyBoClick() override;
+    void leave() override;
 
 private:
     void checkTyped();

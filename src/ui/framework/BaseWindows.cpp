@@ -99,7 +99,7 @@ void ModalWindow::showEvent(QShowEvent* event) {
         m_shown = true;
         placeOnFirstShow();
     }
-    guarded(this, [this] { FormShow(); });
+    guarded(this, [this] { onShow(); });
 }
 
 void ModalWindow::keyPressEvent(QKeyEvent* event) {
@@ -177,35 +177,35 @@ BaseDialog::BaseDialog(QWidget* parent) : ModalWindow(parent) {
     m_client->setObjectName(QStringLiteral("clientArea"));
     root->addWidget(m_client, 1);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(51);
-    root->addWidget(Panel1);
-    auto* strip = new QHBoxLayout(Panel1);
+    m_buttonStrip = new QWidget(this);
+    m_buttonStrip->setObjectName(QStringLiteral("Panel1"));
+    m_buttonStrip->setFixedHeight(51);
+    root->addWidget(m_buttonStrip);
+    auto* strip = new QHBoxLayout(m_buttonStrip);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
     strip->addStretch(1);
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(215);
-    strip->addWidget(Panel2);
+    m_buttonPanel = new QWidget(m_buttonStrip);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel2"));
+    m_buttonPanel->setFixedWidth(215);
+    strip->addWidget(m_buttonPanel);
 
-    btChapNhan = new QPushButton(QStringLiteral("&Chấp nhận"), Panel2);
-    btChapNhan->setObjectName(QStringLiteral("btChapNhan"));
-    btChapNhan->setGeometry(27, 11, 81, 30);
-    btHuyBo = new QPushButton(QStringLiteral("&Quay ra"), Panel2);
-    btHuyBo->setObjectName(QStringLiteral("btHuyBo"));
-    btHuyBo->setGeometry(126, 11, 81, 30);
-    connect(btHuyBo, &QPushButton::clicked, this, [this] { guarded(this, [this] { btHuyBoClick(); }); });
+    m_acceptButton = new QPushButton(QStringLiteral("&Chấp nhận"), m_buttonPanel);
+    m_acceptButton->setObjectName(QStringLiteral("btChapNhan"));
+    m_acceptButton->setGeometry(27, 11, 81, 30);
+    m_cancelButton = new QPushButton(QStringLiteral("&Quay ra"), m_buttonPanel);
+    m_cancelButton->setObjectName(QStringLiteral("btHuyBo"));
+    m_cancelButton->setGeometry(126, 11, 81, 30);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { leave(); }); });
 
     qApp->installEventFilter(this);
 }
 
-void BaseDialog::FormCreate() {
+void BaseDialog::finishCreation() {
     makeLabelsTransparent();
 }
 
-void BaseDialog::btHuyBoClick() {
+void BaseDialog::leave() {
     close();
 }
 
@@ -222,7 +222,8 @@ void BaseDialog::fixTabOrder() {
     QWidget* first = nullptr;
     QWidget* last = nullptr;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (w == Panel1 || Panel1->isAncestorOf(w) || !isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+        if (w == m_buttonStrip || m_buttonStrip->isAncestorOf(w) || !isAncestorOf(w) ||
+            !(w->focusPolicy() & Qt::TabFocus))
             continue;
         if (!first && w->isVisibleTo(this) && w->isEnabled())
             first = w;
@@ -230,14 +231,14 @@ void BaseDialog::fixTabOrder() {
     }
     if (!last)
         return;
-    QWidget::setTabOrder(last, btChapNhan);
-    QWidget::setTabOrder(btChapNhan, btHuyBo);
+    QWidget::setTabOrder(last, m_acceptButton);
+    QWidget::setTabOrder(m_acceptButton, m_cancelButton);
     QWidget* focus = focusWidget();
-    if (first && (!focus || focus == btChapNhan || focus == btHuyBo))
+    if (first && (!focus || focus == m_acceptButton || focus == m_cancelButton))
         first->setFocus(Qt::TabFocusReason);
 }
 
-bool BaseDialog::FormKeyDown(QKeyEvent* event) {
+bool BaseDialog::handleKey(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Escape)
         close();
@@ -263,7 +264,7 @@ bool BaseDialog::eventFilter(QObject* watched, QEvent* event) {
         if (!buttonKeepsKey(QApplication::focusWidget(), key->key())) {
             QPointer<QObject> alive(watched);
             bool consumed = false;
-            guarded(this, [&] { consumed = FormKeyDown(key); });
+            guarded(this, [&] { consumed = handleKey(key); });
             if (consumed || !alive) {
                 event->accept();
                 return true;
@@ -288,57 +289,57 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : ModalWindow(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(711, 488);
-    SrcDm = new DataSource(this);
-    SrcDm->setObjectName(QStringLiteral("SrcDm"));
+    m_source = new DataSource(this);
+    m_source->setObjectName(QStringLiteral("SrcDm"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    GrdBaseDm = new DbGrid(this);
-    GrdBaseDm->setObjectName(QStringLiteral("GrdBaseDm"));
-    GrdBaseDm->setDataSource(SrcDm);
-    root->addWidget(GrdBaseDm, 1);
+    m_grid = new DbGrid(this);
+    m_grid->setObjectName(QStringLiteral("GrdBaseDm"));
+    m_grid->setDataSource(m_source);
+    root->addWidget(m_grid, 1);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(53);
-    root->addWidget(Panel1);
-    auto* strip = new QHBoxLayout(Panel1);
+    m_buttonStrip = new QWidget(this);
+    m_buttonStrip->setObjectName(QStringLiteral("Panel1"));
+    m_buttonStrip->setFixedHeight(53);
+    root->addWidget(m_buttonStrip);
+    auto* strip = new QHBoxLayout(m_buttonStrip);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
     strip->addStretch(1);
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(687);
-    strip->addWidget(Panel2);
-    auto* inner = new QHBoxLayout(Panel2);
+    m_buttonPanel = new QWidget(m_buttonStrip);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel2"));
+    m_buttonPanel->setFixedWidth(687);
+    strip->addWidget(m_buttonPanel);
+    auto* inner = new QHBoxLayout(m_buttonPanel);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addStretch(1);
-    DBQVNavigator1 = new NavigatorBar(Panel2);
-    DBQVNavigator1->setObjectName(QStringLiteral("DBQVNavigator1"));
-    DBQVNavigator1->setFixedSize(584, 53);
-    DBQVNavigator1->setDataSource(SrcDm);
-    DBQVNavigator1->setVisibleButtons(kDefaultVisibleButtons);
-    DBQVNavigator1->setHandler(NavigatorButton::Close, [this] { DBQVNavigator1BtnClose(); });
-    inner->addWidget(DBQVNavigator1);
-    pnl2 = new QWidget(Panel2);
-    pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFixedWidth(7);
-    inner->addWidget(pnl2);
+    m_navigator = new NavigatorBar(m_buttonPanel);
+    m_navigator->setObjectName(QStringLiteral("DBQVNavigator1"));
+    m_navigator->setFixedSize(584, 53);
+    m_navigator->setDataSource(m_source);
+    m_navigator->setVisibleButtons(kDefaultVisibleButtons);
+    m_navigator->setHandler(NavigatorButton::Close, [this] { leave(); });
+    inner->addWidget(m_navigator);
+    m_navigatorMargin = new QWidget(m_buttonPanel);
+    m_navigatorMargin->setObjectName(QStringLiteral("pnl2"));
+    m_navigatorMargin->setFixedWidth(7);
+    inner->addWidget(m_navigatorMargin);
 
     qApp->installEventFilter(this);
 }
 
-void CatalogueWindow::FormCreate() {
+void CatalogueWindow::finishCreation() {
     makeLabelsTransparent();
 }
 
-void CatalogueWindow::FormShow() {
-    GrdBaseDm->setHeaderAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+void CatalogueWindow::onShow() {
+    m_grid->setHeaderAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
-void CatalogueWindow::DBQVNavigator1BtnClose() {
+void CatalogueWindow::leave() {
     close();
 }
 
@@ -347,8 +348,8 @@ void CatalogueWindow::placeOnFirstShow() {
         centreOn(this, s->availableGeometry());
 }
 
-void CatalogueWindow::FormKeyDown(QKeyEvent* event) {
-    NavigatorBar* nav = DBQVNavigator1;
+void CatalogueWindow::handleKey(QKeyEvent* event) {
+    NavigatorBar* nav = m_navigator;
     auto press = [this, nav](NavigatorButton b, bool always) {
         QPushButton* button = nav->GetButtons(b);
         if (always || (button->isVisibleTo(nav) && button->isEnabled()))
@@ -392,7 +393,7 @@ bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event) {
         if (!buttonKeepsKey(QApplication::focusWidget(), key->key())) {
             QPointer<QObject> alive(watched);
             const bool wasVisible = isVisible();
-            FormKeyDown(key);
+            handleKey(key);
             // A window the key closed, or a control it removed, has nothing left to hand the key to.
             if (!alive || (wasVisible && !isVisible())) {
                 event->accept();
@@ -414,10 +415,10 @@ void CatalogueWindow::keyPressEvent(QKeyEvent* event) {
 
 void CatalogueWindow::closeEvent(QCloseEvent* event) {
     // Closing from the title bar must not drop a typed row unasked.
-    DataSet* ds = SrcDm->dataSet();
+    DataSet* ds = m_source->dataSet();
     if (ds && ds->isEditing() && ds->isModified() && isVisible()) {
         int answer = 0;
-        const bool ok = guarded(this, [&] { answer = DBQVNavigator1->CheckEdit(); });
+        const bool ok = guarded(this, [&] { answer = m_navigator->CheckEdit(); });
         if (!ok || answer == mrCancel || (ds->isEditing() && ds->isModified())) {
             event->ignore();
             return;

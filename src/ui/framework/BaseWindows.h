@@ -9,8 +9,8 @@ class DataSource;
 class NavigatorBar;
 
 // A window shown modally in front of the window that opened it (or the main window).
-// Derived windows build their widgets in their constructor, then call FormCreate() last;
-// FormShow() runs each time the window is shown. Handlers run inside guarded(): an error is shown
+// Derived windows build their widgets in their constructor, then call finishCreation() last;
+// onShow() runs each time the window is shown. Handlers run inside guarded(): an error is shown
 // and the window stays open.
 class ModalWindow : public QDialog {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     static QWidget* mainWindow();
 
 protected:
-    virtual void FormShow() {}
+    virtual void onShow() {}
     void showEvent(QShowEvent* event) override;
     // No keyboard of its own: Escape does not close a plain modal window.
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,20 +46,20 @@ class BaseDialog : public ModalWindow {
 public:
     explicit BaseDialog(QWidget* parent = nullptr);
 
-    QWidget* Panel1;         // bottom strip, 51 px
-    QWidget* Panel2;         // right part of the strip, 215 px
-    QPushButton* btChapNhan; // no handler in the base
-    QPushButton* btHuyBo;    // btHuyBoClick
+    QWidget* buttonStrip() const { return m_buttonStrip; }       // bottom strip, 51 px
+    QWidget* buttonPanel() const { return m_buttonPanel; }       // right part of the strip, 215 px
+    QPushButton* acceptButton() const { return m_acceptButton; } // no handler in the base
+    QPushButton* cancelButton() const { return m_cancelButton; } // leave()
     // The area above the bottom strip, where a derived window lays out its contents.
     QWidget* clientArea() const { return m_client; }
 
-    virtual void FormCreate();
-    virtual void btHuyBoClick(); // closes the window; overrides call this first
+    virtual void finishCreation();
+    virtual void leave(); // closes the window; overrides call this first
 
 protected:
-    void FormShow() override {}
+    void onShow() override {}
     // The dialog keyboard; returns true when the key was consumed.
-    virtual bool FormKeyDown(QKeyEvent* event);
+    virtual bool handleKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void placeOnFirstShow() override;
@@ -67,30 +67,42 @@ protected:
 private:
     void fixTabOrder();
     QWidget* m_client;
+    QWidget* m_buttonStrip;
+    QWidget* m_buttonPanel;
+    QPushButton* m_acceptButton;
+    QPushButton* m_cancelButton;
 };
 
-// Catalogue base: a grid over SrcDm fills the window; the navigator bar sits in the bottom strip.
+// Catalogue base: a grid over m_source fills the window; the navigator bar sits in the bottom strip.
 class CatalogueWindow : public ModalWindow {
     Q_OBJECT
 public:
     explicit CatalogueWindow(QWidget* parent = nullptr);
 
-    DbGrid* GrdBaseDm;            // also the view GrdBaseDmView
-    DataSource* SrcDm;            // bound by each catalogue window to its list
-    QWidget* Panel1;              // bottom strip, 53 px
-    QWidget* Panel2;              // 687 px, right-aligned
-    NavigatorBar* DBQVNavigator1; // 584 x 53, nine buttons, OnBtnClose = DBQVNavigator1BtnClose
-    QWidget* pnl2;                // 7 px margin right of the bar
+    DbGrid* grid() const { return m_grid; }
+    DataSource* source() const { return m_source; }        // bound by each catalogue window to its list
+    QWidget* buttonStrip() const { return m_buttonStrip; } // bottom strip, 53 px
+    QWidget* buttonPanel() const { return m_buttonPanel; } // 687 px, right-aligned
+    // 584 x 53, nine buttons; Close runs leave()
+    NavigatorBar* navigator() const { return m_navigator; }
 
-    virtual void FormCreate();
-    virtual void DBQVNavigator1BtnClose(); // closes the window
+    virtual void finishCreation();
+    virtual void leave(); // closes the window
 
 protected:
-    void FormShow() override; // centres the column headers
+    void onShow() override; // centres the column headers
     // The catalogue keyboard (function keys press the bar's buttons); never consumes the key.
-    virtual void FormKeyDown(QKeyEvent* event);
+    virtual void handleKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void placeOnFirstShow() override;
+
+private:
+    DbGrid* m_grid;
+    DataSource* m_source;
+    QWidget* m_buttonStrip;
+    QWidget* m_buttonPanel;
+    NavigatorBar* m_navigator;
+    QWidget* m_navigatorMargin; // 7 px right of the bar
 };

@@ -38,17 +38,17 @@ MonthChooser::MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* p
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
-    btHuyBo->hide();
-    setTabOrder(cbTHANG, btChapNhan);
-    connect(btChapNhan, &QPushButton::clicked, this,
+    cancelButton()->hide();
+    setTabOrder(cbTHANG, acceptButton());
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
 
     resize(360, 140);
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
-void MonthChooser::FormShow() {
-    BaseDialog::FormShow();
+void MonthChooser::onShow() {
+    BaseDialog::onShow();
     cbTHANG->clear();
     qTHANG->close();
     qTHANG->setParam(QStringLiteral("pnam"), m_context.schoolYear());

@@ -29,5 +29,5 @@ private:
     MonthlyScreen m_screen;
 
 protected:
-    void FormShow() override;
+    void onShow() override;
 };

@@ -34,15 +34,15 @@ NewSchoolYearDialog::NewSchoolYearDialog(AppContext& context, QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
 
-    btHuyBo->hide();
-    btHuyBo->setEnabled(false);
+    cancelButton()->hide();
+    cancelButton()->setEnabled(false);
     setTabOrder(edt1, edt2);
-    setTabOrder(edt2, btChapNhan);
-    connect(btChapNhan, &QPushButton::clicked, this,
+    setTabOrder(edt2, acceptButton());
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
 
     resize(360, 170);
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
 void NewSchoolYearDialog::placeOnFirstShow() {

@@ -32,18 +32,18 @@ SchoolYearChooser::SchoolYearChooser(AppContext& context, QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
-    btHuyBo->hide();
-    btHuyBo->setEnabled(false);
-    setTabOrder(cb1, btChapNhan);
-    connect(btChapNhan, &QPushButton::clicked, this,
+    cancelButton()->hide();
+    cancelButton()->setEnabled(false);
+    setTabOrder(cb1, acceptButton());
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
 
     resize(360, 140);
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
-void SchoolYearChooser::FormCreate() {
-    BaseDialog::FormCreate();
+void SchoolYearChooser::finishCreation() {
+    BaseDialog::finishCreation();
     q1->close();
     q1->open();
     cb1->clear();

@@ -20,7 +20,7 @@ public:
     QComboBox* cb1; // the entries of q1; nothing chosen at first
     DataSet* q1;    // "2017 - 2018", newest first
 
-    void FormCreate() override;
+    void finishCreation() override;
     void btChapNhanClick();
 
 protected:

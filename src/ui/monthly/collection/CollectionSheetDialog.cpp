@@ -152,7 +152,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     column->addWidget(cxGrid1, 1);
     column->addWidget(DBQVNavigator2);
 
-    connect(btChapNhan, &QPushButton::clicked, this,
+    connect(acceptButton(), &QPushButton::clicked, this,
             [this] { guarded(this, [this] { btChapNhanClick(); }); });
 
     setTabOrder(cbKHOI_LOP, cbLOP_HOC);
@@ -175,7 +175,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
             [this](int) { guarded(this, [this] { dsDS_THU3DataChange(); }); });
 
     resize(753, 807);
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
 CollectionSheetDialog::~CollectionSheetDialog() {
@@ -201,8 +201,8 @@ void CollectionSheetDialog::addFeeColumns() {
     }
 }
 
-void CollectionSheetDialog::FormShow() {
-    BaseDialog::FormShow();
+void CollectionSheetDialog::onShow() {
+    BaseDialog::onShow();
     pass1_pri = 0;
     qKHOI_LOP->close();
     qKHOI_LOP->open();

@@ -69,7 +69,7 @@ public:
     static const QString kFlagRefused; // a fee cell takes only "C" or "K"
 
 protected:
-    void FormShow() override;
+    void onShow() override;
 
 private:
     void prepare();

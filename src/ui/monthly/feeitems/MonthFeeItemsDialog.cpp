@@ -107,7 +107,7 @@ MonthFeeItemsDialog::~MonthFeeItemsDialog() {
     disconnect(ds, nullptr, this, nullptr);
 }
 
-void MonthFeeItemsDialog::FormShow() {
+void MonthFeeItemsDialog::onShow() {
     // A failed preparation is reported; the window still lists what the month has.
     guarded(this, [this] {
         MonthFeeItems::prepare(m_context.connection(), m_context.schoolYear(), m_context.month());

@@ -46,7 +46,7 @@ public:
     void FormClose();
 
 protected:
-    void FormShow() override;
+    void onShow() override;
     void placeOnFirstShow() override; // centred on the main window
     // Every way of closing (close box, Escape) saves first; a row that cannot be saved keeps the window open.
     void done(int result) override;

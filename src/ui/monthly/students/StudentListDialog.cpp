@@ -111,10 +111,10 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     column->addWidget(dbGrid1, 1);
 
     // The bar fills the bottom strip; the dialog's own buttons are not used here.
-    btChapNhan->hide();
-    btHuyBo->hide();
-    Panel2->hide();
-    qvNav = new NavigatorBar(Panel1);
+    acceptButton()->hide();
+    cancelButton()->hide();
+    buttonPanel()->hide();
+    qvNav = new NavigatorBar(buttonStrip());
     qvNav->setObjectName(QStringLiteral("qvNav"));
     qvNav->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
                              buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
@@ -126,9 +126,9 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     qvNav->setHandler(NavigatorButton::Edit, [this] { qvNavBtnEdit(); });
     qvNav->setHandler(NavigatorButton::Post, [this] { qvNavBtnPost(); });
     qvNav->setHandler(NavigatorButton::Close, [this] { qvNavBtnClose(); });
-    QLayout* strip = Panel1->layout();
+    QLayout* strip = buttonStrip()->layout();
     if (!strip)
-        strip = new QHBoxLayout(Panel1);
+        strip = new QHBoxLayout(buttonStrip());
     // The strip's spacer kept the dialog buttons to the right; the bar takes the whole width instead.
     for (int i = strip->count() - 1; i >= 0; --i)
         if (strip->itemAt(i)->spacerItem())
@@ -156,7 +156,7 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     });
 
     resize(680, 500);
-    guarded(this, [this] { FormCreate(); });
+    guarded(this, [this] { finishCreation(); });
 }
 
 StudentListDialog::~StudentListDialog() {
@@ -170,8 +170,8 @@ int StudentListDialog::rbKhai_baoIndex() const {
     return rbKhai_baoItems->checkedId();
 }
 
-void StudentListDialog::FormShow() {
-    BaseDialog::FormShow();
+void StudentListDialog::onShow() {
+    BaseDialog::onShow();
     startMonth();
     qKHOI_LOP->close();
     qKHOI_LOP->open();

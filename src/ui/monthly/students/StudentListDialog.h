@@ -76,7 +76,7 @@ public:
     void reject() override;
 
 protected:
-    void FormShow() override;
+    void onShow() override;
 
 private:
     void startMonth();
