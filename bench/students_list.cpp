@@ -178,7 +178,7 @@ void benchPaste() {
         f.show();
         QApplication::processEvents();
         f.rbKhai_baoItems->button(1)->click();
-        f.qvNav->BtnClick(NavigatorButton::Insert);
+        f.qvNav->pressButton(NavigatorButton::Insert);
         QElapsedTimer t;
         t.start();
         f.dbGrid1->pasteText(text);

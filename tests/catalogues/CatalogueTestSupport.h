@@ -43,7 +43,7 @@ template <class D> void onDialog(std::function<void(D*)> fn, bool keepOpen = fal
 }
 
 inline void press(NavigatorBar* bar, NavigatorButton button) {
-    QPushButton* b = bar->GetButtons(button);
+    QPushButton* b = bar->button(button);
     ASSERT_TRUE(b && b->isEnabled()) << "navigator button " << int(button) << " is not enabled";
     QTest::mouseClick(b, Qt::LeftButton);
 }

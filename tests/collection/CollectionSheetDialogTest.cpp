@@ -17,7 +17,7 @@ namespace {
 
 class SheetWindowTest : public SheetTest {
 protected:
-    QPushButton* button(NavigatorBar* bar, NavigatorButton b) { return bar->GetButtons(b); }
+    QPushButton* button(NavigatorBar* bar, NavigatorButton b) { return bar->button(b); }
     void press(NavigatorBar* bar, NavigatorButton b) {
         ASSERT_TRUE(button(bar, b)->isEnabled()) << "button " << int(b);
         QTest::mouseClick(button(bar, b), Qt::LeftButton);

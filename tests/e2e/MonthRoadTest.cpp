@@ -60,7 +60,7 @@ void clickRadio(QAbstractButton* b) {
 }
 
 void press(NavigatorBar* bar, NavigatorButton button) {
-    QPushButton* b = bar->GetButtons(button);
+    QPushButton* b = bar->button(button);
     ASSERT_TRUE(b && b->isVisible() && b->isEnabled())
         << "navigator button " << int(button) << " is not usable";
     click(b);

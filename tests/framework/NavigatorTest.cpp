@@ -26,7 +26,7 @@ protected:
         src.setDataSet(ds);
         nav->setDataSource(&src);
     }
-    QPushButton* b(NavigatorButton id) const { return nav->GetButtons(id); }
+    QPushButton* b(NavigatorButton id) const { return nav->button(id); }
     std::unique_ptr<QWidget> host;
     QWidget* panel = nullptr;
     NavigatorBar* nav = nullptr;
@@ -37,7 +37,7 @@ QList<int> visibleWidths(NavigatorBar* nav) {
     QList<int> widths;
     for (int i = 0; i < kNavigatorButtonCount; ++i)
         if (nav->visibleButtons() & buttonBit(NavigatorButton(i)))
-            widths << nav->GetButtons(NavigatorButton(i))->width();
+            widths << nav->button(NavigatorButton(i))->width();
     return widths;
 }
 } // namespace
@@ -168,7 +168,7 @@ TEST_F(NavigatorTest, ClosedDataSetOrDisabledBarLeavesOnlyNewItemAndClose) {
     auto ds = makeList();
     bind(ds.get());
     ds->open();
-    nav->BtnClick(NavigatorButton::SetBookmark);
+    nav->pressButton(NavigatorButton::SetBookmark);
     EXPECT_FALSE(nav->BookMark().isEmpty());
     nav->setEnabled(false);
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
@@ -198,15 +198,15 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
     ds->open();
 
     // Nothing pending: no question.
-    nav->BtnClick(NavigatorButton::Next);
+    nav->pressButton(NavigatorButton::Next);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(nav->getcheckedit(), 0);
+    EXPECT_EQ(nav->lastPromptResult(), 0);
     EXPECT_EQ(ds->recNo(), 1);
 
     // "&Hủy bỏ": the row stays in edit state, on the same row.
     ds->setValue("KHOI", "Sửa 2");
     boxes.push(mrCancel);
-    nav->BtnClick(NavigatorButton::Next);
+    nav->pressButton(NavigatorButton::Next);
     ASSERT_EQ(boxes.count(), 1);
     const MessageRequest asked = Messages::shown().last();
     EXPECT_EQ(asked.kind, MessageRequest::Styled);
@@ -214,14 +214,14 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
     EXPECT_EQ(asked.title, QString("Chú ý"));
     EXPECT_EQ(asked.buttons, MsgDlgButtons(mbYes | mbNo | mbCancel));
     EXPECT_EQ(asked.defaultButton, mbYes);
-    EXPECT_EQ(nav->getcheckedit(), mrCancel);
+    EXPECT_EQ(nav->lastPromptResult(), mrCancel);
     EXPECT_EQ(ds->state(), DataSet::State::Edit);
     EXPECT_EQ(ds->recNo(), 1);
 
     // "&Không": the change is dropped and the bar moves on.
     boxes.push(mrNo);
-    nav->BtnClick(NavigatorButton::Next);
-    EXPECT_EQ(nav->getcheckedit(), mrNo);
+    nav->pressButton(NavigatorButton::Next);
+    EXPECT_EQ(nav->lastPromptResult(), mrNo);
     EXPECT_EQ(ds->recNo(), 2);
     EXPECT_EQ(khoi(2), QString("K2"));
 
@@ -229,8 +229,8 @@ TEST_F(NavigatorTest, SavePromptBeforeNext) {
     ds->prior();
     ds->setValue("KHOI", "Sửa 2");
     boxes.push(mrYes);
-    nav->BtnClick(NavigatorButton::Next);
-    EXPECT_EQ(nav->getcheckedit(), mrYes);
+    nav->pressButton(NavigatorButton::Next);
+    EXPECT_EQ(nav->lastPromptResult(), mrYes);
     EXPECT_EQ(ds->recNo(), 2);
     EXPECT_EQ(khoi(2), QString("Sửa 2"));
 }
@@ -248,7 +248,7 @@ TEST_F(NavigatorTest, YesRunsTheWindowsOwnSaveInsteadOfTheDefault) {
     });
     ds->setValue("KHOI", "Mới");
     boxes.push(mrYes);
-    nav->BtnClick(NavigatorButton::Next);
+    nav->pressButton(NavigatorButton::Next);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(khoi(1), QString("Mới"));
@@ -257,7 +257,7 @@ TEST_F(NavigatorTest, YesRunsTheWindowsOwnSaveInsteadOfTheDefault) {
     nav->setHandler(NavigatorButton::Post, [&] { Messages::information(nullptr, "Chưa nhập tên"); });
     ds->setValue("KHOI", "");
     boxes.push(mrYes);
-    nav->BtnClick(NavigatorButton::Prior);
+    nav->pressButton(NavigatorButton::Prior);
     EXPECT_EQ(boxes.last(), QString("Chưa nhập tên"));
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_EQ(ds->state(), DataSet::State::Edit);
@@ -279,7 +279,7 @@ TEST_F(NavigatorTest, FailedSaveShowsTheErrorAndStopsTheAction) {
         SCOPED_TRACE(int(button));
         boxes.clear();
         boxes.push(mrYes);
-        bar->GetButtons(button)->click();
+        bar->button(button)->click();
         ASSERT_EQ(boxes.count(), 2);
         EXPECT_EQ(Messages::shown()[1].kind, MessageRequest::Error);
         EXPECT_FALSE(Messages::shown()[1].text.isEmpty());
@@ -291,7 +291,7 @@ TEST_F(NavigatorTest, FailedSaveShowsTheErrorAndStopsTheAction) {
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
     // The same through "&Ghi (F2)": shown, nothing else happens.
     boxes.clear();
-    bar->GetButtons(NavigatorButton::Post)->click();
+    bar->button(NavigatorButton::Post)->click();
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(ds->state(), DataSet::State::Insert);
 }
@@ -310,7 +310,7 @@ TEST_F(NavigatorTest, DeleteAsksUnlessToldNotTo) {
                      [&](NavigatorButton b) { events << QString("click %1").arg(int(b)); });
 
     boxes.push(mrCancel);
-    nav->BtnClick(NavigatorButton::Delete);
+    nav->pressButton(NavigatorButton::Delete);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(Messages::shown()[0].kind, MessageRequest::Confirmation);
     EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
@@ -318,13 +318,13 @@ TEST_F(NavigatorTest, DeleteAsksUnlessToldNotTo) {
     EXPECT_EQ(events, (QStringList{"before 11", "after 11", "click 11"}));
 
     boxes.push(mrOk);
-    nav->BtnClick(NavigatorButton::Delete);
+    nav->pressButton(NavigatorButton::Delete);
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
     EXPECT_EQ(app->count("KHOI_LOP", "ID = 1"), 0);
 
     boxes.clear();
     nav->setConfirmDelete(false);
-    nav->BtnClick(NavigatorButton::Delete);
+    nav->pressButton(NavigatorButton::Delete);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(app->count("KHOI_LOP"), 1);
 }
@@ -338,11 +338,11 @@ TEST_F(NavigatorTest, ClosedDataSetRunsOnlyOnClick) {
     QObject::connect(nav, &NavigatorBar::afterAction, [&](NavigatorButton) { ++after; });
     QObject::connect(nav, &NavigatorBar::buttonClicked, [&](NavigatorButton) { ++clicks; });
     nav->setHandler(NavigatorButton::Close, [&] { ++closes; });
-    nav->BtnClick(NavigatorButton::Close);
+    nav->pressButton(NavigatorButton::Close);
     EXPECT_EQ(before + after + closes, 0);
     EXPECT_EQ(clicks, 1);
     ds->open();
-    nav->BtnClick(NavigatorButton::Close);
+    nav->pressButton(NavigatorButton::Close);
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(closes, 1);
@@ -357,20 +357,20 @@ TEST_F(NavigatorTest, ButtonEventsReplaceTheBuiltInSteps) {
     int nexts = 0, inserts = 0;
     nav->setHandler(NavigatorButton::Next, [&] { ++nexts; });
     nav->setHandler(NavigatorButton::Insert, [&] { ++inserts; });
-    nav->BtnClick(NavigatorButton::Next);
-    nav->BtnClick(NavigatorButton::Insert);
+    nav->pressButton(NavigatorButton::Next);
+    nav->pressButton(NavigatorButton::Insert);
     EXPECT_EQ(nexts, 1);
     EXPECT_EQ(inserts, 1);
     EXPECT_EQ(ds->recNo(), 0);
     EXPECT_EQ(ds->state(), DataSet::State::Browse);
     // Built-in steps of the buttons left alone.
-    nav->BtnClick(NavigatorButton::Last);
+    nav->pressButton(NavigatorButton::Last);
     EXPECT_EQ(ds->recNo(), 2);
-    nav->BtnClick(NavigatorButton::Edit);
+    nav->pressButton(NavigatorButton::Edit);
     EXPECT_EQ(ds->state(), DataSet::State::Edit);
-    nav->BtnClick(NavigatorButton::Cancel);
+    nav->pressButton(NavigatorButton::Cancel);
     EXPECT_EQ(ds->state(), DataSet::State::Browse);
-    nav->BtnClick(NavigatorButton::CopyRecord);
+    nav->pressButton(NavigatorButton::CopyRecord);
     EXPECT_EQ(ds->recNo(), 0);
 }
 
@@ -386,9 +386,9 @@ TEST_F(NavigatorTest, CloseOnlyClosesTheWindowItSitsOnDirectly) {
     onPanel->setDataSource(&src);
     direct.show();
     nested.show();
-    onPanel->BtnClick(NavigatorButton::Close);
+    onPanel->pressButton(NavigatorButton::Close);
     EXPECT_TRUE(nested.isVisible());
-    onWindow->BtnClick(NavigatorButton::Close);
+    onWindow->pressButton(NavigatorButton::Close);
     EXPECT_FALSE(direct.isVisible());
 }
 
@@ -399,15 +399,15 @@ TEST_F(NavigatorTest, BookmarkReturnsToTheRowOnce) {
     ds->open();
     ds->setRecNo(1);
     EXPECT_FALSE(b(NavigatorButton::GotoBookmark)->isEnabled());
-    nav->BtnClick(NavigatorButton::SetBookmark);
+    nav->pressButton(NavigatorButton::SetBookmark);
     EXPECT_TRUE(b(NavigatorButton::GotoBookmark)->isEnabled());
     ds->last();
-    nav->BtnClick(NavigatorButton::GotoBookmark);
+    nav->pressButton(NavigatorButton::GotoBookmark);
     EXPECT_EQ(ds->recNo(), 1);
     EXPECT_TRUE(nav->BookMark().isEmpty());
     EXPECT_TRUE(b(NavigatorButton::GotoBookmark)->isEnabled()) << "until the next data-change notification";
     ds->last();
-    nav->BtnClick(NavigatorButton::GotoBookmark);
+    nav->pressButton(NavigatorButton::GotoBookmark);
     EXPECT_EQ(ds->recNo(), 2);
     EXPECT_FALSE(b(NavigatorButton::GotoBookmark)->isEnabled());
 }

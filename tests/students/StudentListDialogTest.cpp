@@ -42,7 +42,7 @@ protected:
         w.reset();
         open(app->context().month());
     }
-    QPushButton* button(NavigatorButton b) { return w->qvNav->GetButtons(b); }
+    QPushButton* button(NavigatorButton b) { return w->qvNav->button(b); }
     void press(NavigatorButton b) {
         ASSERT_TRUE(button(b)->isEnabled()) << "button " << int(b);
         QTest::mouseClick(button(b), Qt::LeftButton);

@@ -104,7 +104,7 @@ void click(QWidget* w) {
 }
 
 void press(NavigatorBar* bar, NavigatorButton b) {
-    QPushButton* button = bar->GetButtons(b);
+    QPushButton* button = bar->button(b);
     if (!button || !button->isEnabled())
         fail(QStringLiteral("navigator button %1 is not usable").arg(int(b)));
     else

@@ -351,9 +351,9 @@ void CatalogueWindow::placeOnFirstShow() {
 void CatalogueWindow::handleKey(QKeyEvent* event) {
     NavigatorBar* nav = m_navigator;
     auto press = [this, nav](NavigatorButton b, bool always) {
-        QPushButton* button = nav->GetButtons(b);
+        QPushButton* button = nav->button(b);
         if (always || (button->isVisibleTo(nav) && button->isEnabled()))
-            guarded(this, [nav, b] { nav->BtnClick(b); });
+            guarded(this, [nav, b] { nav->pressButton(b); });
     };
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -418,7 +418,7 @@ void CatalogueWindow::closeEvent(QCloseEvent* event) {
     DataSet* ds = m_source->dataSet();
     if (ds && ds->isEditing() && ds->isModified() && isVisible()) {
         int answer = 0;
-        const bool ok = guarded(this, [&] { answer = m_navigator->CheckEdit(); });
+        const bool ok = guarded(this, [&] { answer = m_navigator->promptToSave(); });
         if (!ok || answer == mrCancel || (ds->isEditing() && ds->isModified())) {
             event->ignore();
             return;

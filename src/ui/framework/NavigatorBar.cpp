@@ -383,7 +383,7 @@ quint32 NavigatorBar::GetVersionNr() {
     return quint32(1) << 24;
 }
 
-QPushButton* NavigatorBar::GetButtons(NavigatorButton button) const {
+QPushButton* NavigatorBar::button(NavigatorButton button) const {
     const int i = int(button);
     return i >= 0 && i < kNavigatorButtonCount ? d->buttons[i] : nullptr;
 }
@@ -399,7 +399,7 @@ QPoint NavigatorBar::minBtnSize() const {
 NavigatorButton NavigatorBar::focusedButton() const {
     return d->focused;
 }
-int NavigatorBar::getcheckedit() const {
+int NavigatorBar::lastPromptResult() const {
     return d->checkEdit;
 }
 QByteArray NavigatorBar::BookMark() const {
@@ -630,7 +630,7 @@ void NavigatorBar::applyVisible() {
 // --- clicks -----------------------------------------------------------------------------------
 
 void NavigatorBar::clickHandler(NavigatorButton button) {
-    guarded(window(), [this, button] { BtnClick(button); });
+    guarded(window(), [this, button] { pressButton(button); });
 }
 
 void NavigatorBar::commitFocusedEditor() {
@@ -645,7 +645,7 @@ void NavigatorBar::commitFocusedEditor() {
     }
 }
 
-void NavigatorBar::BtnClick(NavigatorButton button) {
+void NavigatorBar::pressButton(NavigatorButton button) {
     DataSet* ds = dataSet();
     if (ds && ds->active()) {
         commitFocusedEditor();
@@ -664,7 +664,7 @@ void NavigatorBar::BtnClick(NavigatorButton button) {
 }
 
 bool NavigatorBar::prompt() {
-    d->checkEdit = CheckEdit();
+    d->checkEdit = promptToSave();
     if (d->checkEdit == mrCancel)
         return false;
     // A "Có" whose save did not go through leaves the row pending: the action waits for it.
@@ -816,7 +816,7 @@ void NavigatorBar::builtInDelete() {
     dataSet()->remove();
 }
 
-int NavigatorBar::CheckEdit() {
+int NavigatorBar::promptToSave() {
     DataSource* src = d->source;
     const DataSet::State st = src ? src->state() : DataSet::State::Inactive;
     if (st != DataSet::State::Edit && st != DataSet::State::Insert)
@@ -865,7 +865,7 @@ void NavigatorBar::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
         if (d->buttons[d->focused]->isEnabled()) {
             const NavigatorButton b = d->focused;
-            guarded(window(), [this, b] { BtnClick(b); });
+            guarded(window(), [this, b] { pressButton(b); });
         }
         break;
     default:

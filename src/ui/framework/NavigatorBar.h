@@ -121,12 +121,12 @@ public:
     QString Version() const; // "1.0.0.0"
     static quint32 GetVersionNr();
 
-    QPushButton* GetButtons(NavigatorButton button) const;
+    QPushButton* button(NavigatorButton button) const;
     int buttonWidth() const;  // ButtonWidth of the last horizontal layout
     int buttonHeight() const; // ButtonHeight of the last vertical layout
     QPoint minBtnSize() const;
     NavigatorButton focusedButton() const;
-    int getcheckedit() const; // result of the last save prompt
+    int lastPromptResult() const; // result of the last save prompt
     QByteArray BookMark() const;
     void setBookMark(const QByteArray& bookmark);
 
@@ -140,9 +140,9 @@ public:
     QSize minimumSizeHint() const override;
 
     // The whole click handling of one button (pressing it calls this).
-    virtual void BtnClick(NavigatorButton button);
+    virtual void pressButton(NavigatorButton button);
     // The save prompt "Có ghi lại không"; returns the box's result, 0 when nothing was pending.
-    int CheckEdit();
+    int promptToSave();
 
     // Enabling rules; the bar runs them on the data source's notifications.
     void DataChanged();

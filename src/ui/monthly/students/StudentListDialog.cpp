@@ -378,7 +378,7 @@ bool StudentListDialog::settlePendingRow() {
     // The bar asks, even while "Theo khối" or "Toàn trường" has it detached.
     DataSource* bound = qvNav->dataSource();
     qvNav->setDataSource(dsDSHS);
-    const int answer = qvNav->CheckEdit();
+    const int answer = qvNav->promptToSave();
     qvNav->setDataSource(bound);
     return answer != mrCancel;
 }
