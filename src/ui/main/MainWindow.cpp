@@ -72,12 +72,12 @@ void MainWindow::buildMenu() {
           [this] { openModal<NewSchoolYearDialog>(m_context); });
     entry(system, QStringLiteral("2. Chọn năm học"), [this] { openModal<SchoolYearChooser>(m_context); });
 
-    QMenu* data = bar->addMenu(QStringLiteral("Số liệu"));
-    entry(data, QStringLiteral("1. Nhập danh sách học sinh"),
+    QMenu* dataMenu = bar->addMenu(QStringLiteral("Số liệu"));
+    entry(dataMenu, QStringLiteral("1. Nhập danh sách học sinh"),
           [this] { openMonthChooser(MonthlyScreen::Students); });
-    entry(data, QStringLiteral("2. Nhập danh sách các khoản thu trong kỳ"),
+    entry(dataMenu, QStringLiteral("2. Nhập danh sách các khoản thu trong kỳ"),
           [this] { openMonthChooser(MonthlyScreen::FeeItems); });
-    entry(data, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"),
+    entry(dataMenu, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"),
           [this] { openMonthChooser(MonthlyScreen::Collection); });
 
     QMenu* codes = bar->addMenu(QStringLiteral("Mã hiệu"));
