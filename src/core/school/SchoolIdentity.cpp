@@ -1,0 +1,41 @@
+#include "SchoolIdentity.h"
+
+#include "core/Connection.h"
+
+namespace {
+constexpr char kSelect[] = "select CO_QUAN_CAP_TREN, TEN_TRUONG, MA_QHNS, DIA_CHI, DIA_DANH, HIEU_TRUONG, "
+                           "KE_TOAN, THU_QUY from DON_VI where ID = 1";
+constexpr char kUpdateOrInsert[] =
+    "update or insert into DON_VI (ID, CO_QUAN_CAP_TREN, TEN_TRUONG, MA_QHNS, DIA_CHI, DIA_DANH, "
+    "HIEU_TRUONG, "
+    "KE_TOAN, THU_QUY) values (1, :superior, :school, :code, :address, :place, :principal, :accountant, "
+    ":cashier) matching (ID)";
+} // namespace
+
+SchoolIdentity SchoolIdentity::load(Connection& con) {
+    const QueryResult r = con.query(QString::fromLatin1(kSelect));
+    SchoolIdentity id;
+    if (r.rows.isEmpty())
+        return id;
+    const Row& row = r.rows.first();
+    id.superiorBody = row.value(0).toString();
+    id.schoolName = row.value(1).toString();
+    id.budgetCode = row.value(2).toString();
+    id.address = row.value(3).toString();
+    id.placeName = row.value(4).toString();
+    id.principal = row.value(5).toString();
+    id.accountant = row.value(6).toString();
+    id.cashier = row.value(7).toString();
+    return id;
+}
+
+void SchoolIdentity::save(Connection& con) const {
+    con.execute(QString::fromLatin1(kUpdateOrInsert), {{QStringLiteral("superior"), superiorBody},
+                                                       {QStringLiteral("school"), schoolName},
+                                                       {QStringLiteral("code"), budgetCode},
+                                                       {QStringLiteral("address"), address},
+                                                       {QStringLiteral("place"), placeName},
+                                                       {QStringLiteral("principal"), principal},
+                                                       {QStringLiteral("accountant"), accountant},
+                                                       {QStringLiteral("cashier"), cashier}});
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// Who issues the reports: printed in the heading, the date line and under the signatures.
+// A field left empty prints as a blank line to fill in by hand.
+struct SchoolIdentity {
+    QString superiorBody; // CO_QUAN_CAP_TREN, e.g. "PHÒNG GD&ĐT QUẬN 1"
+    QString schoolName;   // TEN_TRUONG
+    QString budgetCode;   // MA_QHNS, "Mã QHNS"
+    QString address;      // DIA_CHI
+    QString placeName;    // DIA_DANH, for "<place>, ngày … tháng … năm …"
+    QString principal;    // HIEU_TRUONG
+    QString accountant;   // KE_TOAN
+    QString cashier;      // THU_QUY
+
+    bool operator==(const SchoolIdentity&) const = default;
+
+    // The stored identity; all fields empty when none was saved yet.
+    static SchoolIdentity load(Connection& con);
+    // Writes the one row, inserting it the first time.
+    void save(Connection& con) const;
+};
