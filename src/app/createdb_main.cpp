@@ -6,10 +6,27 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+void printUsage() {
+    std::printf("Usage: tavo-createdb [PATH]\n"
+                "Creates an empty TAVO database at PATH (default: DATA/TAVO.FDB beside this program).\n"
+                "An existing file is never touched.\n");
+}
+} // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QCoreApplication::applicationDirPath() + QStringLiteral("/DATA/TAVO.FDB");
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    // Anything that looks like an option is a request for help, never a file name.
+    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
+        printUsage();
+        const bool asked = args.size() == 1 &&
+                           (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"));
+        return asked ? 0 : 2;
+    }
+    const QString path = !args.isEmpty()
+                             ? args.first()
+                             : QCoreApplication::applicationDirPath() + QStringLiteral("/DATA/TAVO.FDB");
     if (QFileInfo::exists(path)) {
         std::printf("Database kept: %s\n", qPrintable(path));
         return 0;
