@@ -1,4 +1,5 @@
 #include "app/AppStyle.h"
+#include "app/Termination.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "ui/main/GuardedApplication.h"
@@ -10,9 +11,12 @@ int main(int argc, char* argv[]) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
+    closeOnTermination();
     AppDatabase database;
     AppContext context(database.connection());
     MainWindow mainWindow(context);
+    if (terminationRequested())
+        return 0;
     mainWindow.showMaximized();
     return app.exec();
 }

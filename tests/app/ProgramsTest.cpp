@@ -1,7 +1,10 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,4 +49,25 @@ TEST(CreateDb, APathIsCreatedOnceAndThenKept) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.startsWith("Database kept")) << r.out.toStdString();
     EXPECT_EQ(QFileInfo(path).size(), size);
+}
+
+TEST(Program, ClosesCleanlyOnTermination) {
+    // The program with its database beside it, in a folder of its own.
+    QTemporaryDir dir;
+    const QString program = dir.filePath("tavo");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVO_PROGRAM), program));
+    ASSERT_EQ(createDb({dir.filePath("DATA/TAVO.FDB")}, dir.path()).exitCode, 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Give it time to open the database and show the main window.
+    QThread::msleep(1500);
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    p.terminate(); // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
