@@ -54,15 +54,15 @@ void NewSchoolYearDialog::placeOnFirstShow() {
 }
 
 void NewSchoolYearDialog::createSchoolYear() {
-    const QString t1 = m_firstMonthEdit->monthText(), t2 = m_lastMonthEdit->monthText();
+    const QString from = m_firstMonthEdit->monthText(), to = m_lastMonthEdit->monthText();
     // A half-typed month cannot be read either: ask for the whole of it.
-    if (t1 == MonthEdit::EmptyText || t2 == MonthEdit::EmptyText || !m_firstMonthEdit->isComplete() ||
+    if (from == MonthEdit::EmptyText || to == MonthEdit::EmptyText || !m_firstMonthEdit->isComplete() ||
         !m_lastMonthEdit->isComplete()) {
         Messages::information(this, QStringLiteral("Hãy nhập đầy đủ thông tin cho năm học!"));
         return;
     }
-    const QString nam1 = t1.mid(3, 4), nam2 = t2.mid(3, 4);
-    const QString thang1 = t1.mid(0, 2), thang2 = t2.mid(0, 2);
+    const QString nam1 = from.mid(3, 4), nam2 = to.mid(3, 4);
+    const QString thang1 = from.mid(0, 2), thang2 = to.mid(0, 2);
     // Fixed-width digit texts: text order is number order.
     if (nam1 > nam2 || (nam1 == nam2 && thang1 > thang2)) {
         Messages::information(this, QStringLiteral("Thông tin đã nhập chưa chính xác, hãy kiểm tra lại!"));
