@@ -32,7 +32,7 @@ qint64 scalar(Connection& con, const QString& sql, const Params& p = {}) {
 void copyOneByOne(Connection& con, const QString& thang) {
     Params p;
     p.set("K", "K");
-    p.set("pthang", lastmonth(thang));
+    p.set("pthang", previousMonth(thang));
     const QueryResult src = con.query("select * from DSHS where THOI_HOC = :K and thang = :pthang", p);
     auto col = [&](const char* name) {
         for (int i = 0; i < src.fields.size(); ++i)

@@ -2,34 +2,34 @@
 
 #include "DbError.h"
 
-int GetYear(const QDate& date) {
+int yearOf(const QDate& date) {
     return date.year();
 }
 
-int GetMonth(const QDate& date) {
+int monthOf(const QDate& date) {
     return date.month();
 }
 
-bool IsLeapYear(int year) {
+bool isLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-quint16 DaysInAMonth(quint16 year, quint16 month) {
+quint16 daysInMonth(quint16 year, quint16 month) {
     static const quint16 days[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                         {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
     if (month < 1 || month > 12)
         return 0;
-    const int leap = (month == 2 && IsLeapYear(year)) ? 1 : 0;
+    const int leap = (month == 2 && isLeapYear(year)) ? 1 : 0;
     return days[leap][month - 1];
 }
 
-QString thangnam(int thang, int nam) {
+QString monthLabel(int thang, int nam) {
     if (thang < 10)
         return QStringLiteral("0%1/%2").arg(thang).arg(nam);
     return QStringLiteral("%1/%2").arg(thang).arg(nam);
 }
 
-int StrToInt(const QString& text) {
+int parseInt(const QString& text) {
     bool ok = false;
     const int v = text.trimmed() == text ? text.toInt(&ok) : 0;
     if (!ok)
@@ -39,19 +39,19 @@ int StrToInt(const QString& text) {
 
 namespace {
 void readLabel(const QString& m, int& thang, int& nam) {
-    thang = StrToInt(m.mid(0, 2));
-    nam = StrToInt(m.mid(3, 4));
+    thang = parseInt(m.mid(0, 2));
+    nam = parseInt(m.mid(3, 4));
 }
 } // namespace
 
-QString lastmonth(const QString& m) {
+QString previousMonth(const QString& m) {
     int thang, nam;
     readLabel(m, thang, nam);
-    return thang == 1 ? thangnam(12, nam - 1) : thangnam(thang - 1, nam);
+    return thang == 1 ? monthLabel(12, nam - 1) : monthLabel(thang - 1, nam);
 }
 
-QString nextmonth(const QString& m) {
+QString nextMonth(const QString& m) {
     int thang, nam;
     readLabel(m, thang, nam);
-    return thang == 12 ? thangnam(1, nam + 1) : thangnam(thang + 1, nam);
+    return thang == 12 ? monthLabel(1, nam + 1) : monthLabel(thang + 1, nam);
 }

@@ -4,15 +4,15 @@
 #include <QString>
 
 // Calendar functions.
-int GetYear(const QDate& date);
-int GetMonth(const QDate& date);
-bool IsLeapYear(int year);
-quint16 DaysInAMonth(quint16 year, quint16 month);
+int yearOf(const QDate& date);
+int monthOf(const QDate& date);
+bool isLeapYear(int year);
+quint16 daysInMonth(quint16 year, quint16 month);
 
 // Month labels "MM/yyyy".
-QString thangnam(int thang, int nam);
+QString monthLabel(int thang, int nam);
 // Throw ConversionError when characters 1-2 or 4-7 of the label are not an integer.
-QString lastmonth(const QString& m);
-QString nextmonth(const QString& m);
+QString previousMonth(const QString& m);
+QString nextMonth(const QString& m);
 // Reads an integer the strict way the labels need; throws ConversionError naming the text.
-int StrToInt(const QString& text);
+int parseInt(const QString& text);

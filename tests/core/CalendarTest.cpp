@@ -22,11 +22,11 @@ TEST(Calendar, MonthLabels) {
         const QString op = QString::fromLatin1(c.op);
         if (op == QLatin1String("thangnam")) {
             const QStringList p = c.in.split(u' ');
-            got = thangnam(p[0].toInt(), p[1].toInt());
+            got = monthLabel(p[0].toInt(), p[1].toInt());
         } else if (op == QLatin1String("last")) {
-            got = lastmonth(c.in);
+            got = previousMonth(c.in);
         } else {
-            got = nextmonth(c.in);
+            got = nextMonth(c.in);
         }
         EXPECT_EQ(got, c.out) << c.op << " " << c.in.toStdString();
     }
@@ -39,23 +39,23 @@ TEST(Calendar, DaysAndLeapYears) {
     const Case cases[] = {{2016, 2, 29}, {2100, 2, 28},  {2000, 2, 29}, {2017, 2, 28},
                           {2017, 9, 30}, {2017, 12, 31}, {1900, 2, 28}, {2017, 4, 30}};
     for (const Case& c : cases)
-        EXPECT_EQ(DaysInAMonth(quint16(c.year), quint16(c.month)), c.days) << c.year << "-" << c.month;
-    EXPECT_TRUE(IsLeapYear(2016));
-    EXPECT_TRUE(IsLeapYear(2000));
-    EXPECT_FALSE(IsLeapYear(1900));
-    EXPECT_FALSE(IsLeapYear(2017));
-    EXPECT_EQ(GetYear(QDate(2017, 9, 5)), 2017);
-    EXPECT_EQ(GetMonth(QDate(2017, 9, 5)), 9);
+        EXPECT_EQ(daysInMonth(quint16(c.year), quint16(c.month)), c.days) << c.year << "-" << c.month;
+    EXPECT_TRUE(isLeapYear(2016));
+    EXPECT_TRUE(isLeapYear(2000));
+    EXPECT_FALSE(isLeapYear(1900));
+    EXPECT_FALSE(isLeapYear(2017));
+    EXPECT_EQ(yearOf(QDate(2017, 9, 5)), 2017);
+    EXPECT_EQ(monthOf(QDate(2017, 9, 5)), 9);
 }
 
 TEST(Calendar, MalformedLabelIsAConversionError) {
     for (const QString& bad : {QString(), QStringLiteral("ab/2017"), QStringLiteral("09/20x7")}) {
         try {
-            lastmonth(bad);
+            previousMonth(bad);
             ADD_FAILURE() << "no error for '" << bad.toStdString() << "'";
         } catch (const ConversionError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("is not a valid integer value")));
         }
-        EXPECT_THROW(nextmonth(bad), ConversionError);
+        EXPECT_THROW(nextMonth(bad), ConversionError);
     }
 }

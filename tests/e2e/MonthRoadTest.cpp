@@ -296,7 +296,7 @@ protected:
         drive<MonthChooser>(
             "Chọn tháng", [&] { menu(QString::fromUtf8(entry)); },
             [&](MonthChooser* f) {
-                EXPECT_EQ(f->cbTHANG->currentText(), month);
+                EXPECT_EQ(f->findChild<QComboBox*>("cbTHANG")->currentText(), month);
                 drive<W>(
                     entry, [&] { click(f->acceptButton()); }, fn);
                 EXPECT_EQ(program->context->month(), month);
@@ -331,10 +331,10 @@ void MonthRoad::createAndChooseTheYear() {
     drive<NewSchoolYearDialog>(
         "Tạo năm học mới", [&] { menu("1. Tạo năm học mới"); },
         [&](NewSchoolYearDialog* f) {
-            typeMonth(f->edt1, "0917");
-            typeMonth(f->edt2, "0518");
-            EXPECT_EQ(f->edt1->monthText(), "09/2017");
-            EXPECT_EQ(f->edt2->monthText(), "05/2018");
+            typeMonth(f->findChild<MonthEdit*>("edt1"), "0917");
+            typeMonth(f->findChild<MonthEdit*>("edt2"), "0518");
+            EXPECT_EQ(f->findChild<MonthEdit*>("edt1")->monthText(), "09/2017");
+            EXPECT_EQ(f->findChild<MonthEdit*>("edt2")->monthText(), "05/2018");
             click(f->acceptButton());
         });
     EXPECT_EQ(messages(), QStringList{"Đã tạo thành công năm học 2017 - 2018"});
@@ -343,7 +343,7 @@ void MonthRoad::createAndChooseTheYear() {
     drive<SchoolYearChooser>(
         "Chọn năm học", [&] { menu("2. Chọn năm học"); },
         [&](SchoolYearChooser* f) {
-            pick(f->cb1, "2017 - 2018");
+            pick(f->findChild<QComboBox*>("cb1"), "2017 - 2018");
             click(f->acceptButton());
         });
     EXPECT_EQ(messages(), QStringList{"Đã thực hiện xong!"});

@@ -1,4 +1,5 @@
 #include "../support/TestApp.h"
+#include "../support/TestData.h"
 #include "core/AppContext.h"
 #include "core/DbError.h"
 
@@ -28,10 +29,9 @@ TEST(MainWindow, TakesTheGreatestSchoolYearWhateverTheStorageOrder) {
     };
     for (const YearCase& c : cases) {
         TestApp app(false);
+        TestData data(app.con());
         for (int y : c.years)
-            app.exec(QString("insert into NAM_HOC (NAM, NAM2, THANG1, THANG2) values (%1, %2, '09', '05')")
-                         .arg(y)
-                         .arg(y + 1));
+            data.add(TestData::SchoolYear{.nam = y});
         BoxAnswers boxes;
         MainWindow w(app.context());
         EXPECT_EQ(app.context().schoolYear(), c.expected);

@@ -1,4 +1,5 @@
 #include "../support/TestApp.h"
+#include "../support/TestData.h"
 #include "core/Clock.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
@@ -23,6 +24,27 @@ void typeMonth(MonthEdit* e, const QString& digits) {
     QTest::keyClick(e, Qt::Key_Home);
     if (!digits.isEmpty())
         QTest::keyClicks(e, digits);
+}
+
+// A widget of a window by its objectName; a missing one fails the test.
+template <class T> T* child(QWidget* window, const char* name) {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        throw std::runtime_error(std::string("no widget ") + name + " in " +
+                                 window->objectName().toStdString());
+    return w;
+}
+MonthEdit* firstMonthEdit(QWidget* f) {
+    return child<MonthEdit>(f, "edt1");
+}
+MonthEdit* lastMonthEdit(QWidget* f) {
+    return child<MonthEdit>(f, "edt2");
+}
+QComboBox* yearCombo(QWidget* f) {
+    return child<QComboBox>(f, "cb1");
+}
+QComboBox* monthCombo(QWidget* f) {
+    return child<QComboBox>(f, "cbTHANG");
 }
 
 // A modal window that should have closed by now; closed here otherwise, so that the test ends.
@@ -52,8 +74,8 @@ protected:
     void create(const QString& from, const QString& to, NewSchoolYearDialog** keep = nullptr) {
         auto* f = new NewSchoolYearDialog(app->context());
         showActive(f);
-        typeMonth(f->edt1, from);
-        typeMonth(f->edt2, to);
+        typeMonth(firstMonthEdit(f), from);
+        typeMonth(lastMonthEdit(f), to);
         QTest::mouseClick(f->acceptButton(), Qt::LeftButton);
         if (keep)
             *keep = f;
@@ -66,8 +88,8 @@ protected:
 TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
     NewSchoolYearDialog f(app->context());
     EXPECT_EQ(f.windowTitle(), "Tạo năm học mới");
-    EXPECT_EQ(f.edt1->monthText(), "01/2000");
-    EXPECT_EQ(f.edt2->monthText(), "12/2000");
+    EXPECT_EQ(firstMonthEdit(&f)->monthText(), "01/2000");
+    EXPECT_EQ(lastMonthEdit(&f)->monthText(), "12/2000");
     EXPECT_FALSE(f.cancelButton()->isVisibleTo(&f));
     showActive(&f);
     const struct {
@@ -78,14 +100,14 @@ TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
         {"00", "0 /20  "}, {"9", "  /20  "},    {"1017", "10/2017"},
     };
     for (const auto& c : cases) {
-        typeMonth(f.edt1, QString::fromLatin1(c.keys));
-        EXPECT_EQ(f.edt1->monthText(), QString::fromLatin1(c.shown)) << c.keys;
+        typeMonth(firstMonthEdit(&f), QString::fromLatin1(c.keys));
+        EXPECT_EQ(firstMonthEdit(&f)->monthText(), QString::fromLatin1(c.shown)) << c.keys;
     }
     // A new first digit over an old second one keeps the input a month.
-    f.edt1->setMonth(9, 2017);
-    f.edt1->setCursorPosition(0);
-    QTest::keyClicks(f.edt1, "12");
-    EXPECT_EQ(f.edt1->monthText(), "12/2017");
+    firstMonthEdit(&f)->setMonth(9, 2017);
+    firstMonthEdit(&f)->setCursorPosition(0);
+    QTest::keyClicks(firstMonthEdit(&f), "12");
+    EXPECT_EQ(firstMonthEdit(&f)->monthText(), "12/2017");
 }
 
 TEST_F(PeriodTest, CreatingASchoolYearWritesItsMonthsInOrder) {
@@ -227,14 +249,14 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
         EXPECT_EQ(modal, &f);
         f.activateWindow();
         (void)QTest::qWaitForWindowActive(&f);
-        EXPECT_TRUE(focusOn(f.edt1));
-        QTest::keyClick(f.edt1, Qt::Key_Home);
-        QTest::keyClicks(f.edt1, "0917");
-        QTest::keyClick(f.edt1, Qt::Key_Return);
-        EXPECT_TRUE(focusOn(f.edt2));
-        QTest::keyClick(f.edt2, Qt::Key_Home);
-        QTest::keyClicks(f.edt2, "0518");
-        QTest::keyClick(f.edt2, Qt::Key_Return);
+        EXPECT_TRUE(focusOn(firstMonthEdit(&f)));
+        QTest::keyClick(firstMonthEdit(&f), Qt::Key_Home);
+        QTest::keyClicks(firstMonthEdit(&f), "0917");
+        QTest::keyClick(firstMonthEdit(&f), Qt::Key_Return);
+        EXPECT_TRUE(focusOn(lastMonthEdit(&f)));
+        QTest::keyClick(lastMonthEdit(&f), Qt::Key_Home);
+        QTest::keyClicks(lastMonthEdit(&f), "0518");
+        QTest::keyClick(lastMonthEdit(&f), Qt::Key_Return);
         EXPECT_TRUE(focusOn(f.acceptButton()));
         QTest::keyClick(f.acceptButton(), Qt::Key_Return);
         finished = true;
@@ -249,8 +271,8 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
 TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
     NewSchoolYearDialog f(app->context());
     whenModal([&](QWidget*) {
-        QTest::keyClicks(f.edt1, "0917");
-        QTest::keyClick(f.edt1, Qt::Key_Escape);
+        QTest::keyClicks(firstMonthEdit(&f), "0917");
+        QTest::keyClick(firstMonthEdit(&f), Qt::Key_Escape);
         closeOrFail(f);
     });
     EXPECT_EQ(f.exec(), int(QDialog::Rejected));
@@ -263,9 +285,9 @@ TEST_F(PeriodTest, EscapeClosesTheCreationWindowWithoutWriting) {
 TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     // The main window takes the newest year when it opens.
     app = std::make_unique<TestApp>(false);
-    app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
-    app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2016, 2017, '09', '05')");
-    app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2018, 2019, '09', '05')");
+    TestData data(app->con());
+    for (int nam : {2017, 2016, 2018})
+        data.add(TestData::SchoolYear{.nam = nam});
     MainWindow mainWindow(app->context());
     MainWindow* main = &mainWindow;
     ASSERT_EQ(app->context().schoolYear(), 2018);
@@ -274,10 +296,10 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     SchoolYearChooser f(app->context());
     EXPECT_EQ(f.windowTitle(), "Chọn năm học");
     QStringList items;
-    for (int i = 0; i < f.cb1->count(); ++i)
-        items << f.cb1->itemText(i);
+    for (int i = 0; i < yearCombo(&f)->count(); ++i)
+        items << yearCombo(&f)->itemText(i);
     EXPECT_EQ(items, QStringList({"2018 - 2019", "2017 - 2018", "2016 - 2017"}));
-    EXPECT_EQ(f.cb1->currentText(), "");
+    EXPECT_EQ(yearCombo(&f)->currentText(), "");
     showActive(&f);
 
     // Nothing chosen yet.
@@ -288,7 +310,7 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
     EXPECT_EQ(main->windowTitle(), "Phầm mềm TAVO, năm học 2018 - 2019");
 
     boxes.clear();
-    f.cb1->setCurrentIndex(f.cb1->findText("2017 - 2018"));
+    yearCombo(&f)->setCurrentIndex(yearCombo(&f)->findText("2017 - 2018"));
     QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
     EXPECT_FALSE(f.isVisible());
@@ -300,12 +322,12 @@ TEST_F(PeriodTest, ChoosingTheSchoolYearRenamesTheMainWindow) {
 TEST_F(PeriodTest, SchoolYearListFollowsTheDatabaseAtEachOpening) {
     {
         SchoolYearChooser f(app->context());
-        EXPECT_EQ(f.cb1->count(), 0);
+        EXPECT_EQ(yearCombo(&f)->count(), 0);
     }
     create("0917", "0518");
     SchoolYearChooser f(app->context());
-    ASSERT_EQ(f.cb1->count(), 1);
-    EXPECT_EQ(f.cb1->itemText(0), "2017 - 2018");
+    ASSERT_EQ(yearCombo(&f)->count(), 1);
+    EXPECT_EQ(yearCombo(&f)->itemText(0), "2017 - 2018");
 }
 
 namespace {
@@ -323,24 +345,20 @@ protected:
             modal->close();
         });
         screenWatch.start(10);
-        // Months stored with identifiers against their order, so only STT gives 09/2017 first.
-        const char* labels[] = {"09/2017", "10/2017", "11/2017", "12/2017", "01/2018",
-                                "02/2018", "03/2018", "04/2018", "05/2018"};
-        for (int i = 0; i < 9; ++i) {
-            Params p;
-            p.set("id", 100 - i);
-            p.set("stt", i + 1);
-            p.set("t", QString::fromLatin1(labels[i]));
-            app->exec("insert into THANG(ID, NAM, STT, THANG) values (:id, 2017, :stt, :t)", p);
-        }
-        app->exec("insert into NAM_HOC(NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05')");
-        app->exec("insert into THANG(ID, NAM, STT, THANG) values (200, 2016, 1, '09/2016')");
+        // 09/2017 .. 05/2018, with identifiers against their order, so only STT gives 09/2017 first;
+        // the year before has months of its own.
+        data = std::make_unique<TestData>(app->con());
+        data->add(TestData::SchoolYear{});
+        app->exec("update THANG set ID = 100 - STT where NAM = 2017");
+        data->add(TestData::SchoolYear{.nam = 2016});
         app->context().setSchoolYear(2017);
     }
     void TearDown() override {
         screenWatch.stop();
+        data.reset();
         PeriodTest::TearDown();
     }
+    std::unique_ptr<TestData> data;
     QTimer screenWatch;
     QStringList opened;
     QStringList monthAtOpening;
@@ -353,11 +371,11 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     EXPECT_EQ(f.windowTitle(), "Chọn tháng");
     showActive(&f);
     QStringList items;
-    for (int i = 0; i < f.cbTHANG->count(); ++i)
-        items << f.cbTHANG->itemText(i);
+    for (int i = 0; i < monthCombo(&f)->count(); ++i)
+        items << monthCombo(&f)->itemText(i);
     EXPECT_EQ(items, QStringList({"09/2017", "10/2017", "11/2017", "12/2017", "01/2018", "02/2018", "03/2018",
                                   "04/2018", "05/2018"}));
-    EXPECT_EQ(f.cbTHANG->currentText(), "01/2018");
+    EXPECT_EQ(monthCombo(&f)->currentText(), "01/2018");
     f.close();
 
     // Outside the school year nothing is chosen, and Accept sets an empty month.
@@ -365,8 +383,8 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     app->context().setMonth("01/2018");
     MonthChooser g(app->context(), MonthlyScreen::FeeItems);
     showActive(&g);
-    EXPECT_EQ(g.cbTHANG->currentText(), "");
-    EXPECT_EQ(g.cbTHANG->currentIndex(), -1);
+    EXPECT_EQ(monthCombo(&g)->currentText(), "");
+    EXPECT_EQ(monthCombo(&g)->currentIndex(), -1);
     QTest::mouseClick(g.acceptButton(), Qt::LeftButton);
     EXPECT_EQ(app->context().month(), "");
 }
@@ -375,49 +393,55 @@ TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
     Clock::setToday(QDate(2017, 10, 3));
     // Declared data grows step by step; every screen is asked for at every step.
     const struct {
-        const char* add;
+        const char* what;
+        std::function<void()> add;
         const char* messages[3]; // student list, fee items, collection sheet; nullptr: the screen opens
     } steps[] = {
-        {nullptr,
+        {"(nothing)",
+         {},
          {"Chưa khai báo danh mục khối lớp học!", "Chưa Khai báo danh mục các khoản thu trong năm nay!",
           "Chưa Khai báo danh mục các khoản thu trong năm nay!"}},
-        {"insert into KHOI_LOP(ID, STT, KHOI) values (1, 1, 'Khối 1')",
+        {"a grade level",
+         [&] { data->add(TestData::GradeLevel{}); },
          {"Chưa khai báo danh sách lớp học trong năm nay!",
           "Chưa Khai báo danh mục các khoản thu trong năm nay!",
           "Chưa Khai báo danh mục các khoản thu trong năm nay!"}},
-        {"insert into LOP_HOC(ID, NAM, ID_KHOI_LOP, LOP) values (2, 2017, 1, '1A')",
+        {"a class of the year",
+         [&] { data->add(TestData::SchoolClass{}); },
          {nullptr, "Chưa Khai báo danh mục các khoản thu trong năm nay!",
           "Chưa Khai báo danh mục các khoản thu trong năm nay!"}},
-        {"insert into DMKT(ID, NAM, MA_KT, TEN_KT) values (3, 2017, 'HP', 'Học phí')",
+        {"a fee item of the year",
+         [&] { data->add(TestData::FeeItem{}); },
          {nullptr, nullptr, "Chưa Khai báo danh sách học sinh trong năm nay!"}},
-        {"insert into DSHS(ID, ID_LOP, THANG, HO_TEN) values (4, 2, '04/2018', 'An')",
+        {"a student in another month of the year",
+         [&] { data->add(TestData::Student{.thang = "04/2018"}); },
          {nullptr, nullptr, nullptr}},
     };
     for (const auto& s : steps) {
         if (s.add)
-            app->exec(QString::fromUtf8(s.add));
+            s.add();
         const struct {
             MonthlyScreen screen;
             const char* window;
         } screens[] = {{MonthlyScreen::Students, "StudentListDialog"},
                        {MonthlyScreen::FeeItems, "MonthFeeItemsDialog"},
                        {MonthlyScreen::Collection, "CollectionSheetDialog"}};
-        for (int solieu = 1; solieu <= 3; ++solieu) {
-            SCOPED_TRACE(std::string(s.add ? s.add : "(nothing)") + " / screen " + std::to_string(solieu));
-            MonthChooser f(app->context(), screens[solieu - 1].screen);
+        for (int screen = 0; screen < 3; ++screen) {
+            SCOPED_TRACE(std::string(s.what) + " / screen " + screens[screen].window);
+            MonthChooser f(app->context(), screens[screen].screen);
             showActive(&f);
-            ASSERT_EQ(f.cbTHANG->currentText(), "10/2017");
+            ASSERT_EQ(monthCombo(&f)->currentText(), "10/2017");
             boxes.clear();
             opened.clear();
             app->context().setMonth("x");
             QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
             EXPECT_EQ(app->context().month(), "10/2017");
-            if (const char* m = s.messages[solieu - 1]) {
+            if (const char* m = s.messages[screen]) {
                 EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(m)});
                 EXPECT_TRUE(opened.isEmpty());
             } else {
                 EXPECT_EQ(boxes.count(), 0);
-                EXPECT_EQ(opened, QStringList{screens[solieu - 1].window});
+                EXPECT_EQ(opened, QStringList{screens[screen].window});
                 EXPECT_EQ(monthAtOpening.last(), "10/2017");
             }
             EXPECT_TRUE(f.isVisible());
@@ -426,13 +450,13 @@ TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {
 }
 
 TEST_F(MonthChooserTest, StaysOpenAfterTheScreenClosesForAnotherMonth) {
-    app->exec("insert into DMKT(ID, NAM, MA_KT, TEN_KT) values (3, 2017, 'HP', 'Học phí')");
+    data->add(TestData::FeeItem{});
     Clock::setToday(QDate(2017, 9, 1));
     MonthChooser f(app->context(), MonthlyScreen::FeeItems);
     whenModal([&](QWidget*) {
         QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());
-        f.cbTHANG->setCurrentIndex(f.cbTHANG->findText("02/2018"));
+        monthCombo(&f)->setCurrentIndex(monthCombo(&f)->findText("02/2018"));
         QTest::mouseClick(f.acceptButton(), Qt::LeftButton);
         EXPECT_TRUE(f.isVisible());
         QTest::keyClick(&f, Qt::Key_Escape);

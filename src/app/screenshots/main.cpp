@@ -256,15 +256,15 @@ void schoolYear() {
     drive<NewSchoolYearDialog>(
         "Tạo năm học mới", [] { menu("1. Tạo năm học mới"); },
         [](NewSchoolYearDialog* f) {
-            typeMonth(f->edt1, "0917");
-            typeMonth(f->edt2, "0518");
+            typeMonth(f->findChild<MonthEdit*>("edt1"), "0917");
+            typeMonth(f->findChild<MonthEdit*>("edt2"), "0518");
             shoot(f, QStringLiteral("02-tao-nam-hoc"));
             click(f->acceptButton());
         });
     drive<SchoolYearChooser>(
         "Chọn năm học", [] { menu("2. Chọn năm học"); },
         [](SchoolYearChooser* f) {
-            pick(f->cb1, QStringLiteral("2017 - 2018"));
+            pick(f->findChild<QComboBox*>("cb1"), QStringLiteral("2017 - 2018"));
             shoot(f, QStringLiteral("03-chon-nam-hoc"));
             click(f->acceptButton());
         });

@@ -10,7 +10,7 @@
 
 quint16 tinhsobuoi(quint16 nam, quint16 thang) {
     quint16 n = 0;
-    const quint16 days = DaysInAMonth(nam, thang);
+    const quint16 days = daysInMonth(nam, thang);
     for (int day = 1; day <= days; ++day) {
         const int dow = QDate(nam, thang, day).dayOfWeek();
         if (dow != Qt::Saturday && dow != Qt::Sunday)
@@ -58,8 +58,8 @@ constexpr char carryAmounts[] =
 void prepare(Connection& con, int nam, const QString& thang) {
     // Read the label before anything is written: a bad one changes nothing.
     const quint16 sessions =
-        tinhsobuoi(quint16(StrToInt(thang.mid(3, 4))), quint16(StrToInt(thang.mid(0, 2))));
-    const QString truoc = lastmonth(thang);
+        tinhsobuoi(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
+    const QString truoc = previousMonth(thang);
 
     Transaction tr(con);
     const Params p{{"pnam", nam}, {"pthang", thang}};

@@ -1,29 +1,31 @@
 #include "MonthlyChecks.h"
 
+#include "core/Connection.h"
+
 namespace {
-bool hasRows(DataSet& qCheck, const QString& sql) {
-    qCheck.close();
-    qCheck.setSQL(sql);
-    qCheck.open();
-    return !qCheck.isEmpty();
+constexpr char kAnyGradeLevel[] = "select ID from KHOI_LOP";
+constexpr char kAnyClassOfYear[] = "select ID from LOP_HOC where nam = :pnam";
+constexpr char kAnyFeeItemOfYear[] = "select * from DMKT where nam = :pnam";
+constexpr char kAnyStudentOfYear[] =
+    "select * from DSHS where ID_LOP in (select ID from lop_hoc where nam = :pnam)";
+
+bool hasRows(Connection& con, const char* sql, const Params& params = {}) {
+    return !con.query(QString::fromUtf8(sql), params).rows.isEmpty();
 }
 } // namespace
 
-MonthlyNeed missingForMonthly(DataSet& qCheck, MonthlyScreen screen, int nam) {
-    qCheck.setParam(QStringLiteral("pnam"), nam);
+MonthlyNeed missingForMonthly(Connection& con, MonthlyScreen screen, int nam) {
+    const Params year{{"pnam", nam}};
     if (screen == MonthlyScreen::Students) {
-        if (!hasRows(qCheck, QStringLiteral("select ID from KHOI_LOP")))
-            return MonthlyNeed::KhoiLop;
-        if (!hasRows(qCheck, QStringLiteral("select ID from LOP_HOC where nam = ") + QString::number(nam)))
-            return MonthlyNeed::LopHoc;
+        if (!hasRows(con, kAnyGradeLevel))
+            return MonthlyNeed::GradeLevels;
+        if (!hasRows(con, kAnyClassOfYear, year))
+            return MonthlyNeed::Classes;
         return MonthlyNeed::Nothing;
     }
-    if (!hasRows(qCheck, QStringLiteral("select * from DMKT where nam = :pnam")))
-        return MonthlyNeed::DMKT;
-    if (screen == MonthlyScreen::Collection &&
-        !hasRows(
-            qCheck,
-            QStringLiteral("select * from DSHS where ID_LOP in (select ID from lop_hoc where nam = :pnam)")))
-        return MonthlyNeed::DSHS;
+    if (!hasRows(con, kAnyFeeItemOfYear, year))
+        return MonthlyNeed::FeeItems;
+    if (screen == MonthlyScreen::Collection && !hasRows(con, kAnyStudentOfYear, year))
+        return MonthlyNeed::Students;
     return MonthlyNeed::Nothing;
 }

@@ -2,17 +2,16 @@
 
 #include "core/AppContext.h"
 
-#include "core/DataSet.h"
+class Connection;
 
 // What a monthly screen needs declared for the school year before it can open.
 enum class MonthlyNeed {
-    Nothing, // all there
-    KhoiLop, // no grade level at all
-    LopHoc,  // no class in the school year
-    DMKT,    // no fee item in the school year's catalogue
-    DSHS     // no student row in any month of the school year
+    Nothing,     // all there
+    GradeLevels, // no grade level at all (KHOI_LOP)
+    Classes,     // no class in the school year (LOP_HOC)
+    FeeItems,    // no fee item in the school year's catalogue (DMKT)
+    Students     // no student row in any month of the school year (DSHS)
 };
 
-// Runs the checks for a monthly screen
-// through qCheck, in their order; returns the first thing missing.
-MonthlyNeed missingForMonthly(DataSet& qCheck, MonthlyScreen screen, int nam);
+// Runs the checks for a monthly screen in their order; returns the first thing missing.
+MonthlyNeed missingForMonthly(Connection& con, MonthlyScreen screen, int nam);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Connection.h"
-#include "core/DataSet.h"
 
 #include <QString>
 
@@ -10,8 +9,6 @@ class SchoolYearData {
 public:
     explicit SchoolYearData(Connection& con);
 
-    DataSet qSelAll; // "select nam from nam_hoc"
-
     // Inserts the NAM_HOC row, or updates it when the first calendar year exists already, then
     // replaces the year's months; all in one transaction, so a failure leaves the data as it was.
     // The texts are the four-digit years and two-digit months read from the month inputs.
@@ -19,9 +16,8 @@ public:
 
     // Inside the caller's transaction: deletes the months of school year nam1 and writes
     // thang1/nam1 .. thang2/nam2 in calendar order with STT 1..n and fresh identifiers.
-    void indexTHANG(int nam1, int nam2, int thang1, int thang2);
+    void writeMonths(int nam1, int nam2, int thang1, int thang2);
 
 private:
-    bool yearExists(int nam);
     Connection& m_con;
 };

@@ -2,30 +2,45 @@
 
 #include "core/Connection.h"
 
+namespace {
+constexpr char kLatestYear[] = "select max(NAM) from NAM_HOC";
+constexpr char kCountYear[] = "select count(*) from NAM_HOC where NAM = :pnam";
+constexpr char kSpanOfYear[] = "select NAM, NAM2 from NAM_HOC where NAM = :pnam";
+constexpr char kYearLabels[] = "select nam||' - '||nam2 NAM_HOC from nam_hoc order by nam desc";
+constexpr char kMonthsOfYear[] = "select THANG from THANG where nam = :pnam order by STT";
+
+QStringList firstColumn(const QueryResult& r) {
+    QStringList out;
+    for (const Row& row : r.rows)
+        out << row.value(0).toString();
+    return out;
+}
+} // namespace
+
 namespace schoolyears {
 
 int latest(Connection& con) {
-    const QueryResult r = con.query(QStringLiteral("select max(NAM) from NAM_HOC"));
+    const QueryResult r = con.query(kLatestYear);
     return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
 }
 
+bool exists(Connection& con, int year) {
+    return con.scalar(kCountYear, {{"pnam", year}}).toLongLong() > 0;
+}
+
 Span span(Connection& con, int year) {
-    Params params;
-    params.set(QStringLiteral("pnam"), year);
-    const QueryResult r =
-        con.query(QStringLiteral("select NAM, NAM2 from NAM_HOC where NAM = :pnam"), params);
+    const QueryResult r = con.query(kSpanOfYear, {{"pnam", year}});
     if (r.rows.isEmpty())
         return {};
     return {r.rows.first().value(0).toString(), r.rows.first().value(1).toString()};
 }
 
 QStringList labelsNewestFirst(Connection& con) {
-    const QueryResult r =
-        con.query(QStringLiteral("select nam||' - '||nam2 NAM_HOC from nam_hoc order by nam desc"));
-    QStringList labels;
-    for (const Row& row : r.rows)
-        labels << row.value(0).toString();
-    return labels;
+    return firstColumn(con.query(kYearLabels));
+}
+
+QStringList monthsOf(Connection& con, int year) {
+    return firstColumn(con.query(kMonthsOfYear, {{"pnam", year}}));
 }
 
 } // namespace schoolyears

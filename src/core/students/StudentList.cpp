@@ -31,7 +31,7 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
         tr.commit();
         return out;
     }
-    out.from = lastmonth(thang);
+    out.from = previousMonth(thang);
     p.clear();
     p.set(QStringLiteral("K"), kStillAtSchool);
     p.set(QStringLiteral("pthang"), out.from);

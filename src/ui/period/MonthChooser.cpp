@@ -4,6 +4,7 @@
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/period/MonthlyChecks.h"
+#include "core/period/SchoolYears.h"
 #include "ui/framework/Messages.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 #include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
@@ -16,32 +17,28 @@
 
 MonthChooser::MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* parent)
     : BaseDialog(parent), m_context(context), m_screen(screen) {
+    setObjectName(QStringLiteral("TChonThangF"));
     setWindowTitle(QStringLiteral("Chọn tháng"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    qTHANG = new DataSet(&m_context.connection(), this);
-    qTHANG->setSQL(QStringLiteral("select THANG from THANG where nam = :pnam order by STT"));
-    qTHANG->setReadOnly(true);
-    qCheck = new DataSet(&m_context.connection(), this);
-    qCheck->setReadOnly(true);
-
-    lbl1 = new QLabel(QStringLiteral("Chọn tháng"), clientArea());
-    cbTHANG = new QComboBox(clientArea());
-    cbTHANG->setObjectName(QStringLiteral("cbTHANG"));
-    lbl1->setBuddy(cbTHANG);
+    auto* label = new QLabel(QStringLiteral("Chọn tháng"), clientArea());
+    label->setObjectName(QStringLiteral("lbl1"));
+    m_monthCombo = new QComboBox(clientArea());
+    m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
+    label->setBuddy(m_monthCombo);
 
     auto* grid = new QGridLayout(clientArea());
     grid->setContentsMargins(40, 28, 40, 8);
     grid->setHorizontalSpacing(16);
-    grid->addWidget(lbl1, 0, 0);
-    grid->addWidget(cbTHANG, 0, 1);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(m_monthCombo, 0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
     cancelButton()->hide();
-    setTabOrder(cbTHANG, acceptButton());
+    setTabOrder(m_monthCombo, acceptButton());
     connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { btChapNhanClick(); }); });
+            [this] { guarded(this, [this] { openChosenMonth(); }); });
 
     resize(360, 140);
     guarded(this, [this] { finishCreation(); });
@@ -49,39 +46,35 @@ MonthChooser::MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* p
 
 void MonthChooser::onShow() {
     BaseDialog::onShow();
-    cbTHANG->clear();
-    qTHANG->close();
-    qTHANG->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    qTHANG->open();
-    for (int row = 0; row < qTHANG->recordCount(); ++row)
-        cbTHANG->addItem(qTHANG->valueAt(row, 0).toString());
+    m_monthCombo->clear();
+    m_monthCombo->addItems(schoolyears::monthsOf(m_context.connection(), m_context.schoolYear()));
     const QDate today = Clock::today();
     // This month when the school year has it; otherwise nothing.
-    cbTHANG->setCurrentIndex(cbTHANG->findText(thangnam(GetMonth(today), GetYear(today))));
+    m_monthCombo->setCurrentIndex(m_monthCombo->findText(monthLabel(monthOf(today), yearOf(today))));
 }
 
-void MonthChooser::btChapNhanClick() {
-    m_context.setMonth(cbTHANG->currentText());
-    switch (missingForMonthly(*qCheck, m_screen, m_context.schoolYear())) {
-    case MonthlyNeed::KhoiLop:
+void MonthChooser::openChosenMonth() {
+    m_context.setMonth(m_monthCombo->currentText());
+    switch (missingForMonthly(m_context.connection(), m_screen, m_context.schoolYear())) {
+    case MonthlyNeed::GradeLevels:
         Messages::information(this, QStringLiteral("Chưa khai báo danh mục khối lớp học!"));
         return;
-    case MonthlyNeed::LopHoc:
+    case MonthlyNeed::Classes:
         Messages::information(this, QStringLiteral("Chưa khai báo danh sách lớp học trong năm nay!"));
         return;
-    case MonthlyNeed::DMKT:
+    case MonthlyNeed::FeeItems:
         Messages::information(this, QStringLiteral("Chưa Khai báo danh mục các khoản thu trong năm nay!"));
         return;
-    case MonthlyNeed::DSHS:
+    case MonthlyNeed::Students:
         Messages::information(this, QStringLiteral("Chưa Khai báo danh sách học sinh trong năm nay!"));
         return;
     case MonthlyNeed::Nothing:
         break;
     }
-    openScreen();
+    openMonthlyScreen();
 }
 
-void MonthChooser::openScreen() {
+void MonthChooser::openMonthlyScreen() {
     // The chooser stays open behind the screen, so that another month can follow.
     switch (m_screen) {
     case MonthlyScreen::Students: {

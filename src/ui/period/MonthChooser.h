@@ -2,32 +2,25 @@
 
 #include "core/AppContext.h"
 
-#include "core/DataSet.h"
 #include "ui/framework/BaseWindows.h"
 
 class QComboBox;
-class QLabel;
 
-// "Chọn tháng": sets the current month and opens the monthly screen asked for by solieu_pub,
-// once what that screen needs is declared for the school year. Stays open for another month.
+// "Chọn tháng": sets the current month and opens the monthly screen it was asked for, once what that
+// screen needs is declared for the school year. Stays open for another month.
 class MonthChooser : public BaseDialog {
     Q_OBJECT
-    AppContext& m_context; // first: members below are built from it
-
 public:
     MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* parent = nullptr);
 
-    QLabel* lbl1;
-    QComboBox* cbTHANG; // the months of qTHANG
-    DataSet* qTHANG;    // the months of the current school year in STT order
-    DataSet* qCheck;    // one precondition at a time
-
-    void btChapNhanClick();
+protected:
+    void onShow() override; // lists the school year's months, this month chosen
 
 private:
-    void openScreen();
-    MonthlyScreen m_screen;
+    void openChosenMonth();
+    void openMonthlyScreen();
 
-protected:
-    void onShow() override;
+    AppContext& m_context;
+    MonthlyScreen m_screen;
+    QComboBox* m_monthCombo; // the school year's months in STT order
 };

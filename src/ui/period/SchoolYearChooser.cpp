@@ -1,8 +1,8 @@
 #include "SchoolYearChooser.h"
 
 #include "WindowPlacement.h"
-#include "core/AppContext.h"
 #include "core/Calendar.h"
+#include "core/period/SchoolYears.h"
 #include "ui/framework/Messages.h"
 
 #include <QComboBox>
@@ -12,31 +12,29 @@
 
 SchoolYearChooser::SchoolYearChooser(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("TChonNamF"));
     setWindowTitle(QStringLiteral("Chọn năm học"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    q1 = new DataSet(&m_context.connection(), this);
-    q1->setSQL(QStringLiteral("select nam||' - '||nam2 NAM_HOC from nam_hoc order by nam desc"));
-    q1->setReadOnly(true);
-
-    lbl1 = new QLabel(QStringLiteral("Năm học"), clientArea());
-    cb1 = new QComboBox(clientArea());
-    cb1->setObjectName(QStringLiteral("cb1"));
-    lbl1->setBuddy(cb1);
+    auto* label = new QLabel(QStringLiteral("Năm học"), clientArea());
+    label->setObjectName(QStringLiteral("lbl1"));
+    m_yearCombo = new QComboBox(clientArea());
+    m_yearCombo->setObjectName(QStringLiteral("cb1"));
+    label->setBuddy(m_yearCombo);
 
     auto* grid = new QGridLayout(clientArea());
     grid->setContentsMargins(40, 28, 40, 8);
     grid->setHorizontalSpacing(16);
-    grid->addWidget(lbl1, 0, 0);
-    grid->addWidget(cb1, 0, 1);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(m_yearCombo, 0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
     cancelButton()->hide();
     cancelButton()->setEnabled(false);
-    setTabOrder(cb1, acceptButton());
+    setTabOrder(m_yearCombo, acceptButton());
     connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { btChapNhanClick(); }); });
+            [this] { guarded(this, [this] { acceptChosenYear(); }); });
 
     resize(360, 140);
     guarded(this, [this] { finishCreation(); });
@@ -44,12 +42,9 @@ SchoolYearChooser::SchoolYearChooser(AppContext& context, QWidget* parent)
 
 void SchoolYearChooser::finishCreation() {
     BaseDialog::finishCreation();
-    q1->close();
-    q1->open();
-    cb1->clear();
-    for (int row = 0; row < q1->recordCount(); ++row)
-        cb1->addItem(q1->valueAt(row, 0).toString());
-    cb1->setCurrentIndex(-1);
+    m_yearCombo->clear();
+    m_yearCombo->addItems(schoolyears::labelsNewestFirst(m_context.connection()));
+    m_yearCombo->setCurrentIndex(-1);
 }
 
 void SchoolYearChooser::placeOnFirstShow() {
@@ -57,13 +52,13 @@ void SchoolYearChooser::placeOnFirstShow() {
     centreOnScreen(this);
 }
 
-void SchoolYearChooser::btChapNhanClick() {
-    const QString text = cb1->currentText();
+void SchoolYearChooser::acceptChosenYear() {
+    const QString text = m_yearCombo->currentText();
     if (text.isEmpty()) {
         Messages::information(this, QStringLiteral("Bạn chưa chọn năm học!"));
         return;
     }
-    m_context.setSchoolYear(StrToInt(text.left(4)));
+    m_context.setSchoolYear(parseInt(text.left(4)));
     Messages::information(this, QStringLiteral("Đã thực hiện xong!"));
     close();
 }
