@@ -4,6 +4,7 @@
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -85,13 +86,13 @@ TEST_F(SheetWindowTest, OpensOnTheFirstClassWithItsPivotAndTheFirstStudentsLines
     // The wait window is up while the month is prepared (a timer fires while it lets events through).
     QString waitText;
     QTimer::singleShot(0, [&] {
-        if (QWidget* wait = NavigatorBar::waitWindow())
+        if (QWidget* wait = WaitWindow::current())
             if (auto* label = wait->findChild<QLabel*>())
                 waitText = label->text();
     });
     openSheet();
     EXPECT_EQ(waitText.trimmed(), QString("Đang thực hiện..."));
-    EXPECT_EQ(NavigatorBar::waitWindow(), nullptr);
+    EXPECT_EQ(WaitWindow::current(), nullptr);
     EXPECT_EQ(w->windowTitle(), QString("Nhập danh sách thu tiền trong kỳ"));
     EXPECT_EQ(w->pass1(), 1);
     EXPECT_EQ(w->cbKHOI_LOP->currentText(), QString("Khối 1"));

@@ -14,6 +14,7 @@
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 #include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
 #include "ui/monthly/students/StudentListDialog.h"
@@ -120,7 +121,7 @@ void drive(const char* what, const std::function<void()>& open, const std::funct
     QObject::connect(timer, &QTimer::timeout, [=, &opened] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         // Not while the window is still preparing itself behind the wait window.
-        if (!w || !w->isVisible() || NavigatorBar::waitWindow())
+        if (!w || !w->isVisible() || WaitWindow::current())
             return;
         QPointer<W> guard(w);
         if (++opened > 1) {

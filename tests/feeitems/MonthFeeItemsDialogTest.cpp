@@ -139,7 +139,7 @@ TEST_F(MonthFeeItemsDialogTest, OpeningPreparesTheMonthAndListsIt) {
 
     openWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Nhập danh sách các khoản thu trong tháng"));
-    EXPECT_EQ(w->DbBrowser1->DataSet_(), w->qDSKT);
+    EXPECT_EQ(w->DbBrowser1->dataSet(), w->qDSKT);
     ASSERT_EQ(w->qDSKT->recordCount(), 4);
     EXPECT_EQ(rowOf(BAN_TRU), 3);
     EXPECT_EQ(shown(BAN_TRU, w->GrdBaseDmViewColumn2), QStringLiteral("Bán trú"));

@@ -14,7 +14,7 @@ class BrowserTest : public ListTest {};
 TEST_F(BrowserTest, NoDataSetIsAnError) {
     DataBrowser browser;
     try {
-        browser.Execute();
+        browser.exec();
         FAIL() << "no error";
     } catch (const InvalidDataSetError& e) {
         EXPECT_EQ(e.message(), QString("Chưa gán Dataset"));
@@ -27,26 +27,28 @@ TEST_F(BrowserTest, ClosedDataSetIsOpenedShownReadOnlyAndLeftOpen) {
     DataBrowser browser;
     browser.setDataSet(ds.get());
     bool checked = false;
-    browser.onShown = [&](DataBrowserWindow* form) {
+    browser.setShownHandler([&](DataBrowserWindow* form) {
+        DbGrid* grid = form->findChild<DbGrid*>("Grd");
+        ASSERT_NE(grid, nullptr);
         EXPECT_EQ(form->windowTitle(), QString());
-        EXPECT_EQ(form->Grd->columnCount(), ds->fieldCount());
+        EXPECT_EQ(grid->columnCount(), ds->fieldCount());
         for (int i = 0; i < ds->fieldCount(); ++i)
-            EXPECT_EQ(form->Grd->column(i).field, ds->fieldName(i));
-        EXPECT_EQ(form->Grd->model()->rowCount(), 3);
-        EXPECT_FALSE(form->Grd->model()->index(0, 2).flags() & Qt::ItemIsEditable);
+            EXPECT_EQ(grid->column(i).field, ds->fieldName(i));
+        EXPECT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_FALSE(grid->model()->index(0, 2).flags() & Qt::ItemIsEditable);
         // Escape does not close it.
-        QTest::keyClick(form->Grd, Qt::Key_Escape);
+        QTest::keyClick(grid, Qt::Key_Escape);
         EXPECT_TRUE(form->isVisible());
         // The filter row narrows what shows.
-        const int khoi = form->Grd->columnIndex("KHOI");
+        const int khoi = grid->columnIndex("KHOI");
         form->filterEdit(khoi)->setText("k2");
-        EXPECT_TRUE(form->Grd->isRowHidden(0));
-        EXPECT_FALSE(form->Grd->isRowHidden(1));
-        EXPECT_TRUE(form->Grd->isRowHidden(2));
+        EXPECT_TRUE(grid->isRowHidden(0));
+        EXPECT_FALSE(grid->isRowHidden(1));
+        EXPECT_TRUE(grid->isRowHidden(2));
         checked = true;
-        QTest::mouseClick(form->cxButton1, Qt::LeftButton);
-    };
-    EXPECT_TRUE(browser.Execute()) << "left with \"&Quay ra\"";
+        QTest::mouseClick(form->findChild<QPushButton*>("cxButton1"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(browser.exec()) << "left with \"&Quay ra\"";
     EXPECT_TRUE(checked);
     EXPECT_TRUE(ds->active());
 }
@@ -58,15 +60,15 @@ TEST_F(BrowserTest, OpenDataSetStaysOpenAndTheTitleBarCloseIsFalse) {
     ds->setRecNo(1);
     DataBrowser browser;
     browser.setDataSet(ds.get());
-    browser.FormCapTion = "Các khoản thu";
-    browser.FormMax = true;
-    browser.onShown = [&](DataBrowserWindow* form) {
+    browser.setTitle("Các khoản thu");
+    browser.setMaximized(true);
+    browser.setShownHandler([&](DataBrowserWindow* form) {
         EXPECT_EQ(form->windowTitle(), QString("Các khoản thu"));
         EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(form->Grd->currentIndex().row(), 1);
+        EXPECT_EQ(form->findChild<DbGrid*>("Grd")->currentIndex().row(), 1);
         form->close();
-    };
-    EXPECT_FALSE(browser.Execute());
+    });
+    EXPECT_FALSE(browser.exec());
     EXPECT_TRUE(ds->active());
     EXPECT_EQ(ds->recNo(), 1);
 }
@@ -77,8 +79,8 @@ TEST_F(BrowserTest, ADataSetThatCannotOpenFailsBeforeAnyWindow) {
     DataBrowser browser;
     browser.setDataSet(&bad);
     bool shown = false;
-    browser.onShown = [&](DataBrowserWindow*) { shown = true; };
-    EXPECT_THROW(browser.Execute(), DbError);
+    browser.setShownHandler([&](DataBrowserWindow*) { shown = true; });
+    EXPECT_THROW(browser.exec(), DbError);
     settle();
     EXPECT_FALSE(shown);
 }

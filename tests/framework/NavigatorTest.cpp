@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "ui/framework/MessageDlg.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -43,7 +44,7 @@ QList<int> visibleWidths(NavigatorBar* nav) {
 } // namespace
 
 TEST_F(NavigatorTest, LayoutSpreadsLeftoverPixelsEvenly) {
-    nav->SetBounds(0, 0, 584, 53);
+    nav->placeAt(QRect(0, 0, 584, 53));
     EXPECT_EQ(nav->buttonWidth(), 64);
     EXPECT_EQ(visibleWidths(nav), (QList<int>{65, 65, 65, 65, 64, 65, 65, 65, 65}));
     int x = 0;
@@ -62,13 +63,13 @@ TEST_F(NavigatorTest, LayoutSpreadsLeftoverPixelsEvenly) {
     nav->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
                            buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
                            buttonBit(NavigatorButton::Post));
-    nav->SetBounds(0, 0, 753, 48);
+    nav->placeAt(QRect(0, 0, 753, 48));
     EXPECT_EQ(visibleWidths(nav), (QList<int>{151, 150, 151, 150, 151}));
     EXPECT_EQ(b(NavigatorButton::Post)->x(), 151 + 150 + 151 + 150);
 }
 
 TEST_F(NavigatorTest, NoVisibleButtonPlacesEveryButtonOutside) {
-    nav->SetBounds(0, 0, 300, 30);
+    nav->placeAt(QRect(0, 0, 300, 30));
     nav->setVisibleButtons(0);
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
         EXPECT_FALSE(b(NavigatorButton(i))->isVisibleTo(nav));
@@ -78,23 +79,16 @@ TEST_F(NavigatorTest, NoVisibleButtonPlacesEveryButtonOutside) {
 }
 
 TEST_F(NavigatorTest, SizeIsRaisedToTheButtonsAndAFreeBarRoundsToWholeButtons) {
-    int w = 50, h = 5;
-    nav->CalcMinSize(w, h);
-    EXPECT_EQ(w, 9 * 20);
-    EXPECT_EQ(h, 18);
+    EXPECT_EQ(nav->fittedSize(QSize(50, 5)), QSize(9 * 20, 18));
     nav->setAligned(false);
-    w = 600, h = 30;
-    nav->SetSize(w, h);
-    EXPECT_EQ(w, 594); // 9 buttons of 66
+    EXPECT_EQ(nav->layoutButtons(QSize(600, 30)).width(), 594); // 9 buttons of 66
     EXPECT_EQ(nav->buttonWidth(), 66);
-    nav->setOrientation(noVertical);
-    w = 40, h = 100;
-    nav->SetSize(w, h);
-    EXPECT_EQ(h, 9 * 18);
+    nav->setOrientation(NavigatorOrientation::Vertical);
+    EXPECT_EQ(nav->layoutButtons(QSize(40, 100)).height(), 9 * 18);
     EXPECT_EQ(nav->buttonHeight(), 18);
 }
 
-TEST_F(NavigatorTest, CaptionsHintsGlyphsAndVersion) {
+TEST_F(NavigatorTest, CaptionsHintsAndGlyphs) {
     auto* bar = static_cast<NavigatorBarButton*>(b(NavigatorButton::First));
     EXPECT_EQ(bar->text(), QString("Đầ&u"));
     EXPECT_EQ(b(NavigatorButton::Post)->text(), QString("&Ghi (F2)"));
@@ -114,8 +108,6 @@ TEST_F(NavigatorTest, CaptionsHintsGlyphsAndVersion) {
     EXPECT_TRUE(b(NavigatorButton::Next)->text().isEmpty());
     nav->setShowCaption(true);
     EXPECT_EQ(b(NavigatorButton::Next)->text(), QString("Tiếp"));
-    EXPECT_EQ(nav->Version(), QString("1.0.0.0"));
-    EXPECT_EQ(NavigatorBar::GetVersionNr(), 0x01000000u);
 }
 
 // The enabled state of the nine catalogue buttons and of Cancel/Refresh in each situation.
@@ -169,14 +161,14 @@ TEST_F(NavigatorTest, ClosedDataSetOrDisabledBarLeavesOnlyNewItemAndClose) {
     bind(ds.get());
     ds->open();
     nav->pressButton(NavigatorButton::SetBookmark);
-    EXPECT_FALSE(nav->BookMark().isEmpty());
+    EXPECT_FALSE(nav->bookmark().isEmpty());
     nav->setEnabled(false);
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
         const bool keeps =
             NavigatorButton(i) == NavigatorButton::NewItem || NavigatorButton(i) == NavigatorButton::Close;
         EXPECT_EQ(b(NavigatorButton(i))->isEnabledTo(nav), keeps) << i;
     }
-    EXPECT_TRUE(nav->BookMark().isEmpty());
+    EXPECT_TRUE(nav->bookmark().isEmpty());
     nav->setEnabled(true);
     EXPECT_TRUE(b(NavigatorButton::Next)->isEnabled());
     EXPECT_TRUE(b(NavigatorButton::Post)->isEnabled());
@@ -320,7 +312,7 @@ TEST_F(NavigatorTest, DeleteAsksUnlessToldNotTo) {
     boxes.push(mrOk);
     nav->pressButton(NavigatorButton::Delete);
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
-    EXPECT_EQ(app->count("KHOI_LOP", "ID = 1"), 0);
+    EXPECT_EQ(app->count("KHOI_LOP", QString("ID = %1").arg(gradeId(1))), 0);
 
     boxes.clear();
     nav->setConfirmDelete(false);
@@ -404,7 +396,7 @@ TEST_F(NavigatorTest, BookmarkReturnsToTheRowOnce) {
     ds->last();
     nav->pressButton(NavigatorButton::GotoBookmark);
     EXPECT_EQ(ds->recNo(), 1);
-    EXPECT_TRUE(nav->BookMark().isEmpty());
+    EXPECT_TRUE(nav->bookmark().isEmpty());
     EXPECT_TRUE(b(NavigatorButton::GotoBookmark)->isEnabled()) << "until the next data-change notification";
     ds->last();
     nav->pressButton(NavigatorButton::GotoBookmark);
@@ -421,7 +413,7 @@ TEST_F(NavigatorTest, BarKeyboardWhenItIsATabStop) {
     nav->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Next) |
                            buttonBit(NavigatorButton::Last));
     host->resize(400, 60);
-    nav->SetBounds(0, 0, 300, 40);
+    nav->placeAt(QRect(0, 0, 300, 40));
     showActive(host.get());
     nav->setFocus();
     EXPECT_EQ(nav->focusedButton(), NavigatorButton::First);
@@ -445,26 +437,41 @@ TEST_F(NavigatorTest, BarKeyboardWhenItIsATabStop) {
 
 TEST_F(NavigatorTest, WaitWindowShowsOnceWithItsFirstText) {
     QMainWindow main;
-    NavigatorBar::WaitWindows();
-    QWidget* w = NavigatorBar::waitWindow();
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    auto* panel = w->findChild<QLabel*>();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->text(), QString(" Đang thực hiện... "));
-    EXPECT_EQ(w->height(), 20);
-    EXPECT_EQ(w->width(), QFontMetrics(main.font()).horizontalAdvance(panel->text()) + 40);
-    EXPECT_TRUE(w->font().bold());
-    EXPECT_EQ(w->font().pointSize(), 12);
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    NavigatorBar::WaitWindows("Đã thực hiện xong");
-    EXPECT_EQ(NavigatorBar::waitWindow(), w);
-    EXPECT_EQ(panel->text(), QString(" Đang thực hiện... "));
-    NavigatorBar::WaitClear();
-    EXPECT_EQ(NavigatorBar::waitWindow(), nullptr);
+    {
+        WaitWindow wait;
+        QWidget* w = WaitWindow::current();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        auto* label = w->findChild<QLabel*>("WaitPanel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString(" Đang thực hiện... "));
+        EXPECT_EQ(w->height(), 20);
+        EXPECT_EQ(w->width(), QFontMetrics(main.font()).horizontalAdvance(label->text()) + 40);
+        EXPECT_TRUE(w->font().bold());
+        EXPECT_EQ(w->font().pointSize(), 12);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            WaitWindow inner("Đã thực hiện xong");
+            EXPECT_EQ(WaitWindow::current(), w);
+            EXPECT_EQ(label->text(), QString(" Đang thực hiện... "));
+        }
+        EXPECT_EQ(WaitWindow::current(), w) << "the first wait window takes it down";
+
+        // Down while a message box is answered, back up after it.
+        wait.pause();
+        EXPECT_EQ(WaitWindow::current(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        wait.resume();
+        ASSERT_NE(WaitWindow::current(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(WaitWindow::current(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    NavigatorBar::WaitWindows("Đã thực hiện xong");
-    EXPECT_EQ(NavigatorBar::waitWindow()->findChild<QLabel*>()->text(), QString(" Đã thực hiện xong "));
-    NavigatorBar::WaitClear();
+    {
+        WaitWindow wait("Đã thực hiện xong");
+        EXPECT_EQ(WaitWindow::current()->findChild<QLabel*>("WaitPanel")->text(),
+                  QString(" Đã thực hiện xong "));
+    }
+    EXPECT_EQ(WaitWindow::current(), nullptr);
 }

@@ -93,8 +93,9 @@ TEST_F(WidgetsTest, LookupComboMovesItsList) {
 }
 
 TEST_F(WidgetsTest, RadioGroupMapsItsItemsToCAndK) {
-    app->exec("insert into DMKT (ID, NAM, TEN_KT, SO_BUOI) values (1, 2017, 'Học phí', 'K')");
-    app->exec("insert into DMKT (ID, NAM, TEN_KT, SO_BUOI) values (2, 2017, 'Ăn', 'C')");
+    TestData data(app->con());
+    const qint64 tuition = data.add(TestData::FeeItem{.tenKt = "Học phí", .soBuoi = "K"});
+    data.add(TestData::FeeItem{.tenKt = "Ăn", .soBuoi = "C"});
     DataSet ds(&app->con());
     ds.setSQL("select * from DMKT order by ID");
     DataSource src(&ds);
@@ -109,7 +110,8 @@ TEST_F(WidgetsTest, RadioGroupMapsItsItemsToCAndK) {
     EXPECT_EQ(ds.value("SO_BUOI").toString(), QString("C"));
     EXPECT_EQ(ds.state(), DataSet::State::Edit);
     ds.post();
-    EXPECT_EQ(app->scalar("select SO_BUOI from DMKT where ID = 1").toString(), QString("C"));
+    EXPECT_EQ(app->scalar("select SO_BUOI from DMKT where ID = :id", {{"id", tuition}}).toString(),
+              QString("C"));
     ds.next();
     EXPECT_EQ(group->flag(), QString("C"));
     group->setFlag("X");

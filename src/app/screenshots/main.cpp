@@ -18,6 +18,7 @@
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 #include "ui/main/GuardedApplication.h"
 #include "ui/main/MainWindow.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
@@ -183,7 +184,7 @@ void drive(const char* what, const std::function<void()>& open, const std::funct
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [=, &seen] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (seen || !w || !w->isVisible() || NavigatorBar::waitWindow())
+        if (seen || !w || !w->isVisible() || WaitWindow::current())
             return;
         seen = true;
         timer->stop();

@@ -196,7 +196,7 @@ BaseDialog::BaseDialog(QWidget* parent) : ModalWindow(parent) {
     m_cancelButton = new QPushButton(QStringLiteral("&Quay ra"), m_buttonPanel);
     m_cancelButton->setObjectName(QStringLiteral("btHuyBo"));
     m_cancelButton->setGeometry(126, 11, 81, 30);
-    connect(m_cancelButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { leave(); }); });
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, [this] { leave(); });
 
     qApp->installEventFilter(this);
 }

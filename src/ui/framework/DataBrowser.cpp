@@ -16,29 +16,28 @@
 #include <QVBoxLayout>
 #include <memory>
 
-DataSet* DataBrowser::DataSet_() const {
+DataSet* DataBrowser::dataSet() const {
     return m_dataSet;
 }
 void DataBrowser::setDataSet(DataSet* ds) {
     m_dataSet = ds;
 }
 
-bool DataBrowser::Execute() {
+bool DataBrowser::exec() {
     DataSet* ds = m_dataSet;
     if (!ds)
         throw InvalidDataSetError(QStringLiteral("Chưa gán Dataset"));
     if (!ds->active())
         ds->open();
     auto form = std::make_unique<DataBrowserWindow>(ModalWindow::mainWindow());
-    form->Src->setDataSet(ds);
-    form->setWindowTitle(FormCapTion);
+    form->source()->setDataSet(ds);
+    form->setWindowTitle(m_title);
     form->buildColumns();
-    if (FormMax)
+    if (m_maximized)
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
-    if (onShown) {
+    if (m_shown) {
         DataBrowserWindow* f = form.get();
-        auto shown = onShown;
-        QTimer::singleShot(0, f, [f, shown] { shown(f); });
+        QTimer::singleShot(0, f, [f, shown = m_shown] { shown(f); });
     }
     return form->exec() == QDialog::Accepted;
 }
@@ -50,53 +49,51 @@ DataBrowserWindow::DataBrowserWindow(QWidget* parent) : QDialog(parent) {
     f.setPixelSize(11);
     setFont(f);
     resize(724, 552);
-    Src = new DataSource(this);
+    m_source = new DataSource(this);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    filterRow = new QWidget(this);
-    filterRow->setObjectName(QStringLiteral("filterRow"));
-    root->addWidget(filterRow);
-    Grd = new DbGrid(this);
-    Grd->setObjectName(QStringLiteral("Grd"));
-    Grd->setDataSource(Src);
+    m_filterRow = new QWidget(this);
+    m_filterRow->setObjectName(QStringLiteral("filterRow"));
+    root->addWidget(m_filterRow);
+    m_grid = new DbGrid(this);
+    m_grid->setObjectName(QStringLiteral("Grd"));
+    m_grid->setDataSource(m_source);
     // Rows grow to show wrapped cell text whole.
-    Grd->setWordWrap(true);
-    Grd->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    root->addWidget(Grd, 1);
+    m_grid->setWordWrap(true);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    root->addWidget(m_grid, 1);
 
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(41);
-    root->addWidget(Panel1);
-    auto* strip = new QHBoxLayout(Panel1);
+    m_buttonStrip = new QWidget(this);
+    m_buttonStrip->setObjectName(QStringLiteral("Panel1"));
+    m_buttonStrip->setFixedHeight(41);
+    root->addWidget(m_buttonStrip);
+    auto* strip = new QHBoxLayout(m_buttonStrip);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addStretch(1);
-    Panel2 = new QWidget(Panel1);
-    Panel2->setFixedWidth(235);
-    strip->addWidget(Panel2);
-    cxButton1 = new QPushButton(QStringLiteral("&Quay ra"), Panel2);
-    cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    cxButton1->setGeometry(149, 6, 81, 31);
-    QFont bf = cxButton1->font();
+    m_buttonPanel = new QWidget(m_buttonStrip);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel2"));
+    m_buttonPanel->setFixedWidth(235);
+    strip->addWidget(m_buttonPanel);
+    m_backButton = new QPushButton(QStringLiteral("&Quay ra"), m_buttonPanel);
+    m_backButton->setObjectName(QStringLiteral("cxButton1"));
+    m_backButton->setGeometry(149, 6, 81, 31);
+    QFont bf = m_backButton->font();
     bf.setPixelSize(12);
-    cxButton1->setFont(bf);
-    connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+    m_backButton->setFont(bf);
+    connect(m_backButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 
-    connect(Grd->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilters(); });
-    connect(Grd->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { placeFilters(); });
-    connect(Grd->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFilters(); });
-}
-
-void DataBrowserWindow::cxButton1Click() {
-    done(QDialog::Accepted);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFilters(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { placeFilters(); });
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFilters(); });
 }
 
 void DataBrowserWindow::buildColumns() {
-    Grd->clearColumns();
+    m_grid->clearColumns();
     qDeleteAll(m_filters);
     m_filters.clear();
-    DataSet* ds = Src->dataSet();
+    DataSet* ds = m_source->dataSet();
     if (!ds)
         return;
     for (const FieldInfo& fi : ds->fields()) {
@@ -118,14 +115,14 @@ void DataBrowserWindow::buildColumns() {
             c.width = qBound(60, fi.length * 7, 220);
             break;
         }
-        Grd->addColumn(c);
-        auto* edit = new QLineEdit(filterRow);
+        m_grid->addColumn(c);
+        auto* edit = new QLineEdit(m_filterRow);
         edit->setObjectName(QStringLiteral("filter") + fi.name);
         edit->setPlaceholderText(QStringLiteral("…"));
         connect(edit, &QLineEdit::textChanged, this, [this] { applyFilter(); });
         m_filters << edit;
     }
-    filterRow->setFixedHeight(fontMetrics().height() + 10);
+    m_filterRow->setFixedHeight(fontMetrics().height() + 10);
     placeFilters();
 }
 
@@ -134,21 +131,22 @@ QLineEdit* DataBrowserWindow::filterEdit(int column) const {
 }
 
 void DataBrowserWindow::placeFilters() {
-    const QHeaderView* h = Grd->horizontalHeader();
-    const int offset = Grd->verticalHeader()->width() + Grd->frameWidth();
+    const QHeaderView* h = m_grid->horizontalHeader();
+    const int offset = m_grid->verticalHeader()->width() + m_grid->frameWidth();
     for (int i = 0; i < m_filters.size(); ++i) {
         QLineEdit* e = m_filters[i];
         if (h->isSectionHidden(i)) {
             e->hide();
             continue;
         }
-        e->setGeometry(offset + h->sectionViewportPosition(i), 2, h->sectionSize(i), filterRow->height() - 4);
+        e->setGeometry(offset + h->sectionViewportPosition(i), 2, h->sectionSize(i),
+                       m_filterRow->height() - 4);
         e->show();
     }
 }
 
 void DataBrowserWindow::applyFilter() {
-    DataSet* ds = Src->dataSet();
+    DataSet* ds = m_source->dataSet();
     if (!ds || !ds->active())
         return;
     for (int row = 0; row < ds->recordCount(); ++row) {
@@ -157,25 +155,25 @@ void DataBrowserWindow::applyFilter() {
             const QString wanted = m_filters[c]->text().trimmed();
             if (wanted.isEmpty())
                 continue;
-            const int f = ds->fieldIndex(Grd->column(c).field);
-            const QString shown = DbGrid::displayText(ds->valueAt(row, f), Grd->column(c).kind);
+            const int f = ds->fieldIndex(m_grid->column(c).field);
+            const QString shown = DbGrid::displayText(ds->valueAt(row, f), m_grid->column(c).kind);
             match = shown.contains(wanted.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive);
         }
-        Grd->setRowHidden(row, !match);
+        m_grid->setRowHidden(row, !match);
     }
 }
 
-void DataBrowserWindow::FormShow() {
-    Grd->setHeaderAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+void DataBrowserWindow::makeGridReadOnly() {
+    m_grid->setHeaderAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     // Look, scroll and filter only.
-    Grd->setEditing(false);
-    Grd->setPasteEnabled(false);
+    m_grid->setEditing(false);
+    m_grid->setPasteEnabled(false);
 }
 
 void DataBrowserWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        guarded(this, [this] { FormShow(); });
+        guarded(this, [this] { makeGridReadOnly(); });
         placeFilters();
     }
 }

@@ -19,21 +19,30 @@ public:
     using AppError::AppError;
 };
 
-// Shows any data set read-only in a window; Execute() is true when left with "&Quay ra".
+// Shows any data set read-only in a window; exec() is true when left with "&Quay ra".
 class DataBrowser : public QObject {
     Q_OBJECT
 public:
     explicit DataBrowser(QObject* parent = nullptr) : QObject(parent) {}
-    DataSet* DataSet_() const;
+    DataSet* dataSet() const;
     void setDataSet(DataSet* ds);
-    QString FormCapTion;
-    bool FormMax = false;
-    bool Execute();
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    bool maximized() const { return m_maximized; }
+    void setMaximized(bool on) { m_maximized = on; }
+    // Opens the data set if it is closed (it stays open) and shows it; throws InvalidDataSetError
+    // without one.
+    bool exec();
     // Called with the window once it is up (tests and callers that want to look at it).
-    std::function<void(class DataBrowserWindow*)> onShown;
+    void setShownHandler(std::function<void(class DataBrowserWindow*)> handler) {
+        m_shown = std::move(handler);
+    }
 
 private:
     QPointer<DataSet> m_dataSet;
+    QString m_title;
+    bool m_maximized = false;
+    std::function<void(DataBrowserWindow*)> m_shown;
 };
 
 // The browser's window: a read-only grid with a filter row above it.
@@ -42,26 +51,26 @@ class DataBrowserWindow : public QDialog {
 public:
     explicit DataBrowserWindow(QWidget* parent = nullptr);
 
-    QWidget* Panel1;        // bottom strip, 41 px
-    QWidget* Panel2;        // 235 px, right-aligned
-    QPushButton* cxButton1; // "&Quay ra"
-    DbGrid* Grd;            // also the view GrdDBTableView1
-    DataSource* Src;
-    QWidget* filterRow; // one filter box per column, above the data
-
-    void cxButton1Click();
-    // Builds one column per field of the data set behind Src (and its filter box).
+    DbGrid* grid() const { return m_grid; } // objectName "Grd", also the view GrdDBTableView1
+    DataSource* source() const { return m_source; }
+    // Builds one column per field of the data set behind source() (and its filter box).
     void buildColumns();
     QLineEdit* filterEdit(int column) const;
     // Shows only the rows whose every filtered column contains its filter text (case and accents kept).
     void applyFilter();
 
 protected:
-    void FormShow();
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override; // Escape does not close the browser
 
 private:
+    void makeGridReadOnly();
     void placeFilters();
+    QWidget* m_buttonStrip;    // bottom strip, 41 px
+    QWidget* m_buttonPanel;    // 235 px, right-aligned
+    QPushButton* m_backButton; // "&Quay ra"
+    DbGrid* m_grid;
+    DataSource* m_source;
+    QWidget* m_filterRow; // one filter box per column, above the data
     QList<QLineEdit*> m_filters;
 };

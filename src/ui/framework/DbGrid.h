@@ -2,6 +2,7 @@
 
 #include <QTableView>
 #include <functional>
+#include <memory>
 
 class DataSet;
 class DataSource;
@@ -68,11 +69,11 @@ public:
     void setPasteEnabled(bool on);
     bool pasteEnabled() const;
     void pasteText(const QString& text);
-    static QList<QStringList> splitPastedText(const QString& text);
 
-    // Reads a typed or pasted text as a value of the given kind for the field; throws ConversionError.
+    // Reads a typed or pasted text as a value of the given kind for the field; throws ConversionError
+    // (valuetext::readValue for a column kind).
     static QVariant readValue(const QString& text, DbColumn::Kind kind, const FieldInfo* field);
-    // The text a value shows in a cell of the given kind.
+    // The text a value shows in a cell of the given kind (valuetext::displayText for a column kind).
     static QString displayText(const QVariant& value, DbColumn::Kind kind);
 
     // The cell editor for the current cell, when one is open (tests type into it).
@@ -106,5 +107,5 @@ private:
     void openEditorSoon();
     int nextFocusable(int from, int step) const; // model column, or -1
     struct Impl;
-    Impl* d;
+    std::unique_ptr<Impl> m_d;
 };

@@ -1,31 +1,19 @@
 #include "DbWidgets.h"
 
-#include "DbGrid.h"
 #include "Messages.h"
 #include "core/DataSet.h"
 #include "core/DbError.h"
+#include "core/ValueText.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <functional>
 
 namespace {
 DataSet* dataSetOf(const DataSource* s) {
     return s ? s->dataSet() : nullptr;
-}
-
-DbColumn::Kind kindOf(const FieldInfo& f) {
-    switch (f.kind) {
-    case FieldInfo::Integer:
-    case FieldInfo::Float:
-        return DbColumn::Number;
-    case FieldInfo::Date:
-    case FieldInfo::DateTime:
-        return DbColumn::Date;
-    default:
-        return DbColumn::Text;
-    }
 }
 
 // Follows one field of a source: reloads the widget when the data set opens, is swapped, moves, or that
@@ -47,8 +35,8 @@ void followField(QObject* widget, DataSource* source, const QString& field,
 // --- DbLineEdit -------------------------------------------------------------------------------
 
 DbLineEdit::DbLineEdit(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, [this] { guarded(this, [this] { store(); }); });
-    connect(this, &QLineEdit::editingFinished, this, [this] { guarded(this, [this] { finish(); }); });
+    connectGuarded(this, &QLineEdit::textEdited, this, [this] { store(); });
+    connectGuarded(this, &QLineEdit::editingFinished, this, [this] { finish(); });
 }
 
 void DbLineEdit::bind(DataSource* source, const QString& field) {
@@ -65,7 +53,7 @@ void DbLineEdit::reload() {
         return;
     DataSet* ds = dataSetOf(m_source);
     const int f = ds && ds->active() ? ds->fieldIndex(m_field) : -1;
-    m_loading = true;
+    const QScopedValueRollback loading(m_loading, true);
     if (f < 0) {
         setText(QString());
         m_original = QVariant();
@@ -74,10 +62,9 @@ void DbLineEdit::reload() {
         const FieldInfo& info = ds->fields()[f];
         if (info.kind == FieldInfo::Text && info.length > 0)
             setMaxLength(info.length);
-        setText(DbGrid::displayText(ds->value(f), kindOf(info)));
+        setText(valuetext::displayText(ds->value(f), valuetext::kindOfField(info)));
     }
     m_unread = false;
-    m_loading = false;
 }
 
 void DbLineEdit::store() {
@@ -92,7 +79,7 @@ void DbLineEdit::store() {
     const FieldInfo info = ds->fields()[f];
     QVariant v;
     try {
-        v = DbGrid::readValue(text(), kindOf(info), &info);
+        v = valuetext::readValue(text(), valuetext::kindOfField(info), &info);
         m_unread = false;
     } catch (const ConversionError&) {
         // Half-typed numbers and dates are read when the edit is left.
@@ -107,14 +94,8 @@ void DbLineEdit::store() {
         else
             v = text().normalized(QString::NormalizationForm_C);
     }
-    m_storing = true;
-    try {
-        ds->setValue(f, v);
-    } catch (...) {
-        m_storing = false;
-        throw;
-    }
-    m_storing = false;
+    const QScopedValueRollback storing(m_storing, true);
+    ds->setValue(f, v);
 }
 
 void DbLineEdit::finish() {
@@ -128,12 +109,11 @@ void DbLineEdit::finish() {
         return;
     const FieldInfo info = ds->fields()[f];
     try {
-        DbGrid::readValue(text(), kindOf(info), &info);
+        valuetext::readValue(text(), valuetext::kindOfField(info), &info);
     } catch (const ConversionError&) {
         // Nothing of the unreadable text stays in the row; the edit keeps it, to be put right.
-        m_storing = true;
+        const QScopedValueRollback storing(m_storing, true);
         ds->setValue(f, m_original);
-        m_storing = false;
         throw;
     }
     store();
@@ -165,7 +145,7 @@ void DbLookupCombo::bindList(DataSource* list, const QString& listField, const Q
 
 void DbLookupCombo::reload() {
     DataSet* ds = dataSetOf(m_list);
-    m_loading = true;
+    const QScopedValueRollback loading(m_loading, true);
     const int f = ds && ds->active() ? ds->fieldIndex(m_listField) : -1;
     const int k = ds && ds->active() ? ds->fieldIndex(m_keyField) : -1;
     const int n = f >= 0 ? ds->recordCount() : 0;
@@ -179,7 +159,6 @@ void DbLookupCombo::reload() {
             addItem(ds->valueAt(i, f).toString(), k >= 0 ? ds->valueAt(i, k) : QVariant(i));
     }
     setCurrentIndex(f >= 0 ? ds->recNo() : -1);
-    m_loading = false;
 }
 
 void DbLookupCombo::follow() {
@@ -273,7 +252,6 @@ void DbRadioGroup::bind(DataSource* source, const QString& field) {
 void DbRadioGroup::reload() {
     DataSet* ds = dataSetOf(m_source);
     const int f = ds && ds->active() ? ds->fieldIndex(m_field) : -1;
-    m_loading = true;
+    const QScopedValueRollback loading(m_loading, true);
     setFlag(f >= 0 ? ds->value(f).toString() : QString());
-    m_loading = false;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
 
 // Result codes of the message boxes.
 enum MsgResult : int {
@@ -69,3 +69,10 @@ public:
 
 // Runs one handler; any failure is shown in the error box and the window stays as it is.
 bool guarded(QWidget* parent, const std::function<void()>& handler);
+
+// Connects a signal to a handler that runs inside guarded(window, ...); the connection ends with the
+// window. The signal's arguments are not passed on.
+template <class Sender, class Signal, class Fn>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QWidget* window, Fn fn) {
+    return QObject::connect(sender, signal, window, [window, fn = std::move(fn)] { guarded(window, fn); });
+}

@@ -11,50 +11,90 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSvgRenderer>
-#include <QVBoxLayout>
+#include <iterator>
 
 static void initFrameworkResources() {
     Q_INIT_RESOURCE(framework);
 }
 
+// The built-in steps of the buttons; a window's own step (setHandler) runs instead.
+struct NavigatorSteps {
+    static void first(NavigatorBar&, DataSet& ds) { ds.first(); }
+    static void prior(NavigatorBar&, DataSet& ds) { ds.prior(); }
+    static void next(NavigatorBar&, DataSet& ds) { ds.next(); }
+    static void last(NavigatorBar&, DataSet& ds) { ds.last(); }
+    static void insert(NavigatorBar& bar, DataSet& ds);
+    static void edit(NavigatorBar& bar, DataSet& ds);
+    static void remove(NavigatorBar& bar, DataSet& ds);
+    static void post(NavigatorBar& bar, DataSet&);
+    static void cancel(NavigatorBar&, DataSet& ds) { ds.cancel(); }
+    static void refresh(NavigatorBar&, DataSet& ds) { ds.refresh(); }
+    static void close(NavigatorBar& bar, DataSet&);
+    static void setBookmark(NavigatorBar& bar, DataSet& ds);
+    static void gotoBookmark(NavigatorBar& bar, DataSet& ds);
+};
+
 namespace {
-struct ButtonInfo {
+using BuiltInStep = void (*)(NavigatorBar&, DataSet&);
+
+// One button of the bar: its glyph (resource base name), caption, hint, whether a pending edit is asked
+// about first ("Có ghi lại không"), and its built-in step (none for the buttons only a window fills).
+struct ButtonEntry {
+    NavigatorButton button;
     const char* glyph;
     const char* caption;
     const char* hint;
+    bool promptsToSave;
+    BuiltInStep step;
 };
-const ButtonInfo kInfo[kNavigatorButtonCount] = {
-    {"TQVNAVPHUCAP", "Phụ cấp", "Nhập phụ cấp"},
-    {"TQVNAVGIAMTRU", "Giảm trừ", "Nhập các khoản giảm trừ"},
-    {"TQVNAVTNKHAC", "T.nhập khác", "Nhập các khoản thu nhập khác"},
-    {"TQVNAVFIRST", "Đầ&u", "Đầu"},
-    {"TQVNAVPREVIOUS", "&Trước", "Trước"},
-    {"TQVNAVNEXT", "&Sau", "Sau"},
-    {"TQVNAVLAST", "&Cuối", "Cuối"},
-    {"TQVNAVCOPYRECORD", "&Chép", "Chép dữ liệu và thêm mới"},
-    {"TQVNAVINSERT", "&Mới (F4)", "Thêm mới"},
-    {"TQVNAVNEWITEM", "&Dòng Ctừ", "Dòng chứng từ"},
-    {"TQVNAVEDIT", "Sửa (F3)", "Sửa"},
-    {"TQVNAVDELETE", "&Xóa", "Xóa"},
-    {"TQVNAVPOST", "&Ghi (F2)", "Ghi"},
-    {"TQVNAVCANCEL", "Phục hồi", "Hủy bỏ"},
-    {"TQVNAVREFRESH", "Làm mới", "Làm mới"},
-    {"TQVNAVLIST", "Danh sách", "Danh sách"},
-    {"TQVNAVSEARCH", "Tìm", "Tìm kiếm"},
-    {"TQVNAVPRINTPREVIEW", "Xem", "Xem trước khi in"},
-    {"TQVNAVPRINT", "In", "In"},
-    {"TQVNAVCLOSE", "Thoát", "Thoát"},
-    {"TQVNAVBOOK", "Đánh dấu", "Set bookmark"},
-    {"TQVNAVGOTO", "Di chuyển", "Goto bookmark"},
+
+constexpr ButtonEntry kButtons[] = {
+    {NavigatorButton::PhuCap, "TQVNAVPHUCAP", "Phụ cấp", "Nhập phụ cấp", true, nullptr},
+    {NavigatorButton::GiamTru, "TQVNAVGIAMTRU", "Giảm trừ", "Nhập các khoản giảm trừ", true, nullptr},
+    {NavigatorButton::TNKhac, "TQVNAVTNKHAC", "T.nhập khác", "Nhập các khoản thu nhập khác", true, nullptr},
+    {NavigatorButton::First, "TQVNAVFIRST", "Đầ&u", "Đầu", true, &NavigatorSteps::first},
+    {NavigatorButton::Prior, "TQVNAVPREVIOUS", "&Trước", "Trước", true, &NavigatorSteps::prior},
+    {NavigatorButton::Next, "TQVNAVNEXT", "&Sau", "Sau", true, &NavigatorSteps::next},
+    {NavigatorButton::Last, "TQVNAVLAST", "&Cuối", "Cuối", true, &NavigatorSteps::last},
+    // "Chép" has no copy of its own: it goes to the first row.
+    {NavigatorButton::CopyRecord, "TQVNAVCOPYRECORD", "&Chép", "Chép dữ liệu và thêm mới", true,
+     &NavigatorSteps::first},
+    {NavigatorButton::Insert, "TQVNAVINSERT", "&Mới (F4)", "Thêm mới", true, &NavigatorSteps::insert},
+    {NavigatorButton::NewItem, "TQVNAVNEWITEM", "&Dòng Ctừ", "Dòng chứng từ", false, nullptr},
+    {NavigatorButton::Edit, "TQVNAVEDIT", "Sửa (F3)", "Sửa", false, &NavigatorSteps::edit},
+    {NavigatorButton::Delete, "TQVNAVDELETE", "&Xóa", "Xóa", false, &NavigatorSteps::remove},
+    {NavigatorButton::Post, "TQVNAVPOST", "&Ghi (F2)", "Ghi", false, &NavigatorSteps::post},
+    {NavigatorButton::Cancel, "TQVNAVCANCEL", "Phục hồi", "Hủy bỏ", false, &NavigatorSteps::cancel},
+    {NavigatorButton::Refresh, "TQVNAVREFRESH", "Làm mới", "Làm mới", false, &NavigatorSteps::refresh},
+    {NavigatorButton::List, "TQVNAVLIST", "Danh sách", "Danh sách", true, nullptr},
+    {NavigatorButton::Search, "TQVNAVSEARCH", "Tìm", "Tìm kiếm", true, nullptr},
+    {NavigatorButton::PrintPreview, "TQVNAVPRINTPREVIEW", "Xem", "Xem trước khi in", true, nullptr},
+    {NavigatorButton::Print, "TQVNAVPRINT", "In", "In", true, nullptr},
+    {NavigatorButton::Close, "TQVNAVCLOSE", "Thoát", "Thoát", true, &NavigatorSteps::close},
+    {NavigatorButton::SetBookmark, "TQVNAVBOOK", "Đánh dấu", "Set bookmark", false,
+     &NavigatorSteps::setBookmark},
+    {NavigatorButton::GotoBookmark, "TQVNAVGOTO", "Di chuyển", "Goto bookmark", false,
+     &NavigatorSteps::gotoBookmark},
 };
+static_assert(std::size(kButtons) == kNavigatorButtonCount);
+
+constexpr bool inButtonOrder() {
+    for (int i = 0; i < kNavigatorButtonCount; ++i)
+        if (int(kButtons[i].button) != i)
+            return false;
+    return true;
+}
+static_assert(inButtonOrder(), "the table is indexed by NavigatorButton");
+
+const ButtonEntry& entry(NavigatorButton button) {
+    return kButtons[int(button)];
+}
 
 QPixmap loadGlyph(const QString& name) {
     const QString path = QStringLiteral(":/") + name;
@@ -75,8 +115,6 @@ bool canTakeFocus(const QWidget* w) {
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
 }
 
-QPointer<QWidget> s_waitWindow;
-bool s_waitCursor = false;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -92,7 +130,7 @@ void NavigatorBarButton::setGlyph(const QPixmap& glyph) {
     update();
 }
 
-void NavigatorBarButton::setGlyphLayout(TButtonLayout layout) {
+void NavigatorBarButton::setGlyphLayout(GlyphLayout layout) {
     m_layout = layout;
     update();
 }
@@ -117,7 +155,7 @@ void NavigatorBarButton::paintEvent(QPaintEvent*) {
     QRect textRect = area;
     if (!glyph.isNull()) {
         const QSize gs = glyph.deviceIndependentSize().toSize();
-        const bool vertical = (m_layout == blGlyphTop || m_layout == blGlyphBottom) &&
+        const bool vertical = (m_layout == GlyphLayout::Top || m_layout == GlyphLayout::Bottom) &&
                               area.height() >= gs.height() + (caption.isEmpty() ? 0 : fm.height());
         QRect g(QPoint(0, 0), gs);
         if (caption.isEmpty()) {
@@ -127,7 +165,7 @@ void NavigatorBarButton::paintEvent(QPaintEvent*) {
                                              flags | Qt::AlignHCenter, caption);
             const int total = gs.height() + 2 + tr.height();
             const int top = area.top() + qMax(0, (area.height() - total) / 2);
-            if (m_layout == blGlyphTop) {
+            if (m_layout == GlyphLayout::Top) {
                 g.moveTopLeft(QPoint(area.center().x() - gs.width() / 2 + 1, top));
                 textRect = QRect(area.left(), g.bottom() + 3, area.width(), area.bottom() - g.bottom() - 2);
             } else {
@@ -139,7 +177,7 @@ void NavigatorBarButton::paintEvent(QPaintEvent*) {
                                 area.width() - gs.width() - 3);
             const int total = gs.width() + 3 + tw;
             const int left = area.left() + qMax(0, (area.width() - total) / 2);
-            if (m_layout == blGlyphRight) {
+            if (m_layout == GlyphLayout::Right) {
                 textRect = QRect(left, area.top(), tw, area.height());
                 g.moveTopLeft(QPoint(textRect.right() + 4, area.center().y() - gs.height() / 2 + 1));
             } else {
@@ -151,7 +189,7 @@ void NavigatorBarButton::paintEvent(QPaintEvent*) {
     }
     if (!caption.isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        const int align = glyph.isNull() || m_layout == blGlyphTop || m_layout == blGlyphBottom
+        const int align = glyph.isNull() || m_layout == GlyphLayout::Top || m_layout == GlyphLayout::Bottom
                               ? Qt::AlignHCenter | (glyph.isNull() ? Qt::AlignVCenter : Qt::AlignTop)
                               : Qt::AlignLeft | Qt::AlignVCenter;
         p.drawText(textRect, flags | align, caption);
@@ -182,15 +220,15 @@ struct NavigatorBar::Impl {
     QStringList hints, captions;
     bool showCaption = false;
     int buttonWidth = 0, buttonHeight = 0;
-    QPoint minBtnSize{20, 18};
+    QSize minButtonSize{20, 18};
     NavigatorButton focused = NavigatorButton::First;
-    TButtonLayout layout = blGlyphLeft;
-    TNavigatorOrientation orientation = noHorizontal;
+    GlyphLayout layout = GlyphLayout::Left;
+    NavigatorOrientation orientation = NavigatorOrientation::Horizontal;
     bool confirmDelete = true;
     bool deleteDisabled = false, insertDisabled = false, postDisabled = false;
     bool aligned = true;
     bool showHint = false;
-    int checkEdit = 0;
+    int lastPromptResult = 0;
     QByteArray bookmark;
     ButtonArray buttons;
     std::function<void()> handlers[kNavigatorButtonCount];
@@ -198,25 +236,24 @@ struct NavigatorBar::Impl {
     bool built = false;
 };
 
-NavigatorBar::NavigatorBar(QWidget* parent) : QWidget(parent), d(new Impl) {
+NavigatorBar::NavigatorBar(QWidget* parent) : QWidget(parent), m_d(std::make_unique<Impl>()) {
     initFrameworkResources();
     setFocusPolicy(Qt::NoFocus);
     initButtons();
     initHints();
     initCaptions();
     resize(241, 25);
-    d->buttonWidth = d->buttonHeight = 0;
-    d->focused = NavigatorButton::First;
-    d->confirmDelete = true;
+    m_d->buttonWidth = m_d->buttonHeight = 0;
+    m_d->focused = NavigatorButton::First;
+    m_d->confirmDelete = true;
     setShowCaption(true);
     updateMinimumSize();
-    ActiveChanged();
+    updateAllButtons();
 }
 
 NavigatorBar::~NavigatorBar() {
-    for (const auto& l : d->links)
+    for (const auto& l : m_d->links)
         disconnect(l);
-    delete d;
 }
 
 void NavigatorBar::initButtons() {
@@ -224,244 +261,231 @@ void NavigatorBar::initButtons() {
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
         const auto id = NavigatorButton(i);
         auto* b = new NavigatorBarButton(id, this);
-        b->setObjectName(QString::fromLatin1(kInfo[i].glyph).mid(6).toLower());
-        b->setVisible(d->visible & buttonBit(id));
+        b->setObjectName(QString::fromLatin1(kButtons[i].glyph).mid(6).toLower());
+        b->setVisible(m_d->visible & buttonBit(id));
         b->setEnabled(true);
-        b->setGeometry(x, 0, d->minBtnSize.x(), d->minBtnSize.y());
-        b->setGlyphLayout(blGlyphTop);
+        b->setGeometry(x, 0, m_d->minButtonSize.width(), m_d->minButtonSize.height());
+        b->setGlyphLayout(GlyphLayout::Top);
         b->setGlyph(loadGlyph(glyphName(id)));
         connect(b, &QPushButton::clicked, this, [this, id] { clickHandler(id); });
         b->installEventFilter(this);
-        d->buttons[i] = b;
-        x += d->minBtnSize.x();
+        m_d->buttons[i] = b;
+        x += m_d->minButtonSize.width();
     }
-    d->buttons[NavigatorButton::Prior]->setAutoRepeatStyle(true);
-    d->buttons[NavigatorButton::Next]->setAutoRepeatStyle(true);
-    d->built = true;
+    m_d->buttons[NavigatorButton::Prior]->setAutoRepeatStyle(true);
+    m_d->buttons[NavigatorButton::Next]->setAutoRepeatStyle(true);
+    m_d->built = true;
 }
 
 QString NavigatorBar::defaultCaption(NavigatorButton b) {
-    return QString::fromUtf8(kInfo[int(b)].caption);
+    return QString::fromUtf8(entry(b).caption);
 }
 QString NavigatorBar::defaultHint(NavigatorButton b) {
-    return QString::fromUtf8(kInfo[int(b)].hint);
+    return QString::fromUtf8(entry(b).hint);
 }
 QString NavigatorBar::glyphName(NavigatorButton b) {
-    return QString::fromLatin1(kInfo[int(b)].glyph) + QLatin1Char('E');
+    return QString::fromLatin1(entry(b).glyph) + QLatin1Char('E');
 }
 
 void NavigatorBar::initCaptions() {
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
         QString text;
-        if (d->showCaption) {
+        if (m_d->showCaption) {
             text = defaultCaption(NavigatorButton(i));
-            if (i < d->captions.size() && !d->captions[i].isEmpty())
-                text = d->captions[i];
+            if (i < m_d->captions.size() && !m_d->captions[i].isEmpty())
+                text = m_d->captions[i];
         }
-        d->buttons[i]->setText(text);
+        m_d->buttons[i]->setText(text);
     }
 }
 
 void NavigatorBar::initHints() {
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
         QString hint = defaultHint(NavigatorButton(i));
-        if (i < d->hints.size() && !d->hints[i].isEmpty())
-            hint = d->hints[i];
-        d->buttons[i]->setToolTip(hint);
+        if (i < m_d->hints.size() && !m_d->hints[i].isEmpty())
+            hint = m_d->hints[i];
+        m_d->buttons[i]->setToolTip(hint);
     }
 }
 
 void NavigatorBar::setCaptions(const QStringList& captions) {
-    d->captions = captions;
+    m_d->captions = captions;
     initCaptions();
 }
 QStringList NavigatorBar::captions() const {
-    return d->captions;
+    return m_d->captions;
 }
 
 void NavigatorBar::setHints(const QStringList& hints) {
     QStringList defaults;
     for (int i = 0; i < kNavigatorButtonCount; ++i)
         defaults << defaultHint(NavigatorButton(i));
-    d->hints = hints.join(QLatin1Char('\n')) == defaults.join(QLatin1Char('\n')) ? QStringList() : hints;
+    m_d->hints = hints.join(QLatin1Char('\n')) == defaults.join(QLatin1Char('\n')) ? QStringList() : hints;
     initHints();
 }
 QStringList NavigatorBar::hints() const {
-    return d->hints;
+    return m_d->hints;
 }
 
 void NavigatorBar::setShowCaption(bool on) {
-    if (d->showCaption == on)
+    if (m_d->showCaption == on)
         return;
-    d->showCaption = on;
+    m_d->showCaption = on;
     initCaptions();
 }
 bool NavigatorBar::showCaption() const {
-    return d->showCaption;
+    return m_d->showCaption;
 }
 
 void NavigatorBar::setShowHint(bool on) {
-    d->showHint = on;
+    m_d->showHint = on;
 }
 bool NavigatorBar::showHint() const {
-    return d->showHint;
+    return m_d->showHint;
 }
 
 void NavigatorBar::setConfirmDelete(bool on) {
-    d->confirmDelete = on;
+    m_d->confirmDelete = on;
 }
 bool NavigatorBar::confirmDelete() const {
-    return d->confirmDelete;
+    return m_d->confirmDelete;
 }
 
 void NavigatorBar::setDeleteDisabled(bool on) {
-    d->deleteDisabled = on;
-    DataChanged();
+    m_d->deleteDisabled = on;
+    updateDataButtons();
 }
 void NavigatorBar::setInsertDisabled(bool on) {
-    d->insertDisabled = on;
-    DataChanged();
+    m_d->insertDisabled = on;
+    updateDataButtons();
 }
 void NavigatorBar::setPostDisabled(bool on) {
-    d->postDisabled = on;
-    DataChanged();
+    m_d->postDisabled = on;
+    updateDataButtons();
 }
 bool NavigatorBar::deleteDisabled() const {
-    return d->deleteDisabled;
+    return m_d->deleteDisabled;
 }
 bool NavigatorBar::insertDisabled() const {
-    return d->insertDisabled;
+    return m_d->insertDisabled;
 }
 bool NavigatorBar::postDisabled() const {
-    return d->postDisabled;
+    return m_d->postDisabled;
 }
 
-void NavigatorBar::setOrientation(TNavigatorOrientation o) {
+void NavigatorBar::setOrientation(NavigatorOrientation o) {
     // Taken up by the next layout.
-    d->orientation = o;
+    m_d->orientation = o;
     updateMinimumSize();
 }
-TNavigatorOrientation NavigatorBar::orientation() const {
-    return d->orientation;
+NavigatorOrientation NavigatorBar::orientation() const {
+    return m_d->orientation;
 }
 
-void NavigatorBar::setButtonLayout(TButtonLayout layout) {
-    if (layout == d->layout)
+void NavigatorBar::setButtonLayout(GlyphLayout layout) {
+    if (layout == m_d->layout)
         return;
-    d->layout = layout;
-    for (NavigatorBarButton* b : d->buttons.items)
+    m_d->layout = layout;
+    for (NavigatorBarButton* b : m_d->buttons.items)
         b->setGlyphLayout(layout);
 }
-TButtonLayout NavigatorBar::buttonLayout() const {
-    return d->layout;
+GlyphLayout NavigatorBar::buttonLayout() const {
+    return m_d->layout;
 }
 
 void NavigatorBar::setAligned(bool on) {
-    d->aligned = on;
-    int w = width(), h = height();
-    SetSize(w, h);
-    if (w != width() || h != height())
-        resize(w, h);
+    m_d->aligned = on;
+    const QSize fitted = layoutButtons(size());
+    if (fitted != size())
+        resize(fitted);
 }
 bool NavigatorBar::aligned() const {
-    return d->aligned;
+    return m_d->aligned;
 }
 
 void NavigatorBar::setTabStop(bool on) {
     setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-QString NavigatorBar::Version() const {
-    const quint32 nr = GetVersionNr();
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(nr >> 24)
-        .arg((nr >> 16) & 0xff)
-        .arg((nr >> 8) & 0xff)
-        .arg(nr & 0xff);
-}
-quint32 NavigatorBar::GetVersionNr() {
-    return quint32(1) << 24;
-}
-
 QPushButton* NavigatorBar::button(NavigatorButton button) const {
     const int i = int(button);
-    return i >= 0 && i < kNavigatorButtonCount ? d->buttons[i] : nullptr;
+    return i >= 0 && i < kNavigatorButtonCount ? m_d->buttons[i] : nullptr;
 }
 int NavigatorBar::buttonWidth() const {
-    return d->buttonWidth;
+    return m_d->buttonWidth;
 }
 int NavigatorBar::buttonHeight() const {
-    return d->buttonHeight;
+    return m_d->buttonHeight;
 }
-QPoint NavigatorBar::minBtnSize() const {
-    return d->minBtnSize;
+QSize NavigatorBar::minimumButtonSize() const {
+    return m_d->minButtonSize;
 }
 NavigatorButton NavigatorBar::focusedButton() const {
-    return d->focused;
+    return m_d->focused;
 }
 int NavigatorBar::lastPromptResult() const {
-    return d->checkEdit;
+    return m_d->lastPromptResult;
 }
-QByteArray NavigatorBar::BookMark() const {
-    return d->bookmark;
+QByteArray NavigatorBar::bookmark() const {
+    return m_d->bookmark;
 }
-void NavigatorBar::setBookMark(const QByteArray& bookmark) {
-    d->bookmark = bookmark;
+void NavigatorBar::setBookmark(const QByteArray& bookmark) {
+    m_d->bookmark = bookmark;
 }
 
 void NavigatorBar::setFocusControl(QWidget* w) {
-    d->focusControl = w;
+    m_d->focusControl = w;
 }
 QWidget* NavigatorBar::focusControl() const {
-    return d->focusControl;
+    return m_d->focusControl;
 }
 
 // --- data source ------------------------------------------------------------------------------
 
 void NavigatorBar::setDataSource(DataSource* source) {
-    for (const auto& l : d->links)
+    for (const auto& l : m_d->links)
         disconnect(l);
-    d->links.clear();
-    d->source = source;
+    m_d->links.clear();
+    m_d->source = source;
     if (source) {
-        d->links << connect(source, &DataSource::activeChanged, this, [this] { ActiveChanged(); })
-                 << connect(source, &DataSource::stateChanged, this, [this] { EditingChanged(); })
-                 << connect(source, &DataSource::dataChange, this,
-                            [this](int field) {
-                                if (field < 0)
-                                    DataChanged();
-                            })
-                 << connect(source, &QObject::destroyed, this, [this] { setDataSource(nullptr); });
+        m_d->links << connect(source, &DataSource::activeChanged, this, [this] { updateAllButtons(); })
+                   << connect(source, &DataSource::stateChanged, this, [this] { updateEditingButtons(); })
+                   << connect(source, &DataSource::dataChange, this,
+                              [this](int field) {
+                                  if (field < 0)
+                                      updateDataButtons();
+                              })
+                   << connect(source, &QObject::destroyed, this, [this] { setDataSource(nullptr); });
     }
-    ActiveChanged();
+    updateAllButtons();
 }
 
 DataSource* NavigatorBar::dataSource() const {
-    return d->source;
+    return m_d->source;
 }
 DataSet* NavigatorBar::dataSet() const {
-    return d->source ? d->source->dataSet() : nullptr;
+    return m_d->source ? m_d->source->dataSet() : nullptr;
 }
 
 // --- enabling ---------------------------------------------------------------------------------
 
-void NavigatorBar::DataChanged() {
+void NavigatorBar::updateDataButtons() {
     DataSet* ds = dataSet();
     const bool a = isEnabled() && ds && ds->active();
     const bool m = a && ds->canModify();
     const bool up = a && !ds->bof();
     const bool down = a && !ds->eof();
-    auto set = [this](NavigatorButton b, bool on) { d->buttons[b]->setEnabled(on); };
+    auto set = [this](NavigatorButton b, bool on) { m_d->buttons[b]->setEnabled(on); };
     set(NavigatorButton::First, up);
     set(NavigatorButton::Prior, up);
     set(NavigatorButton::Next, down);
     set(NavigatorButton::Last, down);
-    const bool del = m && !(ds->bof() && ds->eof()) && !d->deleteDisabled;
+    const bool del = m && !(ds->bof() && ds->eof()) && !m_d->deleteDisabled;
     set(NavigatorButton::Delete, del);
-    set(NavigatorButton::Insert, m && !d->insertDisabled);
+    set(NavigatorButton::Insert, m && !m_d->insertDisabled);
     set(NavigatorButton::Search, a);
     set(NavigatorButton::SetBookmark, a);
-    set(NavigatorButton::GotoBookmark, a && !d->bookmark.isEmpty());
+    set(NavigatorButton::GotoBookmark, a && !m_d->bookmark.isEmpty());
     set(NavigatorButton::Close, true);
     for (NavigatorButton b :
          {NavigatorButton::Post, NavigatorButton::NewItem, NavigatorButton::Edit, NavigatorButton::List,
@@ -469,13 +493,13 @@ void NavigatorBar::DataChanged() {
         set(b, del);
 }
 
-void NavigatorBar::EditingChanged() {
+void NavigatorBar::updateEditingButtons() {
     DataSet* ds = dataSet();
     const bool a = isEnabled() && ds && ds->active();
     const bool m = a && ds->canModify();
     const bool editing = a && ds->isEditing();
-    const bool del = d->buttons[NavigatorButton::Delete]->isEnabledTo(this);
-    auto set = [this](NavigatorButton b, bool on) { d->buttons[b]->setEnabled(on); };
+    const bool del = m_d->buttons[NavigatorButton::Delete]->isEnabledTo(this);
+    auto set = [this](NavigatorButton b, bool on) { m_d->buttons[b]->setEnabled(on); };
     set(NavigatorButton::Insert, m);
     set(NavigatorButton::Post, del);
     set(NavigatorButton::Cancel, m && editing);
@@ -486,73 +510,80 @@ void NavigatorBar::EditingChanged() {
         set(b, del);
 }
 
-void NavigatorBar::ActiveChanged() {
+void NavigatorBar::updateAllButtons() {
     DataSet* ds = dataSet();
     if (isEnabled() && ds && ds->active()) {
-        DataChanged();
-        EditingChanged();
+        updateDataButtons();
+        updateEditingButtons();
         return;
     }
     for (int i = 0; i < kNavigatorButtonCount; ++i)
         if (i != int(NavigatorButton::NewItem) && i != int(NavigatorButton::Close))
-            d->buttons[i]->setEnabled(false);
-    d->bookmark.clear();
+            m_d->buttons[i]->setEnabled(false);
+    m_d->bookmark.clear();
 }
 
 void NavigatorBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && d->built)
-        ActiveChanged();
+    if (event->type() == QEvent::EnabledChange && m_d->built)
+        updateAllButtons();
 }
 
 // --- layout -----------------------------------------------------------------------------------
 
-void NavigatorBar::CalcMinSize(int& W, int& H) const {
-    if (!d->built)
-        return;
+namespace {
+int visibleCount(NavigatorButtonSet visible) {
     int count = 0;
     for (int i = 0; i < kNavigatorButtonCount; ++i)
-        if (d->visible & buttonBit(NavigatorButton(i)))
+        if (visible & buttonBit(NavigatorButton(i)))
             ++count;
-    if (count == 0)
-        count = 1;
-    if (d->orientation == noHorizontal) {
-        W = qMax(W, count * d->minBtnSize.x());
-        H = qMax(H, d->minBtnSize.y());
+    return count == 0 ? 1 : count;
+}
+} // namespace
+
+QSize NavigatorBar::fittedSize(QSize proposed) const {
+    if (!m_d->built)
+        return proposed;
+    const int count = visibleCount(m_d->visible);
+    int w = proposed.width(), h = proposed.height();
+    if (m_d->orientation == NavigatorOrientation::Horizontal) {
+        w = qMax(w, count * m_d->minButtonSize.width());
+        h = qMax(h, m_d->minButtonSize.height());
     } else {
-        W = qMax(W, d->minBtnSize.x());
-        H = qMax(H, count * d->minBtnSize.y());
+        w = qMax(w, m_d->minButtonSize.width());
+        h = qMax(h, count * m_d->minButtonSize.height());
     }
-    if (!d->aligned)
-        W = (W / count) * count;
+    if (!m_d->aligned)
+        w = (w / count) * count;
+    return {w, h};
 }
 
-void NavigatorBar::SetSize(int& W, int& H) {
-    if (!d->built)
-        return;
-    CalcMinSize(W, H);
-    int count = 0;
-    for (int i = 0; i < kNavigatorButtonCount; ++i)
-        if (d->visible & buttonBit(NavigatorButton(i)))
-            ++count;
-    if (count == 0)
-        count = 1;
-    const bool horizontal = d->orientation == noHorizontal;
-    int& length = horizontal ? W : H;
+QSize NavigatorBar::layoutButtons(QSize proposed) {
+    if (!m_d->built)
+        return proposed;
+    QSize size = fittedSize(proposed);
+    const int count = visibleCount(m_d->visible);
+    const bool horizontal = m_d->orientation == NavigatorOrientation::Horizontal;
+    int length = horizontal ? size.width() : size.height();
     const int unit = length / count;
     if (horizontal)
-        d->buttonWidth = unit;
+        m_d->buttonWidth = unit;
     else
-        d->buttonHeight = unit;
-    const int temp = unit * count;
-    if (!d->aligned)
-        length = temp;
-    const int remain = length - temp;
+        m_d->buttonHeight = unit;
+    const int whole = unit * count;
+    if (!m_d->aligned)
+        length = whole;
+    if (horizontal)
+        size.setWidth(length);
+    else
+        size.setHeight(length);
+    // The pixels left over go one each to buttons spread along the bar.
+    const int remain = length - whole;
     int space = count / 2;
     int pos = 0;
     for (int i = 0; i < kNavigatorButtonCount; ++i) {
-        NavigatorBarButton* b = d->buttons[i];
-        if (d->visible & buttonBit(NavigatorButton(i))) {
+        NavigatorBarButton* b = m_d->buttons[i];
+        if (m_d->visible & buttonBit(NavigatorButton(i))) {
             int extra = 0;
             if (remain != 0) {
                 space -= remain;
@@ -572,22 +603,20 @@ void NavigatorBar::SetSize(int& W, int& H) {
             b->setGeometry(0, height() + 1, width(), unit);
         }
     }
+    return size;
 }
 
-void NavigatorBar::SetBounds(int left, int top, int width, int height) {
-    SetSize(width, height);
-    setGeometry(left, top, width, height);
+void NavigatorBar::placeAt(const QRect& bounds) {
+    setGeometry(QRect(bounds.topLeft(), layoutButtons(bounds.size())));
     // A hidden bar hears of its new size only when it shows; its buttons are placed now.
-    int w = this->width(), h = this->height();
-    SetSize(w, h);
+    layoutButtons(size());
 }
 
 void NavigatorBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    int w = width(), h = height();
-    SetSize(w, h);
-    if (!d->aligned && (w != width() || h != height()))
-        resize(w, h);
+    const QSize fitted = layoutButtons(size());
+    if (!m_d->aligned && fitted != size())
+        resize(fitted);
 }
 
 void NavigatorBar::updateMinimumSize() {
@@ -596,35 +625,30 @@ void NavigatorBar::updateMinimumSize() {
 }
 
 QSize NavigatorBar::sizeHint() const {
-    int w = 0, h = 0;
-    CalcMinSize(w, h);
-    return {qMax(w, 241), qMax(h, 25)};
+    return fittedSize(QSize(0, 0)).expandedTo(QSize(241, 25));
 }
 
 QSize NavigatorBar::minimumSizeHint() const {
-    int w = 0, h = 0;
-    CalcMinSize(w, h);
-    return {w, h};
+    return fittedSize(QSize(0, 0));
 }
 
 void NavigatorBar::setVisibleButtons(NavigatorButtonSet buttons) {
-    int w = width(), h = height();
-    d->visible = buttons & ((NavigatorButtonSet(1) << kNavigatorButtonCount) - 1);
+    m_d->visible = buttons & ((NavigatorButtonSet(1) << kNavigatorButtonCount) - 1);
     applyVisible();
     updateMinimumSize();
-    SetSize(w, h);
-    if (w != width() || h != height())
-        resize(w, h);
+    const QSize fitted = layoutButtons(size());
+    if (fitted != size())
+        resize(fitted);
     update();
 }
 
 NavigatorButtonSet NavigatorBar::visibleButtons() const {
-    return d->visible;
+    return m_d->visible;
 }
 
 void NavigatorBar::applyVisible() {
     for (int i = 0; i < kNavigatorButtonCount; ++i)
-        d->buttons[i]->setVisible(d->visible & buttonBit(NavigatorButton(i)));
+        m_d->buttons[i]->setVisible(m_d->visible & buttonBit(NavigatorButton(i)));
 }
 
 // --- clicks -----------------------------------------------------------------------------------
@@ -652,150 +676,88 @@ void NavigatorBar::pressButton(NavigatorButton button) {
         emit beforeAction(button);
         runAction(button);
         if (isSignalConnected(QMetaMethod::fromSignal(&NavigatorBar::afterAction))) {
-            EditingChanged();
+            updateEditingButtons();
             emit afterAction(button);
-            EditingChanged();
+            updateEditingButtons();
         }
     }
     if (isSignalConnected(QMetaMethod::fromSignal(&NavigatorBar::buttonClicked))) {
         emit buttonClicked(button);
-        EditingChanged();
+        updateEditingButtons();
     }
 }
 
 bool NavigatorBar::prompt() {
-    d->checkEdit = promptToSave();
-    if (d->checkEdit == mrCancel)
+    m_d->lastPromptResult = promptToSave();
+    if (m_d->lastPromptResult == mrCancel)
         return false;
     // A "Có" whose save did not go through leaves the row pending: the action waits for it.
     DataSet* ds = dataSet();
-    if (d->checkEdit == mrYes && ds && ds->isEditing() && ds->isModified())
+    if (m_d->lastPromptResult == mrYes && ds && ds->isEditing() && ds->isModified())
         return false;
     return true;
 }
 
 void NavigatorBar::runAction(NavigatorButton button) {
-    DataSet* ds = dataSet();
-    auto withEvent = [this, button](const std::function<void()>& builtIn) {
-        if (const auto& own = d->handlers[int(button)])
-            own();
-        else if (builtIn)
-            builtIn();
-    };
-    switch (button) {
-    case NavigatorButton::PhuCap:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::GiamTru:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::TNKhac:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::First:
-        if (prompt())
-            withEvent([ds] { ds->first(); });
-        break;
-    case NavigatorButton::Prior:
-        if (prompt())
-            withEvent([ds] { ds->prior(); });
-        break;
-    case NavigatorButton::Next:
-        if (prompt())
-            withEvent([ds] { ds->next(); });
-        break;
-    case NavigatorButton::Last:
-        if (prompt())
-            withEvent([ds] { ds->last(); });
-        break;
-    case NavigatorButton::CopyRecord:
-        if (prompt())
-            withEvent([ds] { ds->first(); });
-        break;
-    case NavigatorButton::Insert:
-        if (prompt())
-            withEvent([this, ds] {
-                ds->append();
-                focusIfPossible(d->focusControl);
-            });
-        break;
-    case NavigatorButton::NewItem:
-        withEvent(nullptr);
-        break;
-    case NavigatorButton::Edit:
-        withEvent([this, ds] {
-            ds->edit();
-            focusIfPossible(d->focusControl);
-        });
-        break;
-    case NavigatorButton::Delete:
-        withEvent([this] { builtInDelete(); });
-        break;
-    case NavigatorButton::Post:
-        withEvent([this] {
-            defaultSave();
-            focusIfPossible(d->buttons[NavigatorButton::Insert]);
-        });
-        break;
-    case NavigatorButton::Cancel:
-        withEvent([ds] { ds->cancel(); });
-        break;
-    case NavigatorButton::Refresh:
-        withEvent([ds] { ds->refresh(); });
-        break;
-    case NavigatorButton::List:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::Search:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::PrintPreview:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::Print:
-        if (prompt())
-            withEvent(nullptr);
-        break;
-    case NavigatorButton::Close:
-        if (prompt())
-            withEvent([this] {
-                QWidget* p = parentWidget();
-                if (p && p->isWindow())
-                    p->close();
-            });
-        break;
-    case NavigatorButton::SetBookmark:
-        withEvent([this, ds] {
-            QByteArray mark;
-            QDataStream out(&mark, QIODevice::WriteOnly);
-            const int id = ds->fieldIndex(QStringLiteral("ID"));
-            out << qint32(ds->recNo()) << (id >= 0 ? ds->value(id) : QVariant());
-            d->bookmark = mark;
-            d->buttons[NavigatorButton::GotoBookmark]->setEnabled(true);
-        });
-        break;
-    case NavigatorButton::GotoBookmark:
-        withEvent([this, ds] {
-            if (d->bookmark.isEmpty())
-                return;
-            QDataStream in(d->bookmark);
-            qint32 row = -1;
-            QVariant key;
-            in >> row >> key;
-            // Forgotten after the move, so the move's own notification still sees it.
-            if (!(key.isValid() && !key.isNull() && ds->locate(QStringLiteral("ID"), key)) && row >= 0 &&
-                row < ds->recordCount())
-                ds->setRecNo(row);
-            d->bookmark.clear();
-        });
-        break;
-    }
+    const ButtonEntry& e = entry(button);
+    if (e.promptsToSave && !prompt())
+        return;
+    if (const auto& own = m_d->handlers[int(button)])
+        own();
+    else if (e.step)
+        e.step(*this, *dataSet());
+}
+
+void NavigatorSteps::insert(NavigatorBar& bar, DataSet& ds) {
+    ds.append();
+    bar.focusIfPossible(bar.m_d->focusControl);
+}
+
+void NavigatorSteps::edit(NavigatorBar& bar, DataSet& ds) {
+    ds.edit();
+    bar.focusIfPossible(bar.m_d->focusControl);
+}
+
+void NavigatorSteps::remove(NavigatorBar& bar, DataSet& ds) {
+    if (bar.m_d->confirmDelete &&
+        !Messages::confirm(bar.window(), QStringLiteral("Bạn có chắc chắn xóa không?")))
+        return;
+    ds.remove();
+}
+
+void NavigatorSteps::post(NavigatorBar& bar, DataSet&) {
+    bar.defaultSave();
+    bar.focusIfPossible(bar.m_d->buttons[NavigatorButton::Insert]);
+}
+
+void NavigatorSteps::close(NavigatorBar& bar, DataSet&) {
+    // Only a bar placed directly on its window closes it.
+    QWidget* p = bar.parentWidget();
+    if (p && p->isWindow())
+        p->close();
+}
+
+void NavigatorSteps::setBookmark(NavigatorBar& bar, DataSet& ds) {
+    QByteArray mark;
+    QDataStream out(&mark, QIODevice::WriteOnly);
+    const int id = ds.fieldIndex(QStringLiteral("ID"));
+    out << qint32(ds.recNo()) << (id >= 0 ? ds.value(id) : QVariant());
+    bar.m_d->bookmark = mark;
+    bar.m_d->buttons[NavigatorButton::GotoBookmark]->setEnabled(true);
+}
+
+void NavigatorSteps::gotoBookmark(NavigatorBar& bar, DataSet& ds) {
+    if (bar.m_d->bookmark.isEmpty())
+        return;
+    QDataStream in(bar.m_d->bookmark);
+    qint32 row = -1;
+    QVariant key;
+    in >> row >> key;
+    // Forgotten after the move, so the move's own notification still sees it.
+    if (!(key.isValid() && !key.isNull() && ds.locate(QStringLiteral("ID"), key)) && row >= 0 &&
+        row < ds.recordCount())
+        ds.setRecNo(row);
+    bar.m_d->bookmark.clear();
 }
 
 void NavigatorBar::focusIfPossible(QWidget* w) {
@@ -810,29 +772,22 @@ void NavigatorBar::defaultSave() {
     ds->post();
 }
 
-void NavigatorBar::builtInDelete() {
-    if (d->confirmDelete && !Messages::confirm(window(), QStringLiteral("Bạn có chắc chắn xóa không?")))
-        return;
-    dataSet()->remove();
-}
-
 int NavigatorBar::promptToSave() {
-    DataSource* src = d->source;
+    DataSource* src = m_d->source;
     const DataSet::State st = src ? src->state() : DataSet::State::Inactive;
     if (st != DataSet::State::Edit && st != DataSet::State::Insert)
         return 0;
     const int result = MessageDlgEx(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
                                     mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
     if (result == mrYes) {
-        if (const auto& save = d->handlers[int(NavigatorButton::Post)]) {
+        if (const auto& save = m_d->handlers[int(NavigatorButton::Post)]) {
             save();
-        } else {
-            defaultSave();
-            focusIfPossible(d->buttons[NavigatorButton::Insert]);
+        } else if (DataSet* ds = dataSet()) {
+            NavigatorSteps::post(*this, *ds);
         }
     } else if (result == mrNo) {
-        if (d->discard)
-            d->discard();
+        if (m_d->discard)
+            m_d->discard();
         else if (DataSet* ds = dataSet())
             ds->cancel();
     }
@@ -842,29 +797,29 @@ int NavigatorBar::promptToSave() {
 // --- the bar's own keyboard ---------------------------------------------------------------------
 
 void NavigatorBar::keyPressEvent(QKeyEvent* event) {
-    const NavigatorButton old = d->focused;
+    const NavigatorButton old = m_d->focused;
     switch (event->key()) {
     case Qt::Key_Left: {
-        int i = int(d->focused);
+        int i = int(m_d->focused);
         while (i > int(NavigatorButton::PhuCap)) {
             --i;
-            if (d->visible & buttonBit(NavigatorButton(i)))
+            if (m_d->visible & buttonBit(NavigatorButton(i)))
                 break;
         }
-        d->focused = NavigatorButton(i);
+        m_d->focused = NavigatorButton(i);
         break;
     }
     case Qt::Key_Right:
-        for (int i = int(d->focused) + 1; i <= int(NavigatorButton::GotoBookmark); ++i) {
-            if (d->visible & buttonBit(NavigatorButton(i))) {
-                d->focused = NavigatorButton(i);
+        for (int i = int(m_d->focused) + 1; i <= int(NavigatorButton::GotoBookmark); ++i) {
+            if (m_d->visible & buttonBit(NavigatorButton(i))) {
+                m_d->focused = NavigatorButton(i);
                 break;
             }
         }
         break;
     case Qt::Key_Space:
-        if (d->buttons[d->focused]->isEnabled()) {
-            const NavigatorButton b = d->focused;
+        if (m_d->buttons[m_d->focused]->isEnabled()) {
+            const NavigatorButton b = m_d->focused;
             guarded(window(), [this, b] { pressButton(b); });
         }
         break;
@@ -872,32 +827,32 @@ void NavigatorBar::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    d->buttons[old]->update();
-    d->buttons[d->focused]->update();
+    m_d->buttons[old]->update();
+    m_d->buttons[m_d->focused]->update();
     event->accept();
 }
 
 void NavigatorBar::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    d->buttons[d->focused]->update();
+    m_d->buttons[m_d->focused]->update();
 }
 
 void NavigatorBar::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    d->buttons[d->focused]->update();
+    m_d->buttons[m_d->focused]->update();
 }
 
 bool NavigatorBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip && !d->showHint && qobject_cast<NavigatorBarButton*>(watched))
+    if (event->type() == QEvent::ToolTip && !m_d->showHint && qobject_cast<NavigatorBarButton*>(watched))
         return true;
     if (event->type() == QEvent::MouseButtonPress) {
         if (auto* b = qobject_cast<NavigatorBarButton*>(watched); b && b->parentWidget() == this) {
-            const NavigatorButton old = d->focused;
-            d->focused = b->index();
+            const NavigatorButton old = m_d->focused;
+            m_d->focused = b->index();
             if (tabStop() && !hasFocus() && isEnabled() && isVisible()) {
                 setFocus(Qt::MouseFocusReason);
             } else if (hasFocus()) {
-                d->buttons[old]->update();
+                m_d->buttons[old]->update();
                 b->update();
             }
         }
@@ -905,71 +860,10 @@ bool NavigatorBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// --- wait window ------------------------------------------------------------------------------
-
-void NavigatorBar::WaitWindows(const QString& text) {
-    const QString shown =
-        QLatin1Char(' ') + (text.isEmpty() ? QStringLiteral("Đang thực hiện...") : text) + QLatin1Char(' ');
-    if (!s_waitWindow) {
-        auto* w = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setObjectName(QStringLiteral("WaitWindow"));
-        QFont f = w->font();
-        f.setBold(true);
-        f.setPointSize(12);
-        w->setFont(f);
-        auto* layout = new QVBoxLayout(w);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* panel = new QLabel(shown, w);
-        panel->setAlignment(Qt::AlignCenter);
-        panel->setObjectName(QStringLiteral("WaitPanel"));
-        QPalette pal = panel->palette();
-        pal.setColor(QPalette::WindowText, Qt::red);
-        panel->setPalette(pal);
-        layout->addWidget(panel);
-        // Width from the main window's font, as the office machines' windows have always been sized.
-        QWidget* main = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->inherits("QMainWindow")) {
-                main = top;
-                break;
-            }
-        const QFontMetrics fm(main ? main->font() : QApplication::font());
-        const QSize size(fm.horizontalAdvance(shown) + 40, 20);
-        w->setFixedSize(size);
-        if (QScreen* screen = QApplication::primaryScreen())
-            w->move(screen->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-        w->show();
-        s_waitWindow = w;
-    }
-    s_waitWindow->raise();
-    s_waitWindow->repaint();
-    if (!s_waitCursor) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        s_waitCursor = true;
-    }
-    QApplication::processEvents();
-}
-
-void NavigatorBar::WaitClear() {
-    if (s_waitWindow) {
-        delete s_waitWindow.data();
-        s_waitWindow = nullptr;
-    }
-    if (s_waitCursor) {
-        QApplication::restoreOverrideCursor();
-        s_waitCursor = false;
-    }
-}
-
-QWidget* NavigatorBar::waitWindow() {
-    return s_waitWindow;
-}
-
 void NavigatorBar::setHandler(NavigatorButton button, std::function<void()> handler) {
-    d->handlers[int(button)] = std::move(handler);
+    m_d->handlers[int(button)] = std::move(handler);
 }
 
 void NavigatorBar::setDiscardHandler(std::function<void()> handler) {
-    d->discard = std::move(handler);
+    m_d->discard = std::move(handler);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class DataSource;
 class DataSet;
@@ -40,10 +41,9 @@ using NavigatorButtonSet = quint32; // bit n for button n
 constexpr NavigatorButtonSet buttonBit(NavigatorButton b) {
     return NavigatorButtonSet(1) << int(b);
 }
-enum TNavigatorOrientation { noHorizontal, noVertical };
-enum TGlyphSize { gsSmall, gsLarge, gsCustom };
+enum class NavigatorOrientation { Horizontal, Vertical };
 // Where a button's glyph stands relative to its caption.
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+enum class GlyphLayout { Left, Right, Top, Bottom };
 
 // The buttons a bar shows unless told otherwise.
 constexpr NavigatorButtonSet kDefaultVisibleButtons =
@@ -59,8 +59,8 @@ public:
     NavigatorButton index() const { return m_index; }
     void setGlyph(const QPixmap& glyph);
     bool hasGlyph() const { return !m_glyph.isNull(); }
-    void setGlyphLayout(TButtonLayout layout);
-    TButtonLayout glyphLayout() const { return m_layout; }
+    void setGlyphLayout(GlyphLayout layout);
+    GlyphLayout glyphLayout() const { return m_layout; }
     // Marks a button that repeats while held (kept for its own sake; nothing acts on it).
     void setAutoRepeatStyle(bool on) { m_repeatStyle = on; }
     bool autoRepeatStyle() const { return m_repeatStyle; }
@@ -71,7 +71,7 @@ protected:
 private:
     NavigatorButton m_index;
     QPixmap m_glyph;
-    TButtonLayout m_layout = blGlyphTop;
+    GlyphLayout m_layout = GlyphLayout::Top;
     bool m_repeatStyle = false;
 };
 
@@ -107,10 +107,10 @@ public:
     bool deleteDisabled() const;
     bool insertDisabled() const;
     bool postDisabled() const;
-    void setOrientation(TNavigatorOrientation o);
-    TNavigatorOrientation orientation() const;
-    void setButtonLayout(TButtonLayout layout);
-    TButtonLayout buttonLayout() const;
+    void setOrientation(NavigatorOrientation orientation);
+    NavigatorOrientation orientation() const;
+    void setButtonLayout(GlyphLayout layout);
+    GlyphLayout buttonLayout() const;
     // Whether a parent layout places the bar (true) or the bar sits where it was put (false); a free bar
     // rounds its length down to whole buttons.
     void setAligned(bool on);
@@ -118,24 +118,24 @@ public:
     // The bar itself as a tab stop (none of the program's bars is one).
     void setTabStop(bool on);
     bool tabStop() const { return focusPolicy() != Qt::NoFocus; }
-    QString Version() const; // "1.0.0.0"
-    static quint32 GetVersionNr();
 
     QPushButton* button(NavigatorButton button) const;
-    int buttonWidth() const;  // ButtonWidth of the last horizontal layout
-    int buttonHeight() const; // ButtonHeight of the last vertical layout
-    QPoint minBtnSize() const;
+    int buttonWidth() const;  // button width of the last horizontal layout
+    int buttonHeight() const; // button height of the last vertical layout
+    QSize minimumButtonSize() const;
     NavigatorButton focusedButton() const;
     int lastPromptResult() const; // result of the last save prompt
-    QByteArray BookMark() const;
-    void setBookMark(const QByteArray& bookmark);
+    // The row "Đánh dấu" remembered, until "Di chuyển" goes back to it (empty when none).
+    QByteArray bookmark() const;
+    void setBookmark(const QByteArray& bookmark);
 
-    // Raises a proposed size to what the visible buttons need.
-    void CalcMinSize(int& W, int& H) const;
-    // Lays the buttons out for a proposed size (which CalcMinSize may raise first).
-    void SetSize(int& W, int& H);
+    // A proposed size raised to what the visible buttons need (a free bar rounds its length down to
+    // whole buttons).
+    QSize fittedSize(QSize proposed) const;
+    // Lays the buttons out for a proposed size; returns the size the bar should take (fittedSize()).
+    QSize layoutButtons(QSize proposed);
     // Places the bar; a free bar is first brought to a size its buttons fit.
-    void SetBounds(int left, int top, int width, int height);
+    void placeAt(const QRect& bounds);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -144,21 +144,11 @@ public:
     // The save prompt "Có ghi lại không"; returns the box's result, 0 when nothing was pending.
     int promptToSave();
 
-    // Enabling rules; the bar runs them on the data source's notifications.
-    void DataChanged();
-    void EditingChanged();
-    void ActiveChanged();
-
     // A window's own step for a button, run in place of the built-in one. The Post step also answers
     // "Có" in the save prompt.
     void setHandler(NavigatorButton button, std::function<void()> handler);
     // Runs on "Không" in the save prompt instead of dropping the edit.
     void setDiscardHandler(std::function<void()> handler);
-
-    // The wait window.
-    static void WaitWindows(const QString& text = QString());
-    static void WaitClear();
-    static QWidget* waitWindow(); // the open wait window, or null
 
     static QString defaultCaption(NavigatorButton button);
     static QString defaultHint(NavigatorButton button);
@@ -179,6 +169,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct NavigatorSteps;
+    // Enabling rules, run on the data source's notifications: moves and changes after a data change,
+    // the editing buttons after a state change, everything when the data set opens or closes.
+    void updateDataButtons();
+    void updateEditingButtons();
+    void updateAllButtons();
     void initButtons();
     void initCaptions();
     void initHints();
@@ -187,10 +183,9 @@ private:
     void runAction(NavigatorButton button);
     bool prompt();
     void defaultSave();
-    void builtInDelete();
     void focusIfPossible(QWidget* w);
     void commitFocusedEditor();
     void clickHandler(NavigatorButton button);
     struct Impl;
-    Impl* d;
+    std::unique_ptr<Impl> m_d;
 };

@@ -6,6 +6,7 @@
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,14 +20,6 @@ const QString CollectionSheetDialog::kFlagRefused =
 
 namespace {
 
-// The wait window stays up for as long as the preparation runs, whatever way it ends.
-struct WaitWindow {
-    WaitWindow() { NavigatorBar::WaitWindows(QString()); }
-    ~WaitWindow() { NavigatorBar::WaitClear(); }
-    void pause() { NavigatorBar::WaitClear(); }
-    void resume() { NavigatorBar::WaitWindows(QString()); }
-};
-
 NavigatorBar* makeBar(QWidget* parent, const QString& name, DataSource* source) {
     auto* bar = new NavigatorBar(parent);
     bar->setObjectName(name);
@@ -34,7 +27,7 @@ NavigatorBar* makeBar(QWidget* parent, const QString& name, DataSource* source) 
                            buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
                            buttonBit(NavigatorButton::Post));
     bar->setShowCaption(true);
-    bar->setOrientation(noHorizontal);
+    bar->setOrientation(NavigatorOrientation::Horizontal);
     bar->setDataSource(source);
     bar->setFixedHeight(48);
     return bar;

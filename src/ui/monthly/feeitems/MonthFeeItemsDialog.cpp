@@ -85,7 +85,7 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     DbBrowser1 = new DataBrowser(this);
     DbBrowser1->setObjectName(QStringLiteral("DbBrowser1"));
     DbBrowser1->setDataSet(qDSKT);
-    DbBrowser1->FormMax = false;
+    DbBrowser1->setMaximized(false);
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(8, 6, 8, 8);
