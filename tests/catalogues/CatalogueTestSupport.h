@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../support/TestApp.h"
+#include "../support/TestData.h"
+#include "core/DataSet.h"
 #include "ui/framework/NavigatorBar.h"
 
 #include <QApplication>
@@ -40,6 +42,14 @@ template <class D> void onDialog(std::function<void(D*)> fn, bool keepOpen = fal
         }
     });
     timer->start();
+}
+
+// The widget (or data set) of w that carries the given objectName, the name the older program gave it.
+template <class T> T* child(const QObject* w, const char* name) {
+    T* found = w->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        ADD_FAILURE() << "no " << name << " in " << w->objectName().toStdString();
+    return found;
 }
 
 inline void press(NavigatorBar* bar, NavigatorButton button) {

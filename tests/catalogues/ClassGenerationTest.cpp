@@ -1,5 +1,6 @@
 #include "core/catalogues/ClassGeneration.h"
 #include "../support/TestApp.h"
+#include "../support/TestData.h"
 #include "core/DbError.h"
 
 using namespace catalogues;
@@ -9,20 +10,20 @@ class ClassGeneration : public ::testing::Test {
 protected:
     void SetUp() override {
         app = std::make_unique<TestApp>(false);
-        app->exec("insert into KHOI_LOP (ID, STT, KHOI) values (101, 1, 'Nhà trẻ')");
-        app->exec("insert into KHOI_LOP (ID, STT, KHOI) values (102, 2, 'Mẫu giáo bé')");
+        TestData data(app->con());
+        nhaTre = data.add(TestData::GradeLevel{.stt = 1, .khoi = "Nhà trẻ"});
+        mauGiaoBe = data.add(TestData::GradeLevel{.stt = 2, .khoi = "Mẫu giáo bé"});
     }
+    // NHAP_NHIEU_LOP is the scratch table of this step alone.
     void scratch(const QVariant& stt, const QVariant& phong, const QVariant& lop) {
-        Params p;
-        p.set("STT", stt);
-        p.set("PHONG_HOC", phong);
-        p.set("LOP", lop);
-        app->exec("insert into NHAP_NHIEU_LOP (STT, PHONG_HOC, LOP) values (:STT, :PHONG_HOC, :LOP)", p);
+        app->exec("insert into NHAP_NHIEU_LOP (STT, PHONG_HOC, LOP) values (:STT, :PHONG_HOC, :LOP)",
+                  {{"STT", stt}, {"PHONG_HOC", phong}, {"LOP", lop}});
     }
     QueryResult classes() {
         return app->query("select NAM, ID_KHOI_LOP, PHONG_HOC, LOP, ID from LOP_HOC order by ID");
     }
     std::unique_ptr<TestApp> app;
+    qint64 nhaTre = 0, mauGiaoBe = 0;
 };
 } // namespace
 
@@ -34,7 +35,7 @@ TEST_F(ClassGeneration, EveryScratchRowBecomesAClassOfTheYearUnderItsGradeLevel)
 
     const QueryResult r = classes();
     ASSERT_EQ(r.rows.size(), 3);
-    const qint64 ids[] = {101, 101, 102};
+    const qint64 ids[] = {nhaTre, nhaTre, mauGiaoBe};
     const char* rooms[] = {"P.101", "", "P.201"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.rows[i][0].toInt(), 2017);
@@ -53,7 +54,8 @@ TEST_F(ClassGeneration, EveryScratchRowBecomesAClassOfTheYearUnderItsGradeLevel)
 }
 
 TEST_F(ClassGeneration, AFailureHalfWayLeavesClassesAndScratchRowsAsTheyWere) {
-    app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP, PHONG_HOC) values (1, 2016, 101, 'Cũ', 'P0')");
+    TestData(app->con())
+        .add(TestData::SchoolClass{.grade = nhaTre, .nam = 2016, .lop = "Cũ", .phongHoc = "P0"});
     // A database that refuses a second class of the same name in a year makes the third insert fail.
     app->exec("alter table LOP_HOC add constraint UQ_TEST_LOP unique (NAM, LOP)");
     scratch(1, "P1", "A");
@@ -91,27 +93,27 @@ TEST_F(ClassGeneration, ScratchRowsWithoutGradeNumberMakeNoClass) {
     scratch(QVariant(), "P1", "A");
     scratch(2, "P2", "B");
     EXPECT_EQ(generateClasses(app->con(), 2018), 1);
-    EXPECT_EQ(app->count("LOP_HOC", "ID_KHOI_LOP = 102 and NAM = 2018"), 1);
+    EXPECT_EQ(app->count("LOP_HOC", QString("ID_KHOI_LOP = %1 and NAM = 2018").arg(mauGiaoBe)), 1);
     EXPECT_EQ(app->count("NHAP_NHIEU_LOP"), 0);
 }
 
 TEST(PastedClasses, ReadsLinesFromTheGivenColumnOn) {
     const QList<QStringList> lines = {
         {" 1 ", "P.101", "Lớp Chồi 1", "extra"}, {}, {"", "", ""}, {"2", "", "Lá"}};
-    const QList<PastedClass> r = readPastedClasses(lines, colSTT);
+    const QList<PastedClass> r = readPastedClasses(lines, GradeNumberColumn);
     ASSERT_EQ(r.size(), 2); // lines without any value are left out
     EXPECT_EQ(r[0].line, 1);
-    EXPECT_EQ(r[0].STT, QVariant(1));
-    EXPECT_EQ(r[0].PHONG_HOC.toString(), QString("P.101"));
-    EXPECT_EQ(r[0].LOP.toString(), QString::fromUtf8("Lớp Chồi 1"));
+    EXPECT_EQ(r[0].gradeNumber, QVariant(1));
+    EXPECT_EQ(r[0].classroom.toString(), QString("P.101"));
+    EXPECT_EQ(r[0].className.toString(), QString::fromUtf8("Lớp Chồi 1"));
     EXPECT_EQ(r[1].line, 4);
-    EXPECT_TRUE(r[1].PHONG_HOC.isNull());
+    EXPECT_TRUE(r[1].classroom.isNull());
 
-    const QList<PastedClass> fromRoom = readPastedClasses({{"P.9", "Lớp 9", "ignored"}}, colPHONG_HOC);
+    const QList<PastedClass> fromRoom = readPastedClasses({{"P.9", "Lớp 9", "ignored"}}, ClassroomColumn);
     ASSERT_EQ(fromRoom.size(), 1);
-    EXPECT_TRUE(fromRoom[0].STT.isNull());
-    EXPECT_EQ(fromRoom[0].PHONG_HOC.toString(), QString("P.9"));
-    EXPECT_EQ(fromRoom[0].LOP.toString(), QString::fromUtf8("Lớp 9"));
+    EXPECT_TRUE(fromRoom[0].gradeNumber.isNull());
+    EXPECT_EQ(fromRoom[0].classroom.toString(), QString("P.9"));
+    EXPECT_EQ(fromRoom[0].className.toString(), QString::fromUtf8("Lớp 9"));
 }
 
 TEST(PastedClasses, RefusesTheWholePasteForAnUnreadableValue) {
@@ -128,7 +130,7 @@ TEST(PastedClasses, RefusesTheWholePasteForAnUnreadableValue) {
     };
     for (const Case& c : cases) {
         try {
-            readPastedClasses(c.lines, colSTT, c.maxText);
+            readPastedClasses(c.lines, GradeNumberColumn, c.maxText);
             ADD_FAILURE() << "accepted " << c.mentions;
         } catch (const ConversionError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mentions))) << e.message().toStdString();

@@ -13,18 +13,16 @@ protected:
         AppTest::SetUp();
         app->context().setSchoolYear(2017);
     }
-    void item(qint64 id, int nam, const QString& ma, const QVariant& soBuoi, const QVariant& mienGiam) {
-        Params p;
-        p.set("ID", id);
-        p.set("NAM", nam);
-        p.set("MA", ma);
-        p.set("SB", soBuoi);
-        p.set("MG", mienGiam);
-        app->exec(
-            "insert into DMKT (ID, NAM, MA_KT, TEN_KT, SO_BUOI, MIEN_GIAM) values (:ID, :NAM, :MA, 'Tên "
-            "' || :MA, :SB, :MG)",
-            p);
+    qint64 item(int nam, const QString& ma, const QVariant& soBuoi, const QVariant& mienGiam) {
+        return TestData(app->con(), nam)
+            .add(TestData::FeeItem{.maKt = ma, .soBuoi = soBuoi, .mienGiam = mienGiam});
     }
+    static DataSet* feeItems(FeeItemCatalogue& w) { return child<DataSet>(&w, "q1"); }
+    static DbLineEdit* codeEdit(FeeItemDialog* d) { return child<DbLineEdit>(d, "edt1"); }
+    static DbLineEdit* nameEdit(FeeItemDialog* d) { return child<DbLineEdit>(d, "edt2"); }
+    static DbLineEdit* shortNameEdit(FeeItemDialog* d) { return child<DbLineEdit>(d, "edt3"); }
+    static DbRadioGroup* perSession(FeeItemDialog* d) { return child<DbRadioGroup>(d, "opTinh_SB"); }
+    static DbRadioGroup* reduction(FeeItemDialog* d) { return child<DbRadioGroup>(d, "opMien_Giam"); }
     // "code:SO_BUOI:MIEN_GIAM" of the year's items in code order; "-" for an empty flag.
     QStringList flags(int nam) {
         return column(*app,
@@ -44,24 +42,25 @@ enum class Way { Accept, GoBack, Escape, TitleClose };
 } // namespace
 
 TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
-    item(11, 2017, "B", "K", "K");
+    item(2017, "B", "K", "K");
     FeeItemCatalogue w(app->context());
     showActive(&w);
     EXPECT_EQ(w.windowTitle(), QString("Danh mục các khoản thu"));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        EXPECT_EQ(d->opTinh_SB->itemIndex(), 1);
-        EXPECT_EQ(d->opMien_Giam->itemIndex(), 1);
-        EXPECT_TRUE(d->edt1->hasFocus());
-        typeText(d->edt1, "A");
-        typeText(d->edt2, "Tiền ăn");
-        typeText(d->edt3, "Ăn");
-        click(d->opTinh_SB->button(0));
+        EXPECT_EQ(perSession(d)->itemIndex(), 1);
+        EXPECT_EQ(reduction(d)->itemIndex(), 1);
+        // The dialog becomes active a moment after it shows; the focus then goes to the code.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return codeEdit(d)->hasFocus(); }));
+        typeText(codeEdit(d), "A");
+        typeText(nameEdit(d), "Tiền ăn");
+        typeText(shortNameEdit(d), "Ăn");
+        click(perSession(d)->button(0));
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(flags(2017), QStringList({"A:C:K", "B:K:K"}));
     EXPECT_EQ(app->scalar("select VIET_TAT from DMKT where MA_KT = 'A'").toString(), QString("Ăn"));
-    EXPECT_EQ(codes(w.q1), QStringList({"A", "B"}));
+    EXPECT_EQ(codes(feeItems(w)), QStringList({"A", "B"}));
     EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
 }
 
@@ -76,8 +75,8 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
     for (const auto& c : cases) {
         const QString code = QString("M%1").arg(++n);
         onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-            typeText(d->edt1, code);
-            typeText(d->edt2, "Học phí");
+            typeText(codeEdit(d), code);
+            typeText(nameEdit(d), "Học phí");
             switch (c.way) {
             case Way::Accept:
                 click(d->acceptButton());
@@ -86,7 +85,7 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
                 click(d->cancelButton());
                 break;
             case Way::Escape:
-                QTest::keyClick(d->edt2, Qt::Key_Escape);
+                QTest::keyClick(nameEdit(d), Qt::Key_Escape);
                 break;
             case Way::TitleClose:
                 d->close();
@@ -100,16 +99,16 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
                              code + "'"),
             QStringList({QString::fromLatin1(c.expected)}))
             << code.toStdString();
-        EXPECT_FALSE(w.q1->isEditing()) << code.toStdString();
+        EXPECT_FALSE(feeItems(w)->isEditing()) << code.toStdString();
     }
     EXPECT_EQ(app->count("DMKT", "NAM = 2017 and TEN_KT = 'Học phí'"), 4);
 
     // An item saved without flags opens with "Không" twice; accepting then stores what is chosen.
-    ASSERT_TRUE(w.q1->locate("MA_KT", "M3"));
+    ASSERT_TRUE(feeItems(w)->locate("MA_KT", "M3"));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        EXPECT_EQ(d->opTinh_SB->itemIndex(), 1);
-        EXPECT_EQ(d->opMien_Giam->itemIndex(), 1);
-        click(d->opMien_Giam->button(0));
+        EXPECT_EQ(perSession(d)->itemIndex(), 1);
+        EXPECT_EQ(reduction(d)->itemIndex(), 1);
+        click(reduction(d)->button(0));
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Edit);
@@ -117,43 +116,43 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
 }
 
 TEST_F(FeeItems, ChangingShowsTheStoredFlags) {
-    item(11, 2017, "A", "C", "C");
+    item(2017, "A", "C", "C");
     FeeItemCatalogue w(app->context());
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        EXPECT_EQ(d->opTinh_SB->itemIndex(), 0);
-        EXPECT_EQ(d->opMien_Giam->itemIndex(), 0);
-        EXPECT_EQ(d->edt1->text(), QString("A"));
-        click(d->opTinh_SB->button(1));
-        QTest::keyClick(d->edt1, Qt::Key_Escape); // leaving without accept keeps the old flags
+        EXPECT_EQ(perSession(d)->itemIndex(), 0);
+        EXPECT_EQ(reduction(d)->itemIndex(), 0);
+        EXPECT_EQ(codeEdit(d)->text(), QString("A"));
+        click(perSession(d)->button(1));
+        QTest::keyClick(codeEdit(d), Qt::Key_Escape); // leaving without accept keeps the old flags
     });
     press(w.navigator(), NavigatorButton::Edit);
     EXPECT_EQ(flags(2017), QStringList({"A:C:C"}));
 }
 
 TEST_F(FeeItems, AnItemWithoutCodeIsWrittenAndDeletedAgain) {
-    item(11, 2017, "A", "K", "K");
+    item(2017, "A", "K", "K");
     FeeItemCatalogue w(app->context());
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        typeText(d->edt2, "Không mã");
+        typeText(nameEdit(d), "Không mã");
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(app->count("DMKT"), 1);
-    EXPECT_EQ(codes(w.q1), QStringList({"A"}));
+    EXPECT_EQ(codes(feeItems(w)), QStringList({"A"}));
 }
 
 TEST_F(FeeItems, ASaveNormalisesPerSessionFlagsOfEveryYear) {
-    item(11, 2016, "A", "X", "X");
-    item(12, 2016, "B", QVariant(), QVariant());
-    item(13, 2016, "C", "C", "K");
-    item(14, 2016, "D", "c", "C");
+    item(2016, "A", "X", "X");
+    item(2016, "B", QVariant(), QVariant());
+    item(2016, "C", "C", "K");
+    item(2016, "D", "c", "C");
     FeeItemCatalogue w(app->context());
     showActive(&w);
-    EXPECT_TRUE(w.q1->isEmpty()); // another year's items are not listed
+    EXPECT_TRUE(feeItems(w)->isEmpty()); // another year's items are not listed
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        typeText(d->edt1, "E");
+        typeText(codeEdit(d), "E");
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Insert);
@@ -162,24 +161,24 @@ TEST_F(FeeItems, ASaveNormalisesPerSessionFlagsOfEveryYear) {
 }
 
 TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
-    item(11, 2016, "A16", "K", "K");
-    item(12, 2017, "A17", "K", "K");
+    item(2016, "A16", "K", "K");
+    item(2017, "A17", "K", "K");
     app->context().setSchoolYear(2016);
     FeeItemCatalogue w(app->context());
     showActive(&w);
-    EXPECT_EQ(codes(w.q1), QStringList({"A16"}));
+    EXPECT_EQ(codes(feeItems(w)), QStringList({"A16"}));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        typeText(d->edt1, "B16");
+        typeText(codeEdit(d), "B16");
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(app->scalar("select NAM from DMKT where MA_KT = 'B16'").toInt(), 2016);
-    EXPECT_EQ(codes(w.q1), QStringList({"A16", "B16"}));
+    EXPECT_EQ(codes(feeItems(w)), QStringList({"A16", "B16"}));
 }
 
 TEST_F(FeeItems, DeletingAnItemLeavesTheMonthsRows) {
-    item(11, 2017, "A", "K", "K");
-    app->exec("insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU) values (21, 11, 2017, '09/2017', 'C')");
+    const qint64 a = item(2017, "A", "K", "K");
+    TestData(app->con()).add(TestData::MonthFeeItem{.feeItem = a});
     FeeItemCatalogue w(app->context());
     showActive(&w);
     press(w.navigator(), NavigatorButton::Delete);
@@ -192,14 +191,14 @@ TEST_F(FeeItems, ARowTheDatabaseRefusesKeepsTheDialogOpenWithTheErrorShown) {
     FeeItemCatalogue w(app->context());
     showActive(&w);
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
-        typeText(d->edt1, "SAI");
-        typeText(d->edt2, "Tiền sách");
-        QTest::keyClick(d->edt1, Qt::Key_Escape);
+        typeText(codeEdit(d), "SAI");
+        typeText(nameEdit(d), "Tiền sách");
+        QTest::keyClick(codeEdit(d), Qt::Key_Escape);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->edt2->text(), QString("Tiền sách"));
-        retype(d->edt1, "S");
+        EXPECT_EQ(nameEdit(d)->text(), QString("Tiền sách"));
+        retype(codeEdit(d), "S");
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Insert);

@@ -7,29 +7,29 @@
 namespace {
 class GradeLevels : public AppTest {
 protected:
-    void grade(qint64 id, const QVariant& stt, const QString& khoi) {
-        Params p;
-        p.set("ID", id);
-        p.set("STT", stt);
-        p.set("KHOI", khoi);
-        app->exec("insert into KHOI_LOP (ID, STT, KHOI) values (:ID, :STT, :KHOI)", p);
+    qint64 grade(const QVariant& stt, const QString& khoi) {
+        return TestData(app->con()).add(TestData::GradeLevel{.stt = stt, .khoi = khoi});
     }
+    static DataSet* gradeLevels(GradeLevelCatalogue& w) { return child<DataSet>(&w, "qKHOI_LOP"); }
+    static DbLineEdit* ordinalEdit(GradeLevelDialog* d) { return child<DbLineEdit>(d, "cxDBTextEdit1"); }
+    static DbLineEdit* nameEdit(GradeLevelDialog* d) { return child<DbLineEdit>(d, "cxDBTextEdit2"); }
+    static DbLineEdit* ageEdit(GradeLevelDialog* d) { return child<DbLineEdit>(d, "cxDBTextEdit3"); }
     // Adds a grade level through the bar and the dialog: types the three values, then leaves by accept
     // (true) or "&Quay ra" (false).
     void add(GradeLevelCatalogue& w, const QString& stt, const QString& khoi, const QString& tuoi,
              bool accept) {
         onDialog<GradeLevelDialog>([=](GradeLevelDialog* d) {
             EXPECT_EQ(d->windowTitle(), QString("Thêm Khối lớp"));
-            typeText(d->cxDBTextEdit1, stt);
-            typeText(d->cxDBTextEdit2, khoi);
-            typeText(d->cxDBTextEdit3, tuoi);
+            typeText(ordinalEdit(d), stt);
+            typeText(nameEdit(d), khoi);
+            typeText(ageEdit(d), tuoi);
             click(accept ? d->acceptButton() : d->cancelButton());
         });
         press(w.navigator(), NavigatorButton::Insert);
     }
     QStringList list(GradeLevelCatalogue& w) {
         QStringList out;
-        DataSet* q = w.qKHOI_LOP;
+        DataSet* q = gradeLevels(w);
         for (int i = 0; i < q->recordCount(); ++i)
             out << q->valueAt(i, q->fieldIndex("STT")).toString() + ":" +
                        q->valueAt(i, q->fieldIndex("KHOI")).toString();
@@ -39,9 +39,9 @@ protected:
 } // namespace
 
 TEST_F(GradeLevels, ListsByOrdinalNumberInAReadOnlyGrid) {
-    grade(11, 3, "Lá");
-    grade(12, 1, "Nhà trẻ");
-    grade(13, 2, "Mầm");
+    grade(3, "Lá");
+    grade(1, "Nhà trẻ");
+    grade(2, "Mầm");
     GradeLevelCatalogue w(app->context());
     EXPECT_EQ(w.windowTitle(), QString("Khai báo khối lớp"));
     EXPECT_EQ(list(w), QStringList({"1:Nhà trẻ", "2:Mầm", "3:Lá"}));
@@ -73,7 +73,7 @@ TEST_F(GradeLevels, AddingKeepsCompleteRowsWhicheverWayTheDialogIsLeft) {
     // Identifiers come from the sequence, one per added row.
     EXPECT_EQ(app->count("KHOI_LOP", "ID >= 1"), 2);
     EXPECT_EQ(app->scalar("select count(distinct ID) from KHOI_LOP").toInt(), 2);
-    EXPECT_FALSE(w.qKHOI_LOP->isEditing());
+    EXPECT_FALSE(gradeLevels(w)->isEditing());
     EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
 }
 
@@ -94,16 +94,16 @@ TEST_F(GradeLevels, TextIsStoredAsTypedWhateverItLooksLike) {
 }
 
 TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
-    grade(11, 1, "Nhà trẻ");
+    grade(1, "Nhà trẻ");
     GradeLevelCatalogue w(app->context());
     showActive(&w);
     // Leaving by accept and by "&Quay ra": both refuse, show why, and keep the dialog with what was typed.
     for (QPushButton* (BaseDialog::*button)() const :
          {&BaseDialog::acceptButton, &BaseDialog::cancelButton}) {
         onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
-            d->cxDBTextEdit1->setFocus();
-            typeText(d->cxDBTextEdit1, "hai");
-            typeText(d->cxDBTextEdit2, "Mầm");
+            ordinalEdit(d)->setFocus();
+            typeText(ordinalEdit(d), "hai");
+            typeText(nameEdit(d), "Mầm");
             boxes.clear();
             click((d->*button)());
             ASSERT_GE(boxes.count(), 1);
@@ -112,9 +112,9 @@ TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
                 EXPECT_TRUE(r.text.contains("hai")) << r.text.toStdString();
             }
             EXPECT_TRUE(d->isVisible());
-            EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
+            EXPECT_EQ(nameEdit(d)->text(), QString("Mầm"));
             EXPECT_EQ(app->count("KHOI_LOP"), 1);
-            retype(d->cxDBTextEdit1, "2");
+            retype(ordinalEdit(d), "2");
             click(d->acceptButton());
         });
         press(w.navigator(), NavigatorButton::Insert);
@@ -126,33 +126,33 @@ TEST_F(GradeLevels, LettersInTheOrdinalNumberAreRefusedAndNothingIsLost) {
 }
 
 TEST_F(GradeLevels, ChangingEditsTheCurrentRowOnly) {
-    grade(11, 1, "Nhà trẻ");
-    grade(12, 2, "Mầm");
+    grade(1, "Nhà trẻ");
+    const qint64 mam = grade(2, "Mầm");
     GradeLevelCatalogue w(app->context());
     showActive(&w);
-    w.qKHOI_LOP->last();
+    gradeLevels(w)->last();
     onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
-        EXPECT_EQ(d->cxDBTextEdit2->text(), QString("Mầm"));
-        EXPECT_FALSE(w.qKHOI_LOP->isEditing()); // edit mode starts with typing
-        retype(d->cxDBTextEdit2, "Chồi");
+        EXPECT_EQ(nameEdit(d)->text(), QString("Mầm"));
+        EXPECT_FALSE(gradeLevels(w)->isEditing()); // edit mode starts with typing
+        retype(nameEdit(d), "Chồi");
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Edit);
     EXPECT_EQ(column(*app, "select KHOI from KHOI_LOP order by STT"), QStringList({"Nhà trẻ", "Chồi"}));
-    EXPECT_EQ(w.qKHOI_LOP->value("ID").toLongLong(), 12);
+    EXPECT_EQ(gradeLevels(w)->value("ID").toLongLong(), mam);
 }
 
 TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
     GradeLevelCatalogue w(app->context());
     showActive(&w);
     onDialog<GradeLevelDialog>([&](GradeLevelDialog* d) {
-        typeText(d->cxDBTextEdit1, "1");
-        typeText(d->cxDBTextEdit2, "Lá");
-        QTest::keyClick(d->cxDBTextEdit2, Qt::Key_Escape);
+        typeText(ordinalEdit(d), "1");
+        typeText(nameEdit(d), "Lá");
+        QTest::keyClick(nameEdit(d), Qt::Key_Escape);
     });
     press(w.navigator(), NavigatorButton::Insert);
     EXPECT_EQ(app->count("KHOI_LOP"), 0);
-    EXPECT_EQ(w.qKHOI_LOP->state(), DataSet::State::Insert);
+    EXPECT_EQ(gradeLevels(w)->state(), DataSet::State::Insert);
     // "Thoát" asks "Có ghi lại không"; "Có" saves through the window's own save.
     boxes.push(mrYes);
     press(w.navigator(), NavigatorButton::Close);
@@ -161,24 +161,26 @@ TEST_F(GradeLevels, EscapeInTheDialogLeavesTheRowPendingForTheSavePrompt) {
 }
 
 TEST_F(GradeLevels, SaveButtonRunsTheCleanUpAndShowsTheListFromItsFirstRow) {
-    grade(11, 1, "Nhà trẻ");
-    grade(12, 2, "Mầm");
+    const qint64 nhaTre = grade(1, "Nhà trẻ");
+    const qint64 mam = grade(2, "Mầm");
     GradeLevelCatalogue w(app->context());
     showActive(&w);
     // Incomplete rows written behind the window's back.
-    grade(13, QVariant(), "Không số");
-    grade(14, 4, "");
-    w.qKHOI_LOP->last();
+    grade(QVariant(), "Không số");
+    grade(4, "");
+    gradeLevels(w)->last();
     QTest::keyClick(w.grid(), Qt::Key_F2);
-    EXPECT_EQ(column(*app, "select ID from KHOI_LOP order by ID"), QStringList({"11", "12"}));
-    EXPECT_EQ(w.qKHOI_LOP->recNo(), 0);
-    EXPECT_EQ(w.qKHOI_LOP->recordCount(), 2);
+    EXPECT_EQ(column(*app, "select ID from KHOI_LOP order by ID"),
+              QStringList({QString::number(nhaTre), QString::number(mam)}));
+    EXPECT_EQ(gradeLevels(w)->recNo(), 0);
+    EXPECT_EQ(gradeLevels(w)->recordCount(), 2);
 }
 
 TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
-    grade(11, 1, "Nhà trẻ");
-    grade(12, 2, "Mầm");
-    app->exec("insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (21, 2017, 11, 'Lớp A')");
+    TestData data(app->con());
+    const qint64 nhaTre = data.add(TestData::GradeLevel{.stt = 1, .khoi = "Nhà trẻ"});
+    const qint64 mam = data.add(TestData::GradeLevel{.stt = 2, .khoi = "Mầm"});
+    data.add(TestData::SchoolClass{.grade = nhaTre, .lop = "Lớp A"});
     GradeLevelCatalogue w(app->context());
     showActive(&w);
     boxes.push(mrCancel);
@@ -186,6 +188,6 @@ TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
     EXPECT_EQ(app->count("KHOI_LOP"), 2);
     press(w.navigator(), NavigatorButton::Delete); // confirmed
     EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
-    EXPECT_EQ(column(*app, "select ID from KHOI_LOP"), QStringList({"12"}));
-    EXPECT_EQ(app->count("LOP_HOC", "ID_KHOI_LOP = 11"), 1);
+    EXPECT_EQ(column(*app, "select ID from KHOI_LOP"), QStringList({QString::number(mam)}));
+    EXPECT_EQ(app->count("LOP_HOC", QString("ID_KHOI_LOP = %1").arg(nhaTre)), 1);
 }

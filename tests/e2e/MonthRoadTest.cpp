@@ -370,9 +370,9 @@ void MonthRoad::declareGradeLevels() {
                             press(w->navigator(), NavigatorButton::Insert);
                     },
                     [&](GradeLevelDialog* d) {
-                        typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
-                        typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
-                        typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
+                        typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit1"), QString::fromUtf8(g[0]));
+                        typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit2"), QString::fromUtf8(g[1]));
+                        typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit3"), QString::fromUtf8(g[2]));
                         click(d->acceptButton());
                     },
                     [](GradeLevelDialog* again) {
@@ -395,9 +395,9 @@ void MonthRoad::declareClasses() {
             drive<ClassDialog>(
                 "Thêm Lớp học", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
-                    EXPECT_EQ(d->cb->currentText(), "Khối Mầm");
-                    typeInto(d->cxDBTextEdit1, "P.101");
-                    typeInto(d->cxDBTextEdit2, "Mầm A");
+                    EXPECT_EQ(d->findChild<DbLookupCombo*>("cb")->currentText(), "Khối Mầm");
+                    typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit1"), "P.101");
+                    typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit2"), "Mầm A");
                     click(d->acceptButton());
                 });
             activate(w);
@@ -405,19 +405,19 @@ void MonthRoad::declareClasses() {
             drive<ClassDialog>(
                 "Thêm Lớp học (nhiều lớp)", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
-                    clickRadio(d->rbKhai_bao->button(1));
-                    EXPECT_FALSE(d->cxDBTextEdit2->isVisible());
+                    clickRadio(d->findChild<DbRadioGroup*>("rbKhai_bao")->button(1));
+                    EXPECT_FALSE(d->findChild<DbLineEdit*>("cxDBTextEdit2")->isVisible());
                     drive<ClassBatchDialog>(
                         "Nhập nhiều lớp", [&] { click(d->acceptButton()); },
                         [&](ClassBatchDialog* n) {
-                            paste(n->dbGrid1, "1\tP.102\tMầm B\r\n"
-                                              "2\tP.201\tChồi A\r\n"
-                                              "2\tP.202\tChồi B\r\n");
+                            paste(n->findChild<DbGrid*>("dbGrid1"), "1\tP.102\tMầm B\r\n"
+                                                                    "2\tP.201\tChồi A\r\n"
+                                                                    "2\tP.202\tChồi B\r\n");
                             click(n->acceptButton());
                         });
                 });
             activate(w);
-            EXPECT_EQ(columnTexts(w->cxGrid1, "LOP"), QStringList({"Mầm A", "Mầm B"}));
+            EXPECT_EQ(columnTexts(w->findChild<DbGrid*>("cxGrid1"), "LOP"), QStringList({"Mầm A", "Mầm B"}));
             press(w->navigator(), NavigatorButton::Close);
         });
     EXPECT_EQ(messages(), QStringList());
@@ -442,11 +442,11 @@ void MonthRoad::declareFeeItems() {
                 drive<FeeItemDialog>(
                     "Thêm các khoản thu", [&] { press(w->navigator(), NavigatorButton::Insert); },
                     [&](FeeItemDialog* d) {
-                        typeInto(d->edt1, QString::fromUtf8(it.code));
-                        typeInto(d->edt2, QString::fromUtf8(it.name));
-                        typeInto(d->edt3, QString::fromUtf8(it.shortName));
-                        clickRadio(d->opTinh_SB->button(it.perSession ? 0 : 1));
-                        clickRadio(d->opMien_Giam->button(it.reduction ? 0 : 1));
+                        typeInto(d->findChild<DbLineEdit*>("edt1"), QString::fromUtf8(it.code));
+                        typeInto(d->findChild<DbLineEdit*>("edt2"), QString::fromUtf8(it.name));
+                        typeInto(d->findChild<DbLineEdit*>("edt3"), QString::fromUtf8(it.shortName));
+                        clickRadio(d->findChild<DbRadioGroup*>("opTinh_SB")->button(it.perSession ? 0 : 1));
+                        clickRadio(d->findChild<DbRadioGroup*>("opMien_Giam")->button(it.reduction ? 0 : 1));
                         click(d->acceptButton());
                     });
                 activate(w);

@@ -284,9 +284,9 @@ void gradeLevels() {
                 drive<GradeLevelDialog>(
                     "Thêm Khối lớp", [&] { press(w->navigator(), NavigatorButton::Insert); },
                     [&](GradeLevelDialog* d) {
-                        typeInto(d->cxDBTextEdit1, QString::fromUtf8(g[0]));
-                        typeInto(d->cxDBTextEdit2, QString::fromUtf8(g[1]));
-                        typeInto(d->cxDBTextEdit3, QString::fromUtf8(g[2]));
+                        typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit1"), QString::fromUtf8(g[0]));
+                        typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit2"), QString::fromUtf8(g[1]));
+                        typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit3"), QString::fromUtf8(g[2]));
                         if (++n == 4)
                             shoot(d, QStringLiteral("05-them-khoi-lop"));
                         click(d->acceptButton());
@@ -304,25 +304,26 @@ void classes() {
             drive<ClassDialog>(
                 "Thêm Lớp học", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
-                    typeInto(d->cxDBTextEdit1, QStringLiteral("P.101"));
-                    typeInto(d->cxDBTextEdit2, QStringLiteral("Nhà trẻ A"));
+                    typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit1"), QStringLiteral("P.101"));
+                    typeInto(d->findChild<DbLineEdit*>("cxDBTextEdit2"), QStringLiteral("Nhà trẻ A"));
                     shoot(d, QStringLiteral("07-them-lop-hoc"));
                     click(d->acceptButton());
                 });
             drive<ClassDialog>(
                 "Thêm Lớp học", [&] { press(w->navigator(), NavigatorButton::Insert); },
                 [&](ClassDialog* d) {
-                    QTest::mouseClick(d->rbKhai_bao->button(1), Qt::LeftButton, {}, QPoint(6, 6));
+                    QTest::mouseClick(d->findChild<DbRadioGroup*>("rbKhai_bao")->button(1), Qt::LeftButton,
+                                      {}, QPoint(6, 6));
                     drive<ClassBatchDialog>(
                         "Nhập nhiều lớp", [&] { click(d->acceptButton()); },
                         [&](ClassBatchDialog* n) {
-                            paste(n->dbGrid1, QStringLiteral("1\tP.102\tNhà trẻ B\r\n"
-                                                             "2\tP.201\tMầm A\r\n"
-                                                             "2\tP.202\tMầm B\r\n"
-                                                             "3\tP.301\tChồi A\r\n"
-                                                             "3\tP.302\tChồi B\r\n"
-                                                             "4\tP.401\tLá A\r\n"
-                                                             "4\tP.402\tLá B\r\n"));
+                            paste(n->findChild<DbGrid*>("dbGrid1"), QStringLiteral("1\tP.102\tNhà trẻ B\r\n"
+                                                                                   "2\tP.201\tMầm A\r\n"
+                                                                                   "2\tP.202\tMầm B\r\n"
+                                                                                   "3\tP.301\tChồi A\r\n"
+                                                                                   "3\tP.302\tChồi B\r\n"
+                                                                                   "4\tP.401\tLá A\r\n"
+                                                                                   "4\tP.402\tLá B\r\n"));
                             shoot(n, QStringLiteral("08-nhap-nhieu-lop"));
                             click(n->acceptButton());
                         });
@@ -350,11 +351,13 @@ void feeItems() {
                 drive<FeeItemDialog>(
                     "Thêm các khoản thu", [&] { press(w->navigator(), NavigatorButton::Insert); },
                     [&](FeeItemDialog* d) {
-                        typeInto(d->edt1, QString::fromUtf8(it.code));
-                        typeInto(d->edt2, QString::fromUtf8(it.name));
-                        typeInto(d->edt3, QString::fromUtf8(it.shortName));
-                        QAbstractButton* s = d->opTinh_SB->button(it.perSession ? 0 : 1);
-                        QAbstractButton* r = d->opMien_Giam->button(it.reduction ? 0 : 1);
+                        typeInto(d->findChild<DbLineEdit*>("edt1"), QString::fromUtf8(it.code));
+                        typeInto(d->findChild<DbLineEdit*>("edt2"), QString::fromUtf8(it.name));
+                        typeInto(d->findChild<DbLineEdit*>("edt3"), QString::fromUtf8(it.shortName));
+                        QAbstractButton* s =
+                            d->findChild<DbRadioGroup*>("opTinh_SB")->button(it.perSession ? 0 : 1);
+                        QAbstractButton* r =
+                            d->findChild<DbRadioGroup*>("opMien_Giam")->button(it.reduction ? 0 : 1);
                         QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(6, s->height() / 2));
                         QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
                         if (++n == 1)

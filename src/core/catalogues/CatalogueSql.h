@@ -1,53 +1,52 @@
 #pragma once
 
-#include "Command.h"
-
-#include <QString>
+class Connection;
 
 // Statements of the catalogue windows, and the clean-ups that follow every save.
 namespace catalogues {
 
 // grade levels by ordinal number
-inline constexpr char kKhoiLopList[] = "select * from KHOI_LOP order by STT";
+inline constexpr char kGradeLevelList[] = "select * from KHOI_LOP order by STT";
 // every class, before the first grade filter
-inline constexpr char kLopHocAll[] = "select * from LOP_HOC";
+inline constexpr char kAllClassesList[] = "select * from LOP_HOC";
 // classes of grade level :pID by identifier
-inline constexpr char kLopHocOfKhoi[] = "select * from LOP_HOC where ID_KHOI_LOP = :pID order by ID";
-inline constexpr char kNhapNhieuLopList[] = "Select * from NHAP_NHIEU_LOP";
-inline constexpr char kNhapNhieuLopInsert[] = "INSERT INTO NHAP_NHIEU_LOP\n"
+inline constexpr char kClassesOfGradeList[] = "select * from LOP_HOC where ID_KHOI_LOP = :pID order by ID";
+// the scratch rows of entering several classes at once
+inline constexpr char kScratchClassList[] = "Select * from NHAP_NHIEU_LOP";
+inline constexpr char kScratchClassInsert[] = "INSERT INTO NHAP_NHIEU_LOP\n"
                                               "  (STT, LOP, PHONG_HOC)\n"
                                               "VALUES\n"
                                               "  (:STT, :LOP, :PHONG_HOC)";
 // One scratch row, found by its values. The table has no key: identical rows are interchangeable, so
 // removing any one of them will do.
-inline constexpr char kNhapNhieuLopDelete[] =
+inline constexpr char kScratchClassDelete[] =
     "delete from NHAP_NHIEU_LOP where STT is not distinct from :Old_STT"
     " and LOP is not distinct from :Old_LOP and PHONG_HOC is not distinct from :Old_PHONG_HOC"
     " rows 1";
-inline constexpr char kNhapNhieuLopCount[] = "SELECT COUNT(*) FROM NHAP_NHIEU_LOP";
 // fee items of school year :pnam by code
-inline constexpr char kDmktList[] = "select * from dmkt where nam = :pnam order by ma_kt";
-inline constexpr char kDmktInsert[] = "INSERT INTO DMKT\n"
-                                      "  (ID, NAM, MA_KT, TEN_KT, SO_BUOI, VIET_TAT, MIEN_GIAM)\n"
-                                      "VALUES\n"
-                                      "  (:ID, :NAM, :MA_KT, :TEN_KT, :SO_BUOI, :VIET_TAT, :MIEN_GIAM)";
-inline constexpr char kDmktUpdate[] = "UPDATE DMKT\n"
-                                      "SET\n"
-                                      "  ID = :ID, NAM = :NAM, MA_KT = :MA_KT, TEN_KT = :TEN_KT, SO_BUOI = "
-                                      ":SO_BUOI, VIET_TAT = :VIET_TAT, MIEN_GIAM = :MIEN_GIAM\n"
-                                      "WHERE\n"
-                                      "  ID = :Old_ID";
-inline constexpr char kDmktDelete[] = "DELETE FROM DMKT\n"
-                                      "WHERE\n"
-                                      "  ID = :Old_ID";
+inline constexpr char kFeeItemList[] = "select * from dmkt where nam = :pnam order by ma_kt";
+inline constexpr char kFeeItemInsert[] = "INSERT INTO DMKT\n"
+                                         "  (ID, NAM, MA_KT, TEN_KT, SO_BUOI, VIET_TAT, MIEN_GIAM)\n"
+                                         "VALUES\n"
+                                         "  (:ID, :NAM, :MA_KT, :TEN_KT, :SO_BUOI, :VIET_TAT, :MIEN_GIAM)";
+inline constexpr char kFeeItemUpdate[] =
+    "UPDATE DMKT\n"
+    "SET\n"
+    "  ID = :ID, NAM = :NAM, MA_KT = :MA_KT, TEN_KT = :TEN_KT, SO_BUOI = "
+    ":SO_BUOI, VIET_TAT = :VIET_TAT, MIEN_GIAM = :MIEN_GIAM\n"
+    "WHERE\n"
+    "  ID = :Old_ID";
+inline constexpr char kFeeItemDelete[] = "DELETE FROM DMKT\n"
+                                         "WHERE\n"
+                                         "  ID = :Old_ID";
 
 // Grade levels without ordinal number or name.
-void cleanUpKhoiLop(Command& SQL);
+void removeIncompleteGradeLevels(Connection& con);
 // Classes with neither name nor classroom, in every school year.
-void cleanUpLopHoc(Command& SQL);
+void removeEmptyClasses(Connection& con);
 // Scratch rows without a grade number.
-void cleanUpNhapNhieuLop(Command& SQL);
+void removeUnnumberedScratchClasses(Connection& con);
 // Every SO_BUOI other than "C" becomes "K" (empty ones stay empty), then fee items without a code go.
-void cleanUpDmkt(Command& SQL1);
+void normaliseFeeItems(Connection& con);
 
 } // namespace catalogues

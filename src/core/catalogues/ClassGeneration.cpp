@@ -7,6 +7,13 @@
 namespace catalogues {
 
 namespace {
+constexpr char kKnownGradeNumbers[] = "select distinct STT from KHOI_LOP where STT is not null";
+constexpr char kScratchRows[] = "select STT, LOP, PHONG_HOC from NHAP_NHIEU_LOP";
+constexpr char kGradeLevelOfNumber[] = "select ID from KHOI_LOP where STT = :STT";
+constexpr char kInsertClass[] =
+    "insert into LOP_HOC(ID,NAM,ID_KHOI_LOP,LOP,PHONG_HOC) values (:ID,:NAM,:ID_KHOI_LOP,:LOP,:PHONG_HOC)";
+constexpr char kEmptyScratch[] = "delete from NHAP_NHIEU_LOP";
+
 QString joinNumbers(const QList<int>& numbers) {
     QStringList parts;
     for (int n : numbers)
@@ -16,8 +23,8 @@ QString joinNumbers(const QList<int>& numbers) {
 } // namespace
 
 QList<PastedClass> readPastedClasses(const QList<QStringList>& lines, int firstColumn, int maxText) {
-    if (firstColumn < 0 || firstColumn >= scratchColumns)
-        firstColumn = colSTT;
+    if (firstColumn < 0 || firstColumn >= ScratchColumnCount)
+        firstColumn = GradeNumberColumn;
     QList<PastedClass> out;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList& values = lines[i];
@@ -28,10 +35,10 @@ QList<PastedClass> readPastedClasses(const QList<QStringList>& lines, int firstC
             continue;
         PastedClass pc;
         pc.line = i + 1;
-        for (int k = 0; k < values.size() && firstColumn + k < scratchColumns; ++k) {
+        for (int k = 0; k < values.size() && firstColumn + k < ScratchColumnCount; ++k) {
             const QString& text = values[k];
             switch (firstColumn + k) {
-            case colSTT: {
+            case GradeNumberColumn: {
                 const QString t = text.trimmed();
                 if (t.isEmpty())
                     break;
@@ -41,7 +48,7 @@ QList<PastedClass> readPastedClasses(const QList<QStringList>& lines, int firstC
                     throw ConversionError(QStringLiteral("Dòng %1: \"%2\" không phải là số thứ tự khối lớp.")
                                               .arg(i + 1)
                                               .arg(t));
-                pc.STT = n;
+                pc.gradeNumber = n;
                 break;
             }
             default: {
@@ -50,7 +57,7 @@ QList<PastedClass> readPastedClasses(const QList<QStringList>& lines, int firstC
                                               .arg(i + 1)
                                               .arg(text)
                                               .arg(maxText));
-                QVariant& target = firstColumn + k == colPHONG_HOC ? pc.PHONG_HOC : pc.LOP;
+                QVariant& target = firstColumn + k == ClassroomColumn ? pc.classroom : pc.className;
                 if (!text.isEmpty())
                     target = text;
                 break;
@@ -67,8 +74,7 @@ QList<int> missingGradeNumbers(Connection& con, const QList<int>& numbers) {
     if (numbers.isEmpty())
         return missing;
     QSet<int> known;
-    const QueryResult r =
-        con.query(QStringLiteral("select distinct STT from KHOI_LOP where STT is not null"));
+    const QueryResult r = con.query(kKnownGradeNumbers);
     for (const Row& row : r.rows)
         known.insert(row.value(0).toInt());
     for (int n : numbers)
@@ -79,7 +85,7 @@ QList<int> missingGradeNumbers(Connection& con, const QList<int>& numbers) {
 
 int generateClasses(Connection& con, int nam) {
     Transaction tr(con);
-    const QueryResult scratch = con.query(QStringLiteral("select STT, LOP, PHONG_HOC from NHAP_NHIEU_LOP"));
+    const QueryResult scratch = con.query(kScratchRows);
     QList<const Row*> rows;
     QList<int> numbers;
     for (const Row& row : scratch.rows) {
@@ -94,24 +100,22 @@ int generateClasses(Connection& con, int nam) {
                                       "hoặc xóa các dòng này (Ctrl+Delete).")
                            .arg(joinNumbers(missing)));
     if (!rows.isEmpty()) {
-        PreparedStatement qGET_ID_KHOI_LOP(con, QStringLiteral("select ID from KHOI_LOP where STT = :STT"));
-        PreparedStatement SQL(con,
-                              QStringLiteral("insert into LOP_HOC(ID,NAM,ID_KHOI_LOP,LOP,PHONG_HOC) values "
-                                             "(:ID,:NAM,:ID_KHOI_LOP,:LOP,:PHONG_HOC)"));
+        PreparedStatement gradeOfNumber(con, kGradeLevelOfNumber);
+        PreparedStatement insertClass(con, kInsertClass);
         qint64 id = con.drawIds(rows.size());
         for (const Row* row : rows) {
-            qGET_ID_KHOI_LOP.setParam(QStringLiteral("STT"), row->value(0).toInt());
-            const QueryResult k = qGET_ID_KHOI_LOP.execute();
-            SQL.setParam(QStringLiteral("ID"), id++);
-            SQL.setParam(QStringLiteral("NAM"), nam);
-            SQL.setParam(QStringLiteral("ID_KHOI_LOP"), k.rows.value(0).value(0).toLongLong());
-            SQL.setParam(QStringLiteral("LOP"), row->value(1));
-            SQL.setParam(QStringLiteral("PHONG_HOC"),
-                         row->value(2).isNull() ? QVariant(QString("")) : row->value(2));
-            SQL.execute();
+            gradeOfNumber.setParam(QStringLiteral("STT"), row->value(0).toInt());
+            const QueryResult k = gradeOfNumber.execute();
+            insertClass.setParam(QStringLiteral("ID"), id++);
+            insertClass.setParam(QStringLiteral("NAM"), nam);
+            insertClass.setParam(QStringLiteral("ID_KHOI_LOP"), k.rows.value(0).value(0).toLongLong());
+            insertClass.setParam(QStringLiteral("LOP"), row->value(1));
+            insertClass.setParam(QStringLiteral("PHONG_HOC"),
+                                 row->value(2).isNull() ? QVariant(QString("")) : row->value(2));
+            insertClass.execute();
         }
     }
-    con.execute(QStringLiteral("delete from NHAP_NHIEU_LOP"));
+    con.execute(kEmptyScratch);
     tr.commit();
     return int(rows.size());
 }

@@ -12,14 +12,19 @@ namespace catalogues {
 
 // One pasted line read for the scratch table. A missing value is a null variant.
 struct PastedClass {
-    int line = 0; // 1-based position in the pasted text
-    QVariant STT; // grade number (int)
-    QVariant PHONG_HOC;
-    QVariant LOP;
+    int line = 0;         // 1-based position in the pasted text
+    QVariant gradeNumber; // STT of a grade level (int)
+    QVariant classroom;   // PHONG_HOC
+    QVariant className;   // LOP
 };
 
 // Columns of the scratch grid, in the order in which a line's values fill them.
-enum ScratchColumn { colSTT = 0, colPHONG_HOC = 1, colLOP = 2, scratchColumns = 3 };
+enum ScratchColumn {
+    GradeNumberColumn = 0,
+    ClassroomColumn = 1,
+    ClassNameColumn = 2,
+    ScratchColumnCount = 3
+};
 
 // Reads pasted lines whose values fill the scratch columns from firstColumn on; lines without any value
 // are left out. Refuses the whole paste (ConversionError naming the line and the value) when a grade number

@@ -1,6 +1,7 @@
 #include "ClassBatchDialog.h"
 
 #include "core/AppContext.h"
+#include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "core/catalogues/ClassGeneration.h"
 #include "ui/framework/DbGrid.h"
@@ -13,79 +14,79 @@
 using namespace catalogues;
 
 ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
-    : BaseDialog(parent), m_context(context), SQL(&m_context.connection()) {
-    setObjectName(QStringLiteral("NhapNhieuLopF"));
+    : BaseDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("TNhapNhieuLopF"));
     setWindowTitle(QStringLiteral("Nhập nhiều lớp"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     cancelButton()->hide();
 
-    qNHAP_NHIEU_LOP = new DataSet(&m_context.connection(), this);
-    qNHAP_NHIEU_LOP->setObjectName(QStringLiteral("qNHAP_NHIEU_LOP"));
-    qNHAP_NHIEU_LOP->setSQL(kNhapNhieuLopList);
-    qNHAP_NHIEU_LOP->setInsertSQL(kNhapNhieuLopInsert);
-    qNHAP_NHIEU_LOP->setDeleteSQL(kNhapNhieuLopDelete);
-    qNHAP_NHIEU_LOP->setKeyFields({});
-    qNHAP_NHIEU_LOP->afterPost = [this](DataSet& d) { qNHAP_NHIEU_LOPAfterPost(d); };
-    ds = new DataSource(qNHAP_NHIEU_LOP, this);
+    m_scratch = new DataSet(&m_context.connection(), this);
+    m_scratch->setObjectName(QStringLiteral("qNHAP_NHIEU_LOP"));
+    m_scratch->setSQL(kScratchClassList);
+    m_scratch->setInsertSQL(kScratchClassInsert);
+    m_scratch->setDeleteSQL(kScratchClassDelete);
+    m_scratch->setKeyFields({});
+    m_scratch->afterPost = [this](DataSet& d) { removeUnnumberedAndReload(d); };
+    m_scratchSource = new DataSource(m_scratch, this);
+    m_scratchSource->setObjectName(QStringLiteral("ds"));
 
-    dbGrid1 = new DbGrid(clientArea());
-    dbGrid1->setObjectName(QStringLiteral("dbGrid1"));
-    dbGrid1->setDataSource(ds);
-    dbGrid1->setEditing(false);
-    dbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbGrid1->addColumn({QStringLiteral("dbGrid1STT"), QStringLiteral("STT"), QStringLiteral("STT Khối lớp"),
-                        88, DbColumn::Number, false});
-    dbGrid1->addColumn({QStringLiteral("dbGrid1PHONG_HOC"), QStringLiteral("PHONG_HOC"),
-                        QStringLiteral("Phòng học"), 152, DbColumn::Text, false});
-    dbGrid1->addColumn({QStringLiteral("dbGrid1LOP"), QStringLiteral("LOP"), QStringLiteral("Lớp"), 465,
-                        DbColumn::Text, false});
-    dbGrid1->setPasteHandler(
+    m_grid = new DbGrid(clientArea());
+    m_grid->setObjectName(QStringLiteral("dbGrid1"));
+    m_grid->setDataSource(m_scratchSource);
+    m_grid->setEditing(false);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->addColumn({QStringLiteral("dbGrid1STT"), QStringLiteral("STT"), QStringLiteral("STT Khối lớp"),
+                       88, DbColumn::Number, false});
+    m_grid->addColumn({QStringLiteral("dbGrid1PHONG_HOC"), QStringLiteral("PHONG_HOC"),
+                       QStringLiteral("Phòng học"), 152, DbColumn::Text, false});
+    m_grid->addColumn({QStringLiteral("dbGrid1LOP"), QStringLiteral("LOP"), QStringLiteral("Lớp"), 465,
+                       DbColumn::Text, false});
+    m_grid->setPasteHandler(
         [this](const QList<QStringList>& lines) { guarded(this, [&] { pasteLines(lines); }); });
-    dbGrid1->installEventFilter(this);
-    auto* lay = new QVBoxLayout(clientArea());
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(dbGrid1);
+    m_grid->installEventFilter(this);
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
     resize(760, 420);
 
     connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { btChapNhanClick(); }); });
+            [this] { guarded(this, [this] { generateClassesAndClose(); }); });
     finishCreation();
 }
 
 void ClassBatchDialog::onShow() {
     BaseDialog::onShow();
-    dbGrid1->setFocus();
+    m_grid->setFocus();
     guarded(this, [this] {
-        qNHAP_NHIEU_LOP->close();
-        qNHAP_NHIEU_LOP->open();
-        qNHAP_NHIEU_LOP->append();
+        m_scratch->close();
+        m_scratch->open();
+        m_scratch->append();
     });
 }
 
-void ClassBatchDialog::qNHAP_NHIEU_LOPAfterPost(DataSet& DataSet) {
-    cleanUpNhapNhieuLop(SQL);
-    DataSet.refresh();
+void ClassBatchDialog::removeUnnumberedAndReload(DataSet& scratch) {
+    removeUnnumberedScratchClasses(m_context.connection());
+    scratch.refresh();
 }
 
 void ClassBatchDialog::pasteLines(const QList<QStringList>& lines) {
-    DataSet* q = qNHAP_NHIEU_LOP;
-    if (!q->active())
+    if (!m_scratch->active())
         return;
-    int first = dbGrid1->currentIndex().isValid() ? dbGrid1->currentIndex().column() : colSTT;
-    const int fLop = q->fieldIndex(QStringLiteral("LOP"));
-    const int maxText = fLop >= 0 ? q->fields()[fLop].length : 0;
+    int first = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : GradeNumberColumn;
+    const int classNameField = m_scratch->fieldIndex(QStringLiteral("LOP"));
+    const int maxText = classNameField >= 0 ? m_scratch->fields()[classNameField].length : 0;
     // Every line is read and checked before any is saved: a refused paste leaves no half of itself behind.
     const QList<PastedClass> rows = readPastedClasses(lines, first, maxText);
     QList<int> numbers;
     for (const PastedClass& r : rows)
-        if (!r.STT.isNull())
-            numbers << r.STT.toInt();
+        if (!r.gradeNumber.isNull())
+            numbers << r.gradeNumber.toInt();
     const QList<int> missing = missingGradeNumbers(m_context.connection(), numbers);
     if (!missing.isEmpty()) {
         QStringList where;
         for (const PastedClass& r : rows)
-            if (!r.STT.isNull() && missing.contains(r.STT.toInt()))
-                where << QStringLiteral("dòng %1 (số %2)").arg(r.line).arg(r.STT.toInt());
+            if (!r.gradeNumber.isNull() && missing.contains(r.gradeNumber.toInt()))
+                where << QStringLiteral("dòng %1 (số %2)").arg(r.line).arg(r.gradeNumber.toInt());
         Messages::information(this,
                               QStringLiteral("Không có khối lớp nào mang số thứ tự này: %1. Chưa dán dòng "
                                              "nào; hãy khai báo khối lớp trước.")
@@ -94,38 +95,37 @@ void ClassBatchDialog::pasteLines(const QList<QStringList>& lines) {
     }
     for (int i = 0; i < rows.size(); ++i) {
         // The first line fills the empty row waiting for it; starting each further line saves the one before.
-        if (!(i == 0 && q->state() == DataSet::State::Insert && !q->isModified()))
-            q->append();
+        if (!(i == 0 && m_scratch->state() == DataSet::State::Insert && !m_scratch->isModified()))
+            m_scratch->append();
         const PastedClass& r = rows[i];
-        q->setValue(QStringLiteral("STT"), r.STT);
-        q->setValue(QStringLiteral("PHONG_HOC"), r.PHONG_HOC);
-        q->setValue(QStringLiteral("LOP"), r.LOP);
+        m_scratch->setValue(QStringLiteral("STT"), r.gradeNumber);
+        m_scratch->setValue(QStringLiteral("PHONG_HOC"), r.classroom);
+        m_scratch->setValue(QStringLiteral("LOP"), r.className);
     }
     if (rows.size() >= 2)
-        q->post();
+        m_scratch->post();
 }
 
-void ClassBatchDialog::deleteRow() {
-    DataSet* q = qNHAP_NHIEU_LOP;
-    if (!q->active() || q->isEmpty())
+void ClassBatchDialog::deleteCurrentRow() {
+    if (!m_scratch->active() || m_scratch->isEmpty())
         return;
     if (!Messages::confirm(this, QStringLiteral("Bạn có chắc chắn xóa không?")))
         return;
-    q->remove();
+    m_scratch->remove();
 }
 
-void ClassBatchDialog::btChapNhanClick() {
-    qNHAP_NHIEU_LOP->edit();
-    qNHAP_NHIEU_LOP->post();
+void ClassBatchDialog::generateClassesAndClose() {
+    m_scratch->edit();
+    m_scratch->post();
     generateClasses(m_context.connection(), m_context.schoolYear());
     close();
 }
 
 bool ClassBatchDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dbGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-            guarded(this, [this] { deleteRow(); });
+            guarded(this, [this] { deleteCurrentRow(); });
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ClassDialog.h"
 #include "core/AppContext.h"
+#include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
@@ -12,143 +13,138 @@
 #include <QSplitter>
 
 ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
-    : CatalogueWindow(parent), m_context(context), SQL(&m_context.connection()) {
-    setObjectName(QStringLiteral("LophocF"));
+    : CatalogueWindow(parent), m_context(context) {
+    setObjectName(QStringLiteral("TLophocF"));
     setWindowTitle(QStringLiteral("Khai báo lớp học"));
 
-    qKHOI_LOP = new DataSet(&m_context.connection(), this);
-    qKHOI_LOP->setObjectName(QStringLiteral("qKHOI_LOP"));
-    qKHOI_LOP->setSQL(catalogues::kKhoiLopList);
-    qKHOI_LOP->setReadOnly(true);
-    ds = new DataSource(qKHOI_LOP, this);
+    m_gradeLevels = new DataSet(&m_context.connection(), this);
+    m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
+    m_gradeLevels->setSQL(catalogues::kGradeLevelList);
+    m_gradeLevels->setReadOnly(true);
+    m_gradeSource = new DataSource(m_gradeLevels, this);
+    m_gradeSource->setObjectName(QStringLiteral("ds"));
 
-    qLOP_HOC = new DataSet(&m_context.connection(), this);
-    qLOP_HOC->setObjectName(QStringLiteral("qLOP_HOC"));
-    qLOP_HOC->setSQL(catalogues::kLopHocAll);
-    qLOP_HOC->afterInsert = [this](DataSet& d) { qLOP_HOCAfterInsert(d); };
-    qLOP_HOC->afterPost = [this](DataSet& d) { qLOP_HOCAfterPost(d); };
-    source()->setDataSet(qLOP_HOC);
+    m_classes = new DataSet(&m_context.connection(), this);
+    m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
+    m_classes->setSQL(catalogues::kAllClassesList);
+    m_classes->afterInsert = [this](DataSet& d) { fillNewClass(d); };
+    m_classes->afterPost = [this](DataSet& d) { removeEmptyAndReload(d); };
+    source()->setDataSet(m_classes);
 
     // The base grid becomes the grade list along the top; the class grid takes the rest above the bar.
-    grid()->setDataSource(ds);
+    grid()->setDataSource(m_gradeSource);
     grid()->setEditing(false);
     grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("STT"), QStringLiteral("STT"),
                        86, DbColumn::Number, false});
     grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("KHOI"),
                        QStringLiteral("Tên Khối lớp"), 503, DbColumn::Text, false});
 
-    cxGrid1 = new DbGrid;
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(source());
-    cxGrid1->setEditing(false);
-    cxGrid1->setEmptyText(QStringLiteral("<Không có dữ liệu>"));
-    cxGrid1->addColumn({QStringLiteral("cxGridDBColumn1"), QStringLiteral("PHONG_HOC"),
-                        QStringLiteral("Phòng học"), 88, DbColumn::Text, false});
-    cxGrid1->addColumn({QStringLiteral("cxGridDBColumn2"), QStringLiteral("LOP"), QStringLiteral("Tên lớp"),
-                        499, DbColumn::Text, false});
+    m_classGrid = new DbGrid;
+    m_classGrid->setObjectName(QStringLiteral("cxGrid1"));
+    m_classGrid->setDataSource(source());
+    m_classGrid->setEditing(false);
+    m_classGrid->setEmptyText(QStringLiteral("<Không có dữ liệu>"));
+    m_classGrid->addColumn({QStringLiteral("cxGridDBColumn1"), QStringLiteral("PHONG_HOC"),
+                            QStringLiteral("Phòng học"), 88, DbColumn::Text, false});
+    m_classGrid->addColumn({QStringLiteral("cxGridDBColumn2"), QStringLiteral("LOP"),
+                            QStringLiteral("Tên lớp"), 499, DbColumn::Text, false});
 
     QWidget* host = grid()->parentWidget();
-    splitter_pri = new QSplitter(Qt::Vertical, host);
-    splitter_pri->setChildrenCollapsible(false);
+    m_splitter = new QSplitter(Qt::Vertical, host);
+    m_splitter->setChildrenCollapsible(false);
     if (host && host->layout())
-        delete host->layout()->replaceWidget(grid(), splitter_pri);
-    splitter_pri->addWidget(grid());
-    splitter_pri->addWidget(cxGrid1);
-    splitter_pri->setSizes({170, 260});
-    setTabOrder(grid(), cxGrid1);
+        delete host->layout()->replaceWidget(grid(), m_splitter);
+    m_splitter->addWidget(grid());
+    m_splitter->addWidget(m_classGrid);
+    m_splitter->setSizes({170, 260});
+    setTabOrder(grid(), m_classGrid);
 
-    navigator()->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
-    navigator()->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
-    navigator()->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
+    navigator()->setHandler(NavigatorButton::Insert, [this] { addClass(); });
+    navigator()->setHandler(NavigatorButton::Edit, [this] { editClass(); });
+    navigator()->setHandler(NavigatorButton::Post, [this] { reloadClasses(); });
     // A signal must not carry an exception back into Qt: the reload shows its own errors.
-    connect(ds, &DataSource::dataChange, this,
-            [this](int field) { guarded(this, [&] { dsDataChange(field); }); });
+    connect(m_gradeSource, &DataSource::dataChange, this,
+            [this] { guarded(this, [this] { followCurrentGradeLevel(); }); });
 
     guarded(this, [this] { finishCreation(); });
 }
 
 void ClassCatalogue::finishCreation() {
     CatalogueWindow::finishCreation();
-    qLOP_HOC->close();
-    qLOP_HOC->setSQL(catalogues::kLopHocAll);
-    qLOP_HOC->open();
-    qKHOI_LOP->close();
-    qKHOI_LOP->open();
-    qKHOI_LOP->last();
-    qKHOI_LOP->first();
+    m_classes->close();
+    m_classes->setSQL(catalogues::kAllClassesList);
+    m_classes->open();
+    m_gradeLevels->close();
+    m_gradeLevels->open();
+    m_gradeLevels->last();
+    m_gradeLevels->first();
 }
 
-qint64 ClassCatalogue::currentKhoiId() const {
-    if (!qKHOI_LOP->active() || qKHOI_LOP->isEmpty())
+qint64 ClassCatalogue::currentGradeLevelId() const {
+    if (!m_gradeLevels->active() || m_gradeLevels->isEmpty())
         return 0;
-    return qKHOI_LOP->value(QStringLiteral("ID")).toLongLong();
+    return m_gradeLevels->value(QStringLiteral("ID")).toLongLong();
 }
 
-void ClassCatalogue::syncClassList(qint64 keepId) {
-    const qint64 khoi = currentKhoiId();
-    if (filtered_pri && khoi == khoi_pri && qLOP_HOC->active())
+void ClassCatalogue::listClassesOfCurrentGrade(qint64 keepId) {
+    const qint64 grade = currentGradeLevelId();
+    if (m_filtered && grade == m_listedGrade && m_classes->active())
         return;
-    qLOP_HOC->close();
-    qLOP_HOC->setSQL(catalogues::kLopHocOfKhoi);
-    qLOP_HOC->setParam(QStringLiteral("pID"), khoi);
-    qLOP_HOC->open();
-    filtered_pri = true;
-    khoi_pri = khoi;
+    m_classes->close();
+    m_classes->setSQL(catalogues::kClassesOfGradeList);
+    m_classes->setParam(QStringLiteral("pID"), grade);
+    m_classes->open();
+    m_filtered = true;
+    m_listedGrade = grade;
     if (keepId)
-        qLOP_HOC->locate(QStringLiteral("ID"), keepId);
+        m_classes->locate(QStringLiteral("ID"), keepId);
 }
 
-void ClassCatalogue::dsDataChange(int) {
-    if (!qLOP_HOC->active())
+void ClassCatalogue::followCurrentGradeLevel() {
+    if (!m_classes->active())
         return;
-    if (qLOP_HOC->state() == DataSet::State::Insert) {
+    if (m_classes->state() == DataSet::State::Insert) {
         // A class being added goes with the grade level now current; what was typed stays, and the
         // list follows once the class is saved.
-        const qint64 khoi = currentKhoiId();
-        if (qLOP_HOC->value(QStringLiteral("ID_KHOI_LOP")).toLongLong() != khoi)
-            qLOP_HOC->setValue(QStringLiteral("ID_KHOI_LOP"), khoi);
+        const qint64 grade = currentGradeLevelId();
+        if (m_classes->value(QStringLiteral("ID_KHOI_LOP")).toLongLong() != grade)
+            m_classes->setValue(QStringLiteral("ID_KHOI_LOP"), grade);
         return;
     }
-    if (qLOP_HOC->state() == DataSet::State::Edit && currentKhoiId() != khoi_pri) {
+    if (m_classes->state() == DataSet::State::Edit && currentGradeLevelId() != m_listedGrade) {
         // Leaving the grade level of a class being changed saves the change rather than dropping it.
-        if (qLOP_HOC->isModified())
-            qLOP_HOC->post();
+        if (m_classes->isModified())
+            m_classes->post();
         else
-            qLOP_HOC->cancel();
+            m_classes->cancel();
     }
-    syncClassList();
+    listClassesOfCurrentGrade();
 }
 
-void ClassCatalogue::DBQVNavigator1BtnInsert() {
-    ClassDialog ThemLHF(m_context);
-    ThemLHF.ds->setDataSet(qLOP_HOC);
-    ThemLHF.ds2->setDataSet(qKHOI_LOP);
-    qLOP_HOC->append();
-    ThemLHF.exec();
+void ClassCatalogue::addClass() {
+    ClassDialog dialog(m_context, *m_classes, *m_gradeLevels, ClassDialog::Purpose::Adding);
+    m_classes->append();
+    dialog.exec();
 }
 
-void ClassCatalogue::DBQVNavigator1BtnEdit() {
-    ClassDialog ThemLHF(m_context);
-    ThemLHF.cb->setEnabled(false);
-    ThemLHF.rbKhai_bao->setEnabled(false);
-    ThemLHF.ds->setDataSet(qLOP_HOC);
-    ThemLHF.ds2->setDataSet(qKHOI_LOP);
-    ThemLHF.exec();
+void ClassCatalogue::editClass() {
+    ClassDialog dialog(m_context, *m_classes, *m_gradeLevels, ClassDialog::Purpose::Changing);
+    dialog.exec();
 }
 
-void ClassCatalogue::DBQVNavigator1BtnPost() {
-    qLOP_HOC->refresh();
+void ClassCatalogue::reloadClasses() {
+    m_classes->refresh();
 }
 
-void ClassCatalogue::qLOP_HOCAfterInsert(DataSet& DataSet) {
-    DataSet.setValue(QStringLiteral("ID"), m_context.newId());
-    DataSet.setValue(QStringLiteral("NAM"), m_context.schoolYear());
-    DataSet.setValue(QStringLiteral("ID_KHOI_LOP"), currentKhoiId());
+void ClassCatalogue::fillNewClass(DataSet& classes) {
+    classes.setValue(QStringLiteral("ID"), m_context.newId());
+    classes.setValue(QStringLiteral("NAM"), m_context.schoolYear());
+    classes.setValue(QStringLiteral("ID_KHOI_LOP"), currentGradeLevelId());
 }
 
-void ClassCatalogue::qLOP_HOCAfterPost(DataSet& DataSet) {
-    const qint64 posted = DataSet.value(QStringLiteral("ID")).toLongLong();
-    catalogues::cleanUpLopHoc(SQL);
-    DataSet.refresh();
-    syncClassList(posted);
+void ClassCatalogue::removeEmptyAndReload(DataSet& classes) {
+    const qint64 posted = classes.value(QStringLiteral("ID")).toLongLong();
+    catalogues::removeEmptyClasses(m_context.connection());
+    classes.refresh();
+    listClassesOfCurrentGrade(posted);
 }

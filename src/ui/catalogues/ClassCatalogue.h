@@ -2,10 +2,9 @@
 
 #include "core/AppContext.h"
 
-#include "core/DataSet.h"
-#include "core/catalogues/Command.h"
 #include "ui/framework/BaseWindows.h"
 
+class DataSet;
 class DbGrid;
 class QSplitter;
 
@@ -13,31 +12,29 @@ class QSplitter;
 // navigator bar works on the classes.
 class ClassCatalogue : public CatalogueWindow {
     Q_OBJECT
-    AppContext& m_context; // first: members below are built from it
-
 public:
     ClassCatalogue(AppContext& context, QWidget* parent = nullptr);
 
-    DataSet* qKHOI_LOP;
-    DataSource* ds; // grade list
-    DataSet* qLOP_HOC;
-    DbGrid* cxGrid1; // classes, through source()
-    catalogues::Command SQL;
-
+protected:
     void finishCreation() override;
-    void dsDataChange(int field);
-    void DBQVNavigator1BtnInsert();
-    void DBQVNavigator1BtnEdit();
-    void DBQVNavigator1BtnPost();
-    void qLOP_HOCAfterInsert(DataSet& DataSet);
-    void qLOP_HOCAfterPost(DataSet& DataSet);
 
 private:
-    qint64 currentKhoiId() const;
+    void followCurrentGradeLevel();
+    void addClass();
+    void editClass();
+    void reloadClasses();
+    void fillNewClass(DataSet& classes);
+    void removeEmptyAndReload(DataSet& classes);
+    qint64 currentGradeLevelId() const;
     // Lists the classes of the current grade level unless they are listed already; keepId stays current.
-    void syncClassList(qint64 keepId = 0);
+    void listClassesOfCurrentGrade(qint64 keepId = 0);
 
-    QSplitter* splitter_pri;
-    bool filtered_pri = false; // the class list shows one grade level, khoi_pri
-    qint64 khoi_pri = 0;
+    AppContext& m_context;
+    DataSet* m_gradeLevels;
+    DataSource* m_gradeSource;
+    DataSet* m_classes;
+    DbGrid* m_classGrid; // through source(); the base grid shows the grade levels
+    QSplitter* m_splitter;
+    bool m_filtered = false; // the class list shows one grade level, m_listedGrade
+    qint64 m_listedGrade = 0;
 };

@@ -12,91 +12,103 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-ClassDialog::ClassDialog(AppContext& context, QWidget* parent) : BaseDialog(parent), m_context(context) {
-    setObjectName(QStringLiteral("ThemLHF"));
+ClassDialog::ClassDialog(AppContext& context, DataSet& classes, DataSet& gradeLevels, Purpose purpose,
+                         QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("TThemLHF"));
     setWindowTitle(QStringLiteral("Thêm Lớp học"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    ds = new DataSource(this);
-    ds2 = new DataSource(this);
+    m_classSource = new DataSource(&classes, this);
+    m_classSource->setObjectName(QStringLiteral("ds"));
+    m_gradeSource = new DataSource(&gradeLevels, this);
+    m_gradeSource->setObjectName(QStringLiteral("ds2"));
 
     QWidget* area = clientArea();
-    auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(24, 12, 24, 8);
-    grid->setHorizontalSpacing(12);
+    auto* layout = new QGridLayout(area);
+    layout->setContentsMargins(24, 12, 24, 8);
+    layout->setHorizontalSpacing(12);
 
-    grpKhai_bao = new QGroupBox(QStringLiteral("Khai báo"), area);
-    rbKhai_bao = new DbRadioGroup(QStringLiteral("Một lớp"), QStringLiteral("Nhiều lớp"));
-    rbKhai_bao->setObjectName(QStringLiteral("rbKhai_bao"));
-    rbKhai_bao->setItemIndex(0);
-    auto* rbLay = new QHBoxLayout(grpKhai_bao);
-    rbLay->setContentsMargins(8, 4, 8, 4);
-    rbLay->addWidget(rbKhai_bao);
+    auto* declarationBox = new QGroupBox(QStringLiteral("Khai báo"), area);
+    declarationBox->setObjectName(QStringLiteral("grpKhai_bao"));
+    m_declaration = new DbRadioGroup(QStringLiteral("Một lớp"), QStringLiteral("Nhiều lớp"));
+    m_declaration->setObjectName(QStringLiteral("rbKhai_bao"));
+    m_declaration->setItemIndex(OneClass);
+    auto* declarationLayout = new QHBoxLayout(declarationBox);
+    declarationLayout->setContentsMargins(8, 4, 8, 4);
+    declarationLayout->addWidget(m_declaration);
 
-    lbl3 = new QLabel(QStringLiteral("Thuộc khối"), area);
-    lbl1 = new QLabel(QStringLiteral("Phòng học"), area);
-    lbl2 = new QLabel(QStringLiteral("Tên Lớp học"), area);
-    cb = new DbLookupCombo(area);
-    cb->setObjectName(QStringLiteral("cb"));
-    cb->bindList(ds2, QStringLiteral("KHOI"), QStringLiteral("ID"));
-    cxDBTextEdit1 = new DbLineEdit(area);
-    cxDBTextEdit2 = new DbLineEdit(area);
-    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
-    cxDBTextEdit2->setObjectName(QStringLiteral("cxDBTextEdit2"));
-    cxDBTextEdit1->bind(ds, QStringLiteral("PHONG_HOC"));
-    cxDBTextEdit2->bind(ds, QStringLiteral("LOP"));
-    cb->setFixedWidth(297);
-    cxDBTextEdit1->setFixedWidth(121);
-    cxDBTextEdit2->setFixedWidth(297);
+    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc khối"), area);
+    auto* classroomLabel = new QLabel(QStringLiteral("Phòng học"), area);
+    auto* classNameLabel = new QLabel(QStringLiteral("Tên Lớp học"), area);
+    gradeLabel->setObjectName(QStringLiteral("lbl3"));
+    classroomLabel->setObjectName(QStringLiteral("lbl1"));
+    classNameLabel->setObjectName(QStringLiteral("lbl2"));
+    m_gradeCombo = new DbLookupCombo(area);
+    m_gradeCombo->setObjectName(QStringLiteral("cb"));
+    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"), QStringLiteral("ID"));
+    m_classroomEdit = new DbLineEdit(area);
+    m_classNameEdit = new DbLineEdit(area);
+    m_classroomEdit->setObjectName(QStringLiteral("cxDBTextEdit1"));
+    m_classNameEdit->setObjectName(QStringLiteral("cxDBTextEdit2"));
+    m_classroomEdit->bind(m_classSource, QStringLiteral("PHONG_HOC"));
+    m_classNameEdit->bind(m_classSource, QStringLiteral("LOP"));
+    m_gradeCombo->setFixedWidth(297);
+    m_classroomEdit->setFixedWidth(121);
+    m_classNameEdit->setFixedWidth(297);
 
-    grid->addWidget(grpKhai_bao, 0, 0, 1, 2);
-    QLabel* labels[] = {lbl3, lbl1, lbl2};
-    QWidget* inputs[] = {cb, cxDBTextEdit1, cxDBTextEdit2};
+    layout->addWidget(declarationBox, 0, 0, 1, 2);
+    QLabel* labels[] = {gradeLabel, classroomLabel, classNameLabel};
+    QWidget* inputs[] = {m_gradeCombo, m_classroomEdit, m_classNameEdit};
     for (int i = 0; i < 3; ++i) {
         labels[i]->setBuddy(inputs[i]);
-        grid->addWidget(labels[i], i + 1, 0);
-        grid->addWidget(inputs[i], i + 1, 1, Qt::AlignLeft);
+        layout->addWidget(labels[i], i + 1, 0);
+        layout->addWidget(inputs[i], i + 1, 1, Qt::AlignLeft);
+        m_oneClassParts << labels[i] << inputs[i];
     }
-    grid->setRowStretch(4, 1);
-    setTabOrder(rbKhai_bao->button(0), rbKhai_bao->button(1));
-    setTabOrder(rbKhai_bao->button(1), cb);
-    setTabOrder(cb, cxDBTextEdit1);
-    setTabOrder(cxDBTextEdit1, cxDBTextEdit2);
-    setTabOrder(cxDBTextEdit2, acceptButton());
+    layout->setRowStretch(4, 1);
+    setTabOrder(m_declaration->button(OneClass), m_declaration->button(SeveralClasses));
+    setTabOrder(m_declaration->button(SeveralClasses), m_gradeCombo);
+    setTabOrder(m_gradeCombo, m_classroomEdit);
+    setTabOrder(m_classroomEdit, m_classNameEdit);
+    setTabOrder(m_classNameEdit, acceptButton());
     resize(480, 240);
 
-    connect(rbKhai_bao, &DbRadioGroup::changed, this,
-            [this] { guarded(this, [this] { rbKhai_baoClick(); }); });
+    connect(m_declaration, &DbRadioGroup::changed, this,
+            [this] { guarded(this, [this] { showPartsOfDeclaration(); }); });
     connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { btChapNhanClick(); }); });
+            [this] { guarded(this, [this] { saveAndClose(); }); });
     finishCreation();
+    if (purpose == Purpose::Changing) {
+        m_gradeCombo->setEnabled(false);
+        m_declaration->setEnabled(false);
+    }
 }
 
-void ClassDialog::rbKhai_baoClick() {
-    const bool one = rbKhai_bao->itemIndex() != 1;
-    QWidget* parts[] = {lbl1, lbl2, lbl3, cb, cxDBTextEdit1, cxDBTextEdit2};
-    for (QWidget* w : parts)
+void ClassDialog::showPartsOfDeclaration() {
+    const bool one = m_declaration->itemIndex() != SeveralClasses;
+    for (QWidget* w : m_oneClassParts)
         w->setVisible(one);
 }
 
-void ClassDialog::btChapNhanClick() {
-    DataSet* d = ds->dataSet();
+void ClassDialog::saveAndClose() {
+    DataSet* d = m_classSource->dataSet();
     d->edit();
     d->post();
     close();
-    if (rbKhai_bao->itemIndex() == 1) {
-        showNhapNhieuLopF();
+    if (m_declaration->itemIndex() == SeveralClasses) {
+        enterSeveralClasses();
         d->refresh();
     }
 }
 
 void ClassDialog::leave() {
     BaseDialog::leave();
-    DataSet* d = ds->dataSet();
+    DataSet* d = m_classSource->dataSet();
     d->edit();
     d->post();
 }
 
-void ClassDialog::showNhapNhieuLopF() {
+void ClassDialog::enterSeveralClasses() {
     ClassBatchDialog batch(m_context);
     batch.exec();
 }

@@ -4,33 +4,40 @@
 
 #include "ui/framework/BaseWindows.h"
 
+#include <QList>
+
+class DataSet;
 class DataSource;
 class DbLineEdit;
 class DbLookupCombo;
 class DbRadioGroup;
-class QGroupBox;
-class QLabel;
 
-// "Thêm Lớp học": edits the current class row (ds) under a grade level of the grade list (ds2), or switches
-// to entering several classes at once.
+// "Thêm Lớp học": edits the current row of the class list under a grade level of the grade list, or
+// switches to entering several classes at once.
 class ClassDialog : public BaseDialog {
     Q_OBJECT
-    AppContext& m_context;
-
 public:
-    ClassDialog(AppContext& context, QWidget* parent = nullptr);
+    // Changing a class keeps its grade level and offers no several-classes entry.
+    enum class Purpose { Adding, Changing };
+    ClassDialog(AppContext& context, DataSet& classes, DataSet& gradeLevels, Purpose purpose,
+                QWidget* parent = nullptr);
 
-    DataSource* ds;  // the caller sets its data set to the class list
-    DataSource* ds2; // and this one to the grade list
-    QGroupBox* grpKhai_bao;
-    DbRadioGroup* rbKhai_bao; // "Một lớp" / "Nhiều lớp"
-    QLabel *lbl1, *lbl2, *lbl3;
-    DbLookupCombo* cb;         // "Thuộc khối"
-    DbLineEdit* cxDBTextEdit1; // PHONG_HOC
-    DbLineEdit* cxDBTextEdit2; // LOP
-
-    void rbKhai_baoClick();
-    void btChapNhanClick();
     void leave() override;
-    void showNhapNhieuLopF();
+
+private:
+    // The choices of the "Khai báo" radio group, in its order.
+    enum Declaration { OneClass = 0, SeveralClasses = 1 };
+
+    void showPartsOfDeclaration();
+    void saveAndClose();
+    void enterSeveralClasses();
+
+    AppContext& m_context;
+    DataSource* m_classSource;
+    DataSource* m_gradeSource;
+    DbRadioGroup* m_declaration;     // "Một lớp" / "Nhiều lớp"
+    DbLookupCombo* m_gradeCombo;     // "Thuộc khối"
+    DbLineEdit* m_classroomEdit;     // PHONG_HOC
+    DbLineEdit* m_classNameEdit;     // LOP
+    QList<QWidget*> m_oneClassParts; // shown only while one class is declared
 };

@@ -2,26 +2,27 @@
 
 #include "FeeItemDialog.h"
 #include "core/AppContext.h"
+#include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 
 FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
-    : CatalogueWindow(parent), m_context(context), SQL1(&m_context.connection()) {
-    setObjectName(QStringLiteral("DMKTF"));
+    : CatalogueWindow(parent), m_context(context) {
+    setObjectName(QStringLiteral("TDMKTF"));
     setWindowTitle(QStringLiteral("Danh mục các khoản thu"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    q1 = new DataSet(&m_context.connection(), this);
-    q1->setObjectName(QStringLiteral("q1"));
-    q1->setSQL(catalogues::kDmktList);
-    q1->setInsertSQL(catalogues::kDmktInsert);
-    q1->setUpdateSQL(catalogues::kDmktUpdate);
-    q1->setDeleteSQL(catalogues::kDmktDelete);
-    q1->afterInsert = [this](DataSet& d) { q1AfterInsert(d); };
-    q1->afterPost = [this](DataSet& d) { q1AfterPost(d); };
-    source()->setDataSet(q1);
+    m_feeItems = new DataSet(&m_context.connection(), this);
+    m_feeItems->setObjectName(QStringLiteral("q1"));
+    m_feeItems->setSQL(catalogues::kFeeItemList);
+    m_feeItems->setInsertSQL(catalogues::kFeeItemInsert);
+    m_feeItems->setUpdateSQL(catalogues::kFeeItemUpdate);
+    m_feeItems->setDeleteSQL(catalogues::kFeeItemDelete);
+    m_feeItems->afterInsert = [this](DataSet& d) { fillNewFeeItem(d); };
+    m_feeItems->afterPost = [this](DataSet& d) { normaliseAndReload(d); };
+    source()->setDataSet(m_feeItems);
 
     grid()->setEditing(false);
     grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("MA_KT"),
@@ -35,48 +36,47 @@ FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
     grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn5"), QStringLiteral("MIEN_GIAM"),
                        QStringLiteral("Miễn giảm"), 74, DbColumn::Centered, false});
 
-    navigator()->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
-    navigator()->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
-    navigator()->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
+    navigator()->setHandler(NavigatorButton::Insert, [this] { addFeeItem(); });
+    navigator()->setHandler(NavigatorButton::Edit, [this] { editFeeItem(); });
+    navigator()->setHandler(NavigatorButton::Post, [this] { saveFeeItem(); });
 
     guarded(this, [this] { finishCreation(); });
 }
 
 void FeeItemCatalogue::finishCreation() {
     CatalogueWindow::finishCreation();
-    q1->close();
-    q1->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    q1->open();
+    m_feeItems->close();
+    m_feeItems->setParam(QStringLiteral("pnam"), m_context.schoolYear());
+    m_feeItems->open();
 }
 
-void FeeItemCatalogue::showThemKTF() {
-    FeeItemDialog ThemKTF;
-    ThemKTF.ds1->setDataSet(q1);
-    ThemKTF.exec();
+void FeeItemCatalogue::showFeeItemDialog() {
+    FeeItemDialog dialog(*m_feeItems);
+    dialog.exec();
 }
 
-void FeeItemCatalogue::DBQVNavigator1BtnInsert() {
-    q1->append();
-    showThemKTF();
+void FeeItemCatalogue::addFeeItem() {
+    m_feeItems->append();
+    showFeeItemDialog();
 }
 
-void FeeItemCatalogue::DBQVNavigator1BtnEdit() {
-    showThemKTF();
+void FeeItemCatalogue::editFeeItem() {
+    showFeeItemDialog();
 }
 
-void FeeItemCatalogue::DBQVNavigator1BtnPost() {
-    q1->edit();
-    q1->post();
-    q1->close();
-    q1->open();
+void FeeItemCatalogue::saveFeeItem() {
+    m_feeItems->edit();
+    m_feeItems->post();
+    m_feeItems->close();
+    m_feeItems->open();
 }
 
-void FeeItemCatalogue::q1AfterInsert(DataSet& DataSet) {
-    DataSet.setValue(QStringLiteral("ID"), m_context.newId());
-    DataSet.setValue(QStringLiteral("NAM"), m_context.schoolYear());
+void FeeItemCatalogue::fillNewFeeItem(DataSet& feeItems) {
+    feeItems.setValue(QStringLiteral("ID"), m_context.newId());
+    feeItems.setValue(QStringLiteral("NAM"), m_context.schoolYear());
 }
 
-void FeeItemCatalogue::q1AfterPost(DataSet& DataSet) {
-    catalogues::cleanUpDmkt(SQL1);
-    DataSet.refresh();
+void FeeItemCatalogue::normaliseAndReload(DataSet& feeItems) {
+    catalogues::normaliseFeeItems(m_context.connection());
+    feeItems.refresh();
 }

@@ -1,6 +1,7 @@
 #include "FeeItemDialog.h"
 
 #include "core/DataSet.h"
+#include "core/Flags.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 
@@ -12,92 +13,108 @@
 #include <QRadioButton>
 
 namespace {
+// Both radio groups read "Có" / "Không", in this order.
+enum Choice { Yes = 0, No = 1 };
+
 QGroupBox* radioBox(const QString& caption, DbRadioGroup* group, QWidget* parent) {
     auto* box = new QGroupBox(caption, parent);
-    auto* lay = new QHBoxLayout(box);
-    lay->setContentsMargins(8, 4, 8, 4);
-    lay->addWidget(group);
-    group->setItemIndex(1);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(group);
+    group->setItemIndex(No);
     return box;
+}
+
+// Anything but "C" shows as "Không".
+int choiceOf(const QVariant& flag) {
+    return flag.toString() == QLatin1String(kYes) ? Yes : No;
+}
+
+QString flagOf(const DbRadioGroup* group) {
+    return QString::fromLatin1(group->itemIndex() == No ? kNo : kYes);
 }
 } // namespace
 
-FeeItemDialog::FeeItemDialog(QWidget* parent) : BaseDialog(parent) {
-    setObjectName(QStringLiteral("ThemKTF"));
+FeeItemDialog::FeeItemDialog(DataSet& feeItems, QWidget* parent) : BaseDialog(parent) {
+    setObjectName(QStringLiteral("TThemKTF"));
     setWindowTitle(QStringLiteral("Thêm các khoản thu"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    ds1 = new DataSource(this);
+    m_source = new DataSource(&feeItems, this);
+    m_source->setObjectName(QStringLiteral("ds1"));
 
     QWidget* area = clientArea();
-    auto* grid = new QGridLayout(area);
-    grid->setContentsMargins(24, 16, 24, 8);
-    grid->setHorizontalSpacing(12);
-    lbl1 = new QLabel(QStringLiteral("Mã Khoản thu"), area);
-    lbl2 = new QLabel(QStringLiteral("Tên Khoản thu"), area);
-    lbl3 = new QLabel(QStringLiteral("Tên rút gọn"), area);
-    edt1 = new DbLineEdit(area);
-    edt2 = new DbLineEdit(area);
-    edt3 = new DbLineEdit(area);
-    edt1->setObjectName(QStringLiteral("edt1"));
-    edt2->setObjectName(QStringLiteral("edt2"));
-    edt3->setObjectName(QStringLiteral("edt3"));
-    edt1->setFixedWidth(121);
-    edt2->setFixedWidth(258);
-    edt3->setFixedWidth(258);
-    edt1->bind(ds1, QStringLiteral("MA_KT"));
-    edt2->bind(ds1, QStringLiteral("TEN_KT"));
-    edt3->bind(ds1, QStringLiteral("VIET_TAT"));
-    opTinh_SB = new DbRadioGroup(QStringLiteral("Có"), QStringLiteral("Không"));
-    opMien_Giam = new DbRadioGroup(QStringLiteral("Có"), QStringLiteral("Không"));
-    opTinh_SB->setObjectName(QStringLiteral("opTinh_SB"));
-    opMien_Giam->setObjectName(QStringLiteral("opMien_Giam"));
-    grpTinh_SB = radioBox(QStringLiteral("Khoản thu có tính theo số buổi không?"), opTinh_SB, area);
-    grpMien_Giam = radioBox(QStringLiteral("Khoản thu có được miễn giảm không?"), opMien_Giam, area);
+    auto* layout = new QGridLayout(area);
+    layout->setContentsMargins(24, 16, 24, 8);
+    layout->setHorizontalSpacing(12);
+    auto* codeLabel = new QLabel(QStringLiteral("Mã Khoản thu"), area);
+    auto* nameLabel = new QLabel(QStringLiteral("Tên Khoản thu"), area);
+    auto* shortNameLabel = new QLabel(QStringLiteral("Tên rút gọn"), area);
+    codeLabel->setObjectName(QStringLiteral("lbl1"));
+    nameLabel->setObjectName(QStringLiteral("lbl2"));
+    shortNameLabel->setObjectName(QStringLiteral("lbl3"));
+    m_codeEdit = new DbLineEdit(area);
+    m_nameEdit = new DbLineEdit(area);
+    m_shortNameEdit = new DbLineEdit(area);
+    m_codeEdit->setObjectName(QStringLiteral("edt1"));
+    m_nameEdit->setObjectName(QStringLiteral("edt2"));
+    m_shortNameEdit->setObjectName(QStringLiteral("edt3"));
+    m_codeEdit->setFixedWidth(121);
+    m_nameEdit->setFixedWidth(258);
+    m_shortNameEdit->setFixedWidth(258);
+    m_codeEdit->bind(m_source, QStringLiteral("MA_KT"));
+    m_nameEdit->bind(m_source, QStringLiteral("TEN_KT"));
+    m_shortNameEdit->bind(m_source, QStringLiteral("VIET_TAT"));
+    m_perSession = new DbRadioGroup(QStringLiteral("Có"), QStringLiteral("Không"));
+    m_reduction = new DbRadioGroup(QStringLiteral("Có"), QStringLiteral("Không"));
+    m_perSession->setObjectName(QStringLiteral("opTinh_SB"));
+    m_reduction->setObjectName(QStringLiteral("opMien_Giam"));
+    QGroupBox* perSessionBox =
+        radioBox(QStringLiteral("Khoản thu có tính theo số buổi không?"), m_perSession, area);
+    QGroupBox* reductionBox =
+        radioBox(QStringLiteral("Khoản thu có được miễn giảm không?"), m_reduction, area);
+    perSessionBox->setObjectName(QStringLiteral("grpTinh_SB"));
+    reductionBox->setObjectName(QStringLiteral("grpMien_Giam"));
 
-    QLabel* labels[] = {lbl1, lbl2, lbl3};
-    DbLineEdit* edits[] = {edt1, edt2, edt3};
+    QLabel* labels[] = {codeLabel, nameLabel, shortNameLabel};
+    DbLineEdit* edits[] = {m_codeEdit, m_nameEdit, m_shortNameEdit};
     for (int i = 0; i < 3; ++i) {
         labels[i]->setBuddy(edits[i]);
-        grid->addWidget(labels[i], i, 0);
-        grid->addWidget(edits[i], i, 1, Qt::AlignLeft);
+        layout->addWidget(labels[i], i, 0);
+        layout->addWidget(edits[i], i, 1, Qt::AlignLeft);
     }
-    grid->addWidget(grpTinh_SB, 3, 0, 1, 2);
-    grid->addWidget(grpMien_Giam, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
+    layout->addWidget(perSessionBox, 3, 0, 1, 2);
+    layout->addWidget(reductionBox, 4, 0, 1, 2);
+    layout->setRowStretch(5, 1);
     // Code, name, per-session choice, short name, reduction choice: the order Enter follows.
-    setTabOrder(edt1, edt2);
-    setTabOrder(edt2, opTinh_SB->button(0));
-    setTabOrder(opTinh_SB->button(0), opTinh_SB->button(1));
-    setTabOrder(opTinh_SB->button(1), edt3);
-    setTabOrder(edt3, opMien_Giam->button(0));
-    setTabOrder(opMien_Giam->button(0), opMien_Giam->button(1));
-    setTabOrder(opMien_Giam->button(1), acceptButton());
+    setTabOrder(m_codeEdit, m_nameEdit);
+    setTabOrder(m_nameEdit, m_perSession->button(Yes));
+    setTabOrder(m_perSession->button(Yes), m_perSession->button(No));
+    setTabOrder(m_perSession->button(No), m_shortNameEdit);
+    setTabOrder(m_shortNameEdit, m_reduction->button(Yes));
+    setTabOrder(m_reduction->button(Yes), m_reduction->button(No));
+    setTabOrder(m_reduction->button(No), acceptButton());
     resize(460, 300);
 
     connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { btChapNhanClick(); }); });
+            [this] { guarded(this, [this] { saveWithFlagsAndClose(); }); });
     finishCreation();
 }
 
 void FeeItemDialog::onShow() {
     BaseDialog::onShow();
-    edt1->setFocus();
-    DataSet* d = ds1->dataSet();
+    m_codeEdit->setFocus();
+    DataSet* d = m_source->dataSet();
     const bool open = d && d->active();
-    opTinh_SB->setItemIndex(open && d->value(QStringLiteral("SO_BUOI")).toString() == QLatin1String("C") ? 0
-                                                                                                         : 1);
-    opMien_Giam->setItemIndex(
-        open && d->value(QStringLiteral("MIEN_GIAM")).toString() == QLatin1String("C") ? 0 : 1);
+    m_perSession->setItemIndex(open ? choiceOf(d->value(QStringLiteral("SO_BUOI"))) : No);
+    m_reduction->setItemIndex(open ? choiceOf(d->value(QStringLiteral("MIEN_GIAM"))) : No);
 }
 
-void FeeItemDialog::btChapNhanClick() {
-    DataSet* d = ds1->dataSet();
+void FeeItemDialog::saveWithFlagsAndClose() {
+    DataSet* d = m_source->dataSet();
     d->edit();
-    d->setValue(QStringLiteral("SO_BUOI"),
-                opTinh_SB->itemIndex() == 1 ? QStringLiteral("K") : QStringLiteral("C"));
-    d->setValue(QStringLiteral("MIEN_GIAM"),
-                opMien_Giam->itemIndex() == 1 ? QStringLiteral("K") : QStringLiteral("C"));
+    d->setValue(QStringLiteral("SO_BUOI"), flagOf(m_perSession));
+    d->setValue(QStringLiteral("MIEN_GIAM"), flagOf(m_reduction));
     d->post();
     d->refresh();
     close();
@@ -107,13 +124,13 @@ void FeeItemDialog::leave() {
     BaseDialog::leave();
     if (isVisible())
         return; // the row could not be saved on the way out; its error has been shown
-    DataSet* d = ds1->dataSet();
+    DataSet* d = m_source->dataSet();
     d->edit();
     d->post();
 }
 
-void FeeItemDialog::FormClose() {
-    DataSet* d = ds1->dataSet();
+void FeeItemDialog::saveRow() {
+    DataSet* d = m_source->dataSet();
     if (!d || !d->active())
         return;
     d->edit();
@@ -127,6 +144,6 @@ void FeeItemDialog::done(int result) {
         BaseDialog::done(result);
         return;
     }
-    if (guarded(this, [this] { FormClose(); }))
+    if (guarded(this, [this] { saveRow(); }))
         BaseDialog::done(result);
 }

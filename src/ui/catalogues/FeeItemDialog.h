@@ -2,35 +2,32 @@
 
 #include "ui/framework/BaseWindows.h"
 
+class DataSet;
 class DataSource;
 class DbLineEdit;
 class DbRadioGroup;
-class QGroupBox;
-class QLabel;
 
-// "Thêm các khoản thu": edits the current fee item of the list it is given through ds1. The two flags are
-// copied into the radio groups on show and back into the row on accept; every way out saves the row.
+// "Thêm các khoản thu": edits the current fee item of the list it is given. The two flags are copied into
+// the radio groups on show and back into the row on accept; every way out saves the row.
 class FeeItemDialog : public BaseDialog {
     Q_OBJECT
 public:
-    explicit FeeItemDialog(QWidget* parent = nullptr);
+    explicit FeeItemDialog(DataSet& feeItems, QWidget* parent = nullptr);
 
-    DataSource* ds1; // the caller sets its data set to the fee item list
-    QLabel *lbl1, *lbl2, *lbl3;
-    DbLineEdit* edt1; // MA_KT
-    DbLineEdit* edt2; // TEN_KT
-    DbLineEdit* edt3; // VIET_TAT
-    QGroupBox* grpTinh_SB;
-    QGroupBox* grpMien_Giam;
-    DbRadioGroup* opTinh_SB;
-    DbRadioGroup* opMien_Giam;
-
-    void btChapNhanClick();
     void leave() override;
-    void FormClose();
-
     void done(int result) override;
 
 protected:
     void onShow() override;
+
+private:
+    void saveWithFlagsAndClose();
+    void saveRow();
+
+    DataSource* m_source;
+    DbLineEdit* m_codeEdit;      // MA_KT
+    DbLineEdit* m_nameEdit;      // TEN_KT
+    DbLineEdit* m_shortNameEdit; // VIET_TAT
+    DbRadioGroup* m_perSession;  // SO_BUOI: "Có" / "Không"
+    DbRadioGroup* m_reduction;   // MIEN_GIAM: "Có" / "Không"
 };

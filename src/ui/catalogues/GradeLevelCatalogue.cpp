@@ -2,23 +2,24 @@
 
 #include "GradeLevelDialog.h"
 #include "core/AppContext.h"
+#include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 
 GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
-    : CatalogueWindow(parent), m_context(context), SQL(&m_context.connection()) {
-    setObjectName(QStringLiteral("KhoiLopF"));
+    : CatalogueWindow(parent), m_context(context) {
+    setObjectName(QStringLiteral("TKhoiLopF"));
     setWindowTitle(QStringLiteral("Khai báo khối lớp"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    qKHOI_LOP = new DataSet(&m_context.connection(), this);
-    qKHOI_LOP->setObjectName(QStringLiteral("qKHOI_LOP"));
-    qKHOI_LOP->setSQL(catalogues::kKhoiLopList);
-    qKHOI_LOP->afterInsert = [this](DataSet& d) { qKHOI_LOPAfterInsert(d); };
-    qKHOI_LOP->afterPost = [this](DataSet& d) { qKHOI_LOPAfterPost(d); };
-    source()->setDataSet(qKHOI_LOP);
+    m_gradeLevels = new DataSet(&m_context.connection(), this);
+    m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
+    m_gradeLevels->setSQL(catalogues::kGradeLevelList);
+    m_gradeLevels->afterInsert = [this](DataSet& d) { giveNewGradeLevelId(d); };
+    m_gradeLevels->afterPost = [this](DataSet& d) { removeIncompleteAndReload(d); };
+    source()->setDataSet(m_gradeLevels);
 
     grid()->setEditing(false);
     grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("STT"), QStringLiteral("STT"),
@@ -28,46 +29,45 @@ GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
     grid()->addColumn({QStringLiteral("GrdBaseDmViewColumn3"), QStringLiteral("TUOI"),
                        QStringLiteral("Độ tuổi"), 74, DbColumn::Text, false});
 
-    navigator()->setHandler(NavigatorButton::Insert, [this] { DBQVNavigator1BtnInsert(); });
-    navigator()->setHandler(NavigatorButton::Edit, [this] { DBQVNavigator1BtnEdit(); });
-    navigator()->setHandler(NavigatorButton::Post, [this] { DBQVNavigator1BtnPost(); });
+    navigator()->setHandler(NavigatorButton::Insert, [this] { addGradeLevel(); });
+    navigator()->setHandler(NavigatorButton::Edit, [this] { editGradeLevel(); });
+    navigator()->setHandler(NavigatorButton::Post, [this] { saveGradeLevel(); });
 
     guarded(this, [this] { finishCreation(); });
 }
 
 void GradeLevelCatalogue::finishCreation() {
     CatalogueWindow::finishCreation();
-    qKHOI_LOP->close();
-    qKHOI_LOP->open();
+    m_gradeLevels->close();
+    m_gradeLevels->open();
 }
 
-void GradeLevelCatalogue::showThemKLF() {
-    GradeLevelDialog ThemKLF;
-    ThemKLF.ds->setDataSet(qKHOI_LOP);
-    ThemKLF.exec();
+void GradeLevelCatalogue::showGradeLevelDialog() {
+    GradeLevelDialog dialog(*m_gradeLevels);
+    dialog.exec();
 }
 
-void GradeLevelCatalogue::DBQVNavigator1BtnInsert() {
-    qKHOI_LOP->append();
-    showThemKLF();
+void GradeLevelCatalogue::addGradeLevel() {
+    m_gradeLevels->append();
+    showGradeLevelDialog();
 }
 
-void GradeLevelCatalogue::DBQVNavigator1BtnEdit() {
-    showThemKLF();
+void GradeLevelCatalogue::editGradeLevel() {
+    showGradeLevelDialog();
 }
 
-void GradeLevelCatalogue::DBQVNavigator1BtnPost() {
-    qKHOI_LOP->edit();
-    qKHOI_LOP->post();
-    qKHOI_LOP->close();
-    qKHOI_LOP->open();
+void GradeLevelCatalogue::saveGradeLevel() {
+    m_gradeLevels->edit();
+    m_gradeLevels->post();
+    m_gradeLevels->close();
+    m_gradeLevels->open();
 }
 
-void GradeLevelCatalogue::qKHOI_LOPAfterInsert(DataSet& DataSet) {
-    DataSet.setValue(QStringLiteral("ID"), m_context.newId());
+void GradeLevelCatalogue::giveNewGradeLevelId(DataSet& gradeLevels) {
+    gradeLevels.setValue(QStringLiteral("ID"), m_context.newId());
 }
 
-void GradeLevelCatalogue::qKHOI_LOPAfterPost(DataSet& DataSet) {
-    catalogues::cleanUpKhoiLop(SQL);
-    DataSet.refresh();
+void GradeLevelCatalogue::removeIncompleteAndReload(DataSet& gradeLevels) {
+    catalogues::removeIncompleteGradeLevels(m_context.connection());
+    gradeLevels.refresh();
 }

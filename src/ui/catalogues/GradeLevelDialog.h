@@ -2,25 +2,24 @@
 
 #include "ui/framework/BaseWindows.h"
 
+class DataSet;
 class DataSource;
 class DbLineEdit;
-class QLabel;
 
-// "Thêm Khối lớp": edits the current row of the grade list it is given through ds.
+// "Thêm Khối lớp": edits the current row of the grade list it is given.
 class GradeLevelDialog : public BaseDialog {
     Q_OBJECT
 public:
-    explicit GradeLevelDialog(QWidget* parent = nullptr);
+    explicit GradeLevelDialog(DataSet& gradeLevels, QWidget* parent = nullptr);
 
-    DataSource* ds; // the caller sets its data set to the grade list
-    QLabel *lbl1, *lbl2, *lbl3;
-    DbLineEdit* cxDBTextEdit1; // STT
-    DbLineEdit* cxDBTextEdit2; // KHOI
-    DbLineEdit* cxDBTextEdit3; // TUOI
-
-    void btChapNhanClick();
     void leave() override;
 
 private:
-    void checkTyped();
+    void saveAndClose();
+    void refuseUnreadableOrdinal();
+
+    DataSource* m_source;
+    DbLineEdit* m_ordinalEdit; // STT
+    DbLineEdit* m_nameEdit;    // KHOI
+    DbLineEdit* m_ageEdit;     // TUOI
 };
