@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Calendar.h"
+#include "core/DataSet.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/NavigatorBar.h"
@@ -10,8 +11,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -148,7 +150,7 @@ void benchWindowOpening() {
         times.push_back(t.nsecsElapsed() / 1e9);
         if (scalar(g_context->connection(), "select count(*) from DSHS where THANG = :T", p) !=
                 kClasses * kPerClass ||
-            f.qDSHS->recordCount() != kPerClass) {
+            f.findChild<DataSet*>("qDSHS")->recordCount() != kPerClass) {
             std::fprintf(stderr, "the window did not start the month\n");
             std::exit(1);
         }
@@ -177,11 +179,14 @@ void benchPaste() {
         StudentListDialog f(*g_context);
         f.show();
         QApplication::processEvents();
-        f.rbKhai_baoItems->button(1)->click();
-        f.qvNav->pressButton(NavigatorButton::Insert);
+        for (QRadioButton* b : f.findChild<QGroupBox*>("rbKhai_bao")->findChildren<QRadioButton*>())
+            if (b->text() == QStringLiteral("Theo lớp"))
+                b->click();
+        f.findChild<NavigatorBar*>("qvNav")->pressButton(NavigatorButton::Insert);
+        DbGrid* grid = f.findChild<DbGrid*>("dbGrid1");
         QElapsedTimer t;
         t.start();
-        f.dbGrid1->pasteText(text);
+        grid->pasteText(text);
         QApplication::processEvents();
         times.push_back(t.nsecsElapsed() / 1e9);
         const qint64 n = scalar(g_context->connection(), "select count(*) from DSHS where THANG = :T", p);

@@ -461,21 +461,25 @@ void MonthRoad::declareFeeItems() {
 
 void MonthRoad::septemberStudents() {
     monthly<StudentListDialog>("1. Nhập danh sách học sinh", "09/2017", [&](StudentListDialog* w) {
-        EXPECT_EQ(w->cbKHOI_LOP->currentText(), "Khối Mầm");
-        pick(w->cbLOP_HOC, "Mầm A");
-        EXPECT_EQ(w->dbGrid1->model()->rowCount(), 0); // the first month starts empty
-        press(w->qvNav, NavigatorButton::Insert);      // "Theo lớp": pasting
-        EXPECT_EQ(w->gridMode(), StudentListDialog::Paste);
-        paste(w->dbGrid1, "HS01\tNguyễn Văn An\t05/09/2013\t50\r\n"
-                          "HS02\tTrần Thị Bình\t12/03/2013\t0\r\n");
-        EXPECT_EQ(columnTexts(w->dbGrid1, "HO_TEN"), QStringList({"Nguyễn Văn An", "Trần Thị Bình"}));
+        auto* grades = w->findChild<DbLookupCombo*>("cbKHOI_LOP");
+        auto* classes = w->findChild<DbLookupCombo*>("cbLOP_HOC");
+        auto* grid = w->findChild<DbGrid*>("dbGrid1");
+        auto* bar = w->findChild<NavigatorBar*>("qvNav");
+        EXPECT_EQ(grades->currentText(), "Khối Mầm");
+        pick(classes, "Mầm A");
+        EXPECT_EQ(grid->model()->rowCount(), 0); // the first month starts empty
+        press(bar, NavigatorButton::Insert);     // "Theo lớp": pasting
+        EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Paste);
+        paste(grid, "HS01\tNguyễn Văn An\t05/09/2013\t50\r\n"
+                    "HS02\tTrần Thị Bình\t12/03/2013\t0\r\n");
+        EXPECT_EQ(columnTexts(grid, "HO_TEN"), QStringList({"Nguyễn Văn An", "Trần Thị Bình"}));
 
-        pick(w->cbKHOI_LOP, "Khối Chồi");
-        pick(w->cbLOP_HOC, "Chồi A");
-        press(w->qvNav, NavigatorButton::Insert);
-        paste(w->dbGrid1, "HS03\tLê Văn Cường\t20/11/2012\t0\r\n"
-                          "HS04\tPhạm Thị Dung\t01/01/2012\t\r\n");
-        EXPECT_EQ(columnTexts(w->dbGrid1, "MSHS"), QStringList({"HS03", "HS04"}));
+        pick(grades, "Khối Chồi");
+        pick(classes, "Chồi A");
+        press(bar, NavigatorButton::Insert);
+        paste(grid, "HS03\tLê Văn Cường\t20/11/2012\t0\r\n"
+                    "HS04\tPhạm Thị Dung\t01/01/2012\t\r\n");
+        EXPECT_EQ(columnTexts(grid, "MSHS"), QStringList({"HS03", "HS04"}));
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_EQ(messages(), QStringList());
@@ -570,13 +574,16 @@ void MonthRoad::septemberSheet() {
 
 void MonthRoad::octoberStudents() {
     monthly<StudentListDialog>("1. Nhập danh sách học sinh", "10/2017", [&](StudentListDialog* w) {
+        auto* grades = w->findChild<DbLookupCombo*>("cbKHOI_LOP");
+        auto* classes = w->findChild<DbLookupCombo*>("cbLOP_HOC");
+        auto* grid = w->findChild<DbGrid*>("dbGrid1");
         // The month starts from September's students, class by class.
-        EXPECT_EQ(w->cbLOP_HOC->currentText(), "Mầm A");
-        EXPECT_EQ(columnTexts(w->dbGrid1, "HO_TEN"), QStringList({"Nguyễn Văn An", "Trần Thị Bình"}));
-        EXPECT_EQ(columnTexts(w->dbGrid1, "MIEN_GIAM"), QStringList({"50", "0"}));
-        pick(w->cbKHOI_LOP, "Khối Chồi");
-        pick(w->cbLOP_HOC, "Chồi A");
-        EXPECT_EQ(columnTexts(w->dbGrid1, "HO_TEN"), QStringList({"Lê Văn Cường", "Phạm Thị Dung"}));
+        EXPECT_EQ(classes->currentText(), "Mầm A");
+        EXPECT_EQ(columnTexts(grid, "HO_TEN"), QStringList({"Nguyễn Văn An", "Trần Thị Bình"}));
+        EXPECT_EQ(columnTexts(grid, "MIEN_GIAM"), QStringList({"50", "0"}));
+        pick(grades, "Khối Chồi");
+        pick(classes, "Chồi A");
+        EXPECT_EQ(columnTexts(grid, "HO_TEN"), QStringList({"Lê Văn Cường", "Phạm Thị Dung"}));
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_EQ(messages(), QStringList());

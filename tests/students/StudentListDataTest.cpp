@@ -1,4 +1,5 @@
-#include "StudentData.h"
+#include "../support/TestApp.h"
+#include "../support/TestData.h"
 #include "core/DbError.h"
 #include "core/students/PastedStudents.h"
 #include "core/students/StudentList.h"
@@ -12,11 +13,23 @@ class MonthStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app = std::make_unique<TestApp>(false);
-        khoi = data().khoi(1, "Mầm");
-        lopA = data().lop(2017, khoi, "Mầm A");
-        lopB = data().lop(2017, khoi, "Mầm B");
+        data = std::make_unique<TestData>(app->con());
+        khoi = data->add(TestData::GradeLevel{.stt = 1, .khoi = "Mầm"});
+        lopA = data->add(TestData::SchoolClass{.grade = khoi, .lop = "Mầm A"});
+        lopB = data->add(TestData::SchoolClass{.grade = khoi, .lop = "Mầm B"});
     }
-    StudentData data() { return StudentData{app->con()}; }
+    // A student of class lop in month thang, still at school unless thoiHoc says otherwise.
+    qint64 student(qint64 lop, const QString& thang, const QString& mshs, const QVariant& hoTen,
+                   const QVariant& ngaySinh = {}, double mienGiam = 0, const QString& thoiHoc = "K") {
+        return data->add(TestData::Student{.schoolClass = lop,
+                                           .thang = thang,
+                                           .hoTen = hoTen,
+                                           .mshs = mshs,
+                                           .ngaySinh = ngaySinh,
+                                           .mienGiam = mienGiam,
+                                           .thoiHoc = thoiHoc});
+    }
+    qint64 rowsOf(const QString& thang) { return app->count("DSHS", QString("THANG = '%1'").arg(thang)); }
     QueryResult month(const QString& thang) {
         Params p;
         p.set("T", thang);
@@ -25,25 +38,26 @@ protected:
                           p);
     }
     std::unique_ptr<TestApp> app;
+    std::unique_ptr<TestData> data;
     qint64 khoi = 0, lopA = 0, lopB = 0;
 };
 } // namespace
 
 TEST_F(MonthStartTest, FirstMonthOfTheYearCopiesNothingEvenWhenTheMonthBeforeHasStudents) {
-    const qint64 oldLop = data().lop(2016, khoi, "Cũ");
-    data().hs(oldLop, "08/2017", "HS1", "An");
+    const qint64 oldLop = data->add(TestData::SchoolClass{.grade = khoi, .nam = 2016, .lop = "Cũ"});
+    student(oldLop, "08/2017", "HS1", "An");
     const MonthStart s = startMonthFromPrevious(app->con(), 2017, "09/2017");
     EXPECT_FALSE(s.yearHasRows);
     EXPECT_EQ(s.copied, 0);
-    EXPECT_EQ(data().rows("09/2017"), 0);
+    EXPECT_EQ(rowsOf("09/2017"), 0);
 }
 
 TEST_F(MonthStartTest, SecondMonthCopiesEveryStudentStillAtSchoolOnceWithNewIdentifiers) {
     QSet<qint64> oldIds;
-    oldIds << data().hs(lopA, "09/2017", "A1", "Nguyễn Văn An", QDate(2013, 5, 2), 50)
-           << data().hs(lopA, "09/2017", "A2", "Trần Thị Bình", QDate(2013, 12, 31), 12.5)
-           << data().hs(lopB, "09/2017", "B1", "Lê Cường", QDate(), 0)
-           << data().hs(lopB, "09/2017", "B2", "Đã nghỉ", QDate(2013, 1, 1), 0, "C");
+    oldIds << student(lopA, "09/2017", "A1", "Nguyễn Văn An", QDate(2013, 5, 2), 50)
+           << student(lopA, "09/2017", "A2", "Trần Thị Bình", QDate(2013, 12, 31), 12.5)
+           << student(lopB, "09/2017", "B1", "Lê Cường", QVariant(), 0)
+           << student(lopB, "09/2017", "B2", "Đã nghỉ", QDate(2013, 1, 1), 0, "C");
     const MonthStart s = startMonthFromPrevious(app->con(), 2017, "10/2017");
     EXPECT_TRUE(s.yearHasRows);
     EXPECT_FALSE(s.monthHasRows);
@@ -68,12 +82,12 @@ TEST_F(MonthStartTest, SecondMonthCopiesEveryStudentStillAtSchoolOnceWithNewIden
     const MonthStart again = startMonthFromPrevious(app->con(), 2017, "10/2017");
     EXPECT_TRUE(again.monthHasRows);
     EXPECT_EQ(again.copied, 0);
-    EXPECT_EQ(data().rows("10/2017"), 3);
+    EXPECT_EQ(rowsOf("10/2017"), 3);
 }
 
 TEST_F(MonthStartTest, JanuaryCopiesFromDecemberOfTheYearBefore) {
-    data().hs(lopA, "12/2017", "A1", "An");
-    data().hs(lopA, "01/2017", "X", "Tháng một năm trước");
+    student(lopA, "12/2017", "A1", "An");
+    student(lopA, "01/2017", "X", "Tháng một năm trước");
     const MonthStart s = startMonthFromPrevious(app->con(), 2017, "01/2018");
     EXPECT_EQ(s.from, "12/2017");
     EXPECT_EQ(s.copied, 1);
@@ -81,11 +95,11 @@ TEST_F(MonthStartTest, JanuaryCopiesFromDecemberOfTheYearBefore) {
 }
 
 TEST_F(MonthStartTest, AMonthStartedByHandCopiesNothingIntoItsEmptyClasses) {
-    data().hs(lopA, "09/2017", "A1", "An");
-    data().hs(lopB, "09/2017", "B1", "Bình");
-    data().hs(lopA, "10/2017", "A9", "Nhập tay");
+    student(lopA, "09/2017", "A1", "An");
+    student(lopB, "09/2017", "B1", "Bình");
+    student(lopA, "10/2017", "A9", "Nhập tay");
     EXPECT_EQ(startMonthFromPrevious(app->con(), 2017, "10/2017").copied, 0);
-    EXPECT_EQ(data().rows("10/2017"), 1);
+    EXPECT_EQ(rowsOf("10/2017"), 1);
 }
 
 TEST_F(MonthStartTest, EmptyValuesAreCopiedTheWayTheRowByRowCopyWroteThem) {
@@ -101,7 +115,7 @@ TEST_F(MonthStartTest, EmptyValuesAreCopiedTheWayTheRowByRowCopyWroteThem) {
 
 TEST_F(MonthStartTest, ACopyThatFailsLeavesTheMonthEmptyAndTheNextOpeningCopiesEverything) {
     for (int i = 0; i < 10; ++i)
-        data().hs(i % 2 ? lopA : lopB, "09/2017", QString("HS%1").arg(i), QString("Học sinh %1").arg(i));
+        student(i % 2 ? lopA : lopB, "09/2017", QString("HS%1").arg(i), QString("Học sinh %1").arg(i));
     // A row elsewhere already holds an identifier the copy will draw: the sixth insert fails.
     const qint64 next = app->scalar("select gen_id(GEN_ID, 0) from rdb$database").toLongLong() + 6;
     app->exec(
@@ -109,30 +123,30 @@ TEST_F(MonthStartTest, ACopyThatFailsLeavesTheMonthEmptyAndTheNextOpeningCopiesE
             "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, THOI_HOC) values (%1, 0, '05/2030', 'Chặn', 'C')")
             .arg(next));
     EXPECT_THROW(startMonthFromPrevious(app->con(), 2017, "10/2017"), DbError);
-    EXPECT_EQ(data().rows("10/2017"), 0);
+    EXPECT_EQ(rowsOf("10/2017"), 0);
     EXPECT_FALSE(app->con().inTransaction());
 
     app->exec(QString("delete from DSHS where ID = %1").arg(next));
     EXPECT_EQ(startMonthFromPrevious(app->con(), 2017, "10/2017").copied, 10);
-    EXPECT_EQ(data().rows("10/2017"), 10);
+    EXPECT_EQ(rowsOf("10/2017"), 10);
 }
 
 TEST_F(MonthStartTest, InsertedStudentsGetTheNewRowDefaultsAndNamelessOnesAreRemoved) {
-    data().hs(lopB, "03/2016", "OLD", QVariant()); // any month: the clean-up covers the whole table
+    student(lopB, "03/2016", "OLD", QVariant()); // any month: the clean-up covers the whole table
     QVector<NewStudent> rows(3);
-    rows[0].MSHS = "A1";
-    rows[0].HO_TEN = "O'Neil \"Bé\"; drop table DSHS; --";
-    rows[0].NGAY_SINH = QDate(2014, 2, 28);
-    rows[1].MSHS = "A2"; // no name
-    rows[2].HO_TEN = "Phạm Duy";
-    rows[2].MIEN_GIAM = 25.5;
+    rows[0].mshs = "A1";
+    rows[0].hoTen = "O'Neil \"Bé\"; drop table DSHS; --";
+    rows[0].ngaySinh = QDate(2014, 2, 28);
+    rows[1].mshs = "A2"; // no name
+    rows[2].hoTen = "Phạm Duy";
+    rows[2].mienGiam = 25.5;
     const QVector<qint64> ids = insertStudents(app->con(), lopA, "09/2017", rows);
     ASSERT_EQ(ids.size(), 3);
     const QueryResult r = app->query("select ID, ID_LOP, MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, THOI_HOC, THANG "
                                      "from DSHS order by ID");
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[0][0].toLongLong(), ids[0]);
-    EXPECT_EQ(r.rows[0][3].toString(), rows[0].HO_TEN.toString());
+    EXPECT_EQ(r.rows[0][3].toString(), rows[0].hoTen.toString());
     EXPECT_EQ(r.rows[0][4].toDate(), QDate(2014, 2, 28));
     EXPECT_EQ(r.rows[0][5].toDouble(), 0.0);
     EXPECT_EQ(r.rows[1][0].toLongLong(), ids[2]);
@@ -147,9 +161,9 @@ TEST_F(MonthStartTest, InsertedStudentsGetTheNewRowDefaultsAndNamelessOnesAreRem
 
 TEST_F(MonthStartTest, InsertingStudentsIsAllOrNothing) {
     QVector<NewStudent> rows(3);
-    rows[0].HO_TEN = "Một";
-    rows[1].HO_TEN = QString(150, u'x'); // wider than the column
-    rows[2].HO_TEN = "Ba";
+    rows[0].hoTen = "Một";
+    rows[1].hoTen = QString(150, u'x'); // wider than the column
+    rows[2].hoTen = "Ba";
     EXPECT_THROW(insertStudents(app->con(), lopA, "09/2017", rows), DbError);
     EXPECT_EQ(app->count("DSHS"), 0);
     EXPECT_FALSE(app->con().inTransaction());
@@ -183,8 +197,9 @@ TEST(PastedValues, BirthDates) {
         QDate got;
         const bool ok = readBirthDate(QString::fromUtf8(c.text), got);
         EXPECT_EQ(ok, c.date.isValid()) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(got, c.date) << c.text;
+        }
     }
 }
 
@@ -200,8 +215,9 @@ TEST(PastedValues, Reductions) {
         double got = -1;
         const bool ok = readReduction(QString::fromUtf8(c.text), got);
         EXPECT_EQ(ok, c.value >= 0) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_DOUBLE_EQ(got, c.value) << c.text;
+        }
     }
 }
 
@@ -218,22 +234,21 @@ TEST(PastedValues, LinesAreReadFromTheFocusedColumnOn) {
     ASSERT_TRUE(r.ok()) << r.problems.join('\n').toStdString();
     ASSERT_EQ(r.rows.size(), 4);
     EXPECT_EQ(r.lineOf, (QVector<int>{1, 3, 4, 5}));
-    EXPECT_EQ(r.rows[0].HO_TEN.toString(),
-              QString("Nguyễn Thị Ánh").normalized(QString::NormalizationForm_C));
-    EXPECT_EQ(r.rows[0].NGAY_SINH.toDate(), QDate(2013, 9, 5));
-    EXPECT_EQ(r.rows[0].MIEN_GIAM.toDouble(), 50.0);
-    EXPECT_EQ(r.rows[1].HO_TEN.toString(), QString("Trần \"Bé\" ', --"));
-    EXPECT_TRUE(r.rows[1].NGAY_SINH.isNull());
-    EXPECT_TRUE(r.rows[1].MIEN_GIAM.isNull());
-    EXPECT_TRUE(r.rows[2].HO_TEN.isNull());
+    EXPECT_EQ(r.rows[0].hoTen.toString(), QString("Nguyễn Thị Ánh").normalized(QString::NormalizationForm_C));
+    EXPECT_EQ(r.rows[0].ngaySinh.toDate(), QDate(2013, 9, 5));
+    EXPECT_EQ(r.rows[0].mienGiam.toDouble(), 50.0);
+    EXPECT_EQ(r.rows[1].hoTen.toString(), QString("Trần \"Bé\" ', --"));
+    EXPECT_TRUE(r.rows[1].ngaySinh.isNull());
+    EXPECT_TRUE(r.rows[1].mienGiam.isNull());
+    EXPECT_TRUE(r.rows[2].hoTen.isNull());
 
     // Pasted with the name column focused: the first value is the name.
     const PastedRows n =
         readPastedStudents({{"Hồ Xuân", "01/06/2014"}}, {"HO_TEN", "NGAY_SINH", "MIEN_GIAM"});
     ASSERT_EQ(n.rows.size(), 1);
-    EXPECT_TRUE(n.rows[0].MSHS.isNull());
-    EXPECT_EQ(n.rows[0].HO_TEN.toString(), QString("Hồ Xuân"));
-    EXPECT_EQ(n.rows[0].NGAY_SINH.toDate(), QDate(2014, 6, 1));
+    EXPECT_TRUE(n.rows[0].mshs.isNull());
+    EXPECT_EQ(n.rows[0].hoTen.toString(), QString("Hồ Xuân"));
+    EXPECT_EQ(n.rows[0].ngaySinh.toDate(), QDate(2014, 6, 1));
 }
 
 TEST(PastedValues, EveryUnreadableValueIsNamedWithItsLine) {

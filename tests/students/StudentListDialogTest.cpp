@@ -1,14 +1,17 @@
 #include "ui/monthly/students/StudentListDialog.h"
-#include "StudentData.h"
+#include "../support/TestApp.h"
+#include "../support/TestData.h"
+#include "core/DataSet.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/NavigatorBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -16,10 +19,11 @@ class StudentWindowTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        khoi1 = data().khoi(1, "Khối Mầm");
-        khoi2 = data().khoi(2, "Khối Chồi");
-        lopA = data().lop(2017, khoi1, "Mầm A");
-        lopB = data().lop(2017, khoi1, "Mầm B");
+        data = std::make_unique<TestData>(app->con());
+        khoi1 = data->add(TestData::GradeLevel{.stt = 1, .khoi = "Khối Mầm"});
+        khoi2 = data->add(TestData::GradeLevel{.stt = 2, .khoi = "Khối Chồi"});
+        lopA = data->add(TestData::SchoolClass{.grade = khoi1, .lop = "Mầm A"});
+        lopB = data->add(TestData::SchoolClass{.grade = khoi1, .lop = "Mầm B"});
         app->context().setSchoolYear(2017);
         app->context().setMonth("09/2017");
     }
@@ -27,9 +31,33 @@ protected:
         if (w)
             w->close();
         w.reset();
+        data.reset();
         AppTest::TearDown();
     }
-    StudentData data() { return StudentData{app->con()}; }
+    // A student of class lop in month thang, still at school unless thoiHoc says otherwise.
+    qint64 student(qint64 lop, const QString& thang, const QString& mshs, const QVariant& hoTen,
+                   const QVariant& ngaySinh = {}, double mienGiam = 0, const QString& thoiHoc = "K") {
+        return data->add(TestData::Student{.schoolClass = lop,
+                                           .thang = thang,
+                                           .hoTen = hoTen,
+                                           .mshs = mshs,
+                                           .ngaySinh = ngaySinh,
+                                           .mienGiam = mienGiam,
+                                           .thoiHoc = thoiHoc});
+    }
+    qint64 schoolClass(qint64 grade, int nam, const QString& lop) {
+        return data->add(TestData::SchoolClass{.grade = grade, .nam = nam, .lop = lop});
+    }
+    qint64 rowsOf(const QString& thang) { return app->count("DSHS", QString("THANG = '%1'").arg(thang)); }
+
+    // The window's parts, by the names they have always had.
+    DbGrid* grid() { return w->findChild<DbGrid*>("dbGrid1"); }
+    NavigatorBar* navigator() { return w->findChild<NavigatorBar*>("qvNav"); }
+    DbLookupCombo* gradeCombo() { return w->findChild<DbLookupCombo*>("cbKHOI_LOP"); }
+    DbLookupCombo* classCombo() { return w->findChild<DbLookupCombo*>("cbLOP_HOC"); }
+    DataSet* studentRows() { return w->findChild<DataSet*>("qDSHS"); }
+    DataSet* classRows() { return w->findChild<DataSet*>("qLOP_HOC"); }
+    QWidget* cellEditor() { return grid()->cellEditor(); }
 
     StudentListDialog* open(const QString& thang) {
         app->context().setMonth(thang);
@@ -42,23 +70,29 @@ protected:
         w.reset();
         open(app->context().month());
     }
-    QPushButton* button(NavigatorButton b) { return w->qvNav->button(b); }
+    QPushButton* button(NavigatorButton b) { return navigator()->button(b); }
     void press(NavigatorButton b) {
         ASSERT_TRUE(button(b)->isEnabled()) << "button " << int(b);
         QTest::mouseClick(button(b), Qt::LeftButton);
     }
-    void choose(int khaiBao) {
-        QTest::mouseClick(w->rbKhai_baoItems->button(khaiBao), Qt::LeftButton, {}, QPoint(6, 6));
+    // One of the "Khai báo" choices, by its caption.
+    void choose(const char* khaiBao) {
+        QRadioButton* radio = nullptr;
+        for (QRadioButton* b : w->findChild<QGroupBox*>("rbKhai_bao")->findChildren<QRadioButton*>())
+            if (b->text() == QString::fromUtf8(khaiBao))
+                radio = b;
+        ASSERT_NE(radio, nullptr) << khaiBao;
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, 6));
     }
     // Moves the focus out of the grid, as a click on the class box does.
     void leaveGrid() {
-        w->cbLOP_HOC->setFocus(Qt::MouseFocusReason);
+        classCombo()->setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
     }
     QStringList gridColumn(const QString& field) {
         QStringList out;
-        const int col = w->dbGrid1->columnIndex(field);
-        QAbstractItemModel* m = w->dbGrid1->model();
+        const int col = grid()->columnIndex(field);
+        QAbstractItemModel* m = grid()->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, col).data().toString();
         return out;
@@ -73,31 +107,32 @@ protected:
     }
     void paste(const QString& text) {
         QApplication::clipboard()->setText(text);
-        QTest::keyClick(w->dbGrid1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
         QApplication::processEvents();
     }
 
+    std::unique_ptr<TestData> data;
     std::unique_ptr<StudentListDialog> w;
     qint64 khoi1 = 0, khoi2 = 0, lopA = 0, lopB = 0;
 };
 } // namespace
 
 TEST_F(StudentWindowTest, TheFirstMonthOfAYearStartsEmpty) {
-    const qint64 lastYear = data().lop(2016, khoi1, "Mầm A cũ");
-    data().hs(lastYear, "08/2017", "HS1", "Học sinh năm trước");
+    const qint64 lastYear = schoolClass(khoi1, 2016, "Mầm A cũ");
+    student(lastYear, "08/2017", "HS1", "Học sinh năm trước");
     open("09/2017");
-    EXPECT_EQ(data().rows("09/2017"), 0);
-    EXPECT_EQ(w->qDSHS->recordCount(), 0);
+    EXPECT_EQ(rowsOf("09/2017"), 0);
+    EXPECT_EQ(studentRows()->recordCount(), 0);
     EXPECT_TRUE(button(NavigatorButton::Insert)->isEnabled());
     EXPECT_FALSE(button(NavigatorButton::Delete)->isEnabled());
-    EXPECT_EQ(w->gridMode(), StudentListDialog::Browse);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Browse);
 }
 
 TEST_F(StudentWindowTest, TheSecondMonthCopiesEveryStudentStillAtSchoolOnce) {
-    const qint64 a1 = data().hs(lopA, "09/2017", "A1", "Trần Bình", QDate(2013, 4, 30), 50);
-    const qint64 a2 = data().hs(lopA, "09/2017", "A2", "Lê An", QDate(2013, 1, 2), 12.5);
-    data().hs(lopA, "09/2017", "A3", "Đã nghỉ học", QDate(2013, 1, 3), 0, "C");
-    const qint64 b1 = data().hs(lopB, "09/2017", "B1", "Phạm Chi");
+    const qint64 a1 = student(lopA, "09/2017", "A1", "Trần Bình", QDate(2013, 4, 30), 50);
+    const qint64 a2 = student(lopA, "09/2017", "A2", "Lê An", QDate(2013, 1, 2), 12.5);
+    student(lopA, "09/2017", "A3", "Đã nghỉ học", QDate(2013, 1, 3), 0, "C");
+    const qint64 b1 = student(lopB, "09/2017", "B1", "Phạm Chi");
     open("10/2017");
 
     const QueryResult a = students("10/2017", lopA);
@@ -116,7 +151,7 @@ TEST_F(StudentWindowTest, TheSecondMonthCopiesEveryStudentStillAtSchoolOnce) {
     EXPECT_EQ(gridColumn("HO_TEN"), QStringList({"Lê An", "Trần Bình"}));
 
     reopen();
-    EXPECT_EQ(data().rows("10/2017"), 3);
+    EXPECT_EQ(rowsOf("10/2017"), 3);
 }
 
 TEST_F(StudentWindowTest, WhichMonthIsCopiedAndWhenNothingIs) {
@@ -138,10 +173,10 @@ TEST_F(StudentWindowTest, WhichMonthIsCopiedAndWhenNothingIs) {
         app->exec("delete from DSHS");
         for (const QString& row : c.rows) {
             const QStringList p = row.split(' ');
-            data().hs(p[1] == "A" ? lopA : lopB, p[0], p[2], p[2]);
+            student(p[1] == "A" ? lopA : lopB, p[0], p[2], p[2]);
         }
         open(c.thang);
-        EXPECT_EQ(data().rows(c.thang), c.expected) << c.name;
+        EXPECT_EQ(rowsOf(c.thang), c.expected) << c.name;
         w->close();
         w.reset();
     }
@@ -149,26 +184,26 @@ TEST_F(StudentWindowTest, WhichMonthIsCopiedAndWhenNothingIs) {
 
 TEST_F(StudentWindowTest, ANewStudentLeftWithoutANameIsRemovedAndATypedOneIsKept) {
     open("09/2017");
-    choose(0);
+    choose("Một học sinh");
     press(NavigatorButton::Insert);
-    EXPECT_EQ(w->gridMode(), StudentListDialog::Typing);
-    EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert);
-    EXPECT_EQ(w->qDSHS->value("MIEN_GIAM").toDouble(), 0.0);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Typing);
+    EXPECT_EQ(studentRows()->state(), DataSet::State::Insert);
+    EXPECT_EQ(studentRows()->value("MIEN_GIAM").toDouble(), 0.0);
     leaveGrid();
     EXPECT_EQ(app->count("DSHS"), 0);
-    EXPECT_EQ(w->gridMode(), StudentListDialog::Browse);
-    EXPECT_FALSE(w->qDSHS->isEditing());
+    EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Browse);
+    EXPECT_FALSE(studentRows()->isEditing());
 
     // Typed from the keyboard: code, Tab, name, then Down leaves the grid.
     press(NavigatorButton::Insert);
-    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
-    typeText(w->dbGrid1->cellEditor(), "T1");
-    QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Tab);
-    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
-    typeText(w->dbGrid1->cellEditor(), "Võ Thị Sáu");
-    QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Down);
+    ASSERT_NE(cellEditor(), nullptr);
+    typeText(cellEditor(), "T1");
+    QTest::keyClick(cellEditor(), Qt::Key_Tab);
+    ASSERT_NE(cellEditor(), nullptr);
+    typeText(cellEditor(), "Võ Thị Sáu");
+    QTest::keyClick(cellEditor(), Qt::Key_Down);
     QApplication::processEvents();
-    EXPECT_EQ(w->gridMode(), StudentListDialog::Browse);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Browse);
     const QueryResult r = students("09/2017", lopA);
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0][0].toString(), "T1");
@@ -197,7 +232,7 @@ TEST_F(StudentWindowTest, TenPastedLinesBecomeStudentsOfTheClass) {
     EXPECT_EQ(app->count("DSHS"), 0);
 
     press(NavigatorButton::Insert);
-    EXPECT_EQ(w->gridMode(), StudentListDialog::Paste);
+    EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Paste);
     paste(text);
     const QueryResult r = students("09/2017", lopA);
     ASSERT_EQ(r.rows.size(), 9);
@@ -216,12 +251,12 @@ TEST_F(StudentWindowTest, TenPastedLinesBecomeStudentsOfTheClass) {
     for (const Row& row : r.rows)
         EXPECT_EQ(row[4].toString(), "K");
     EXPECT_EQ(app->count("DSHS"), 9);
-    EXPECT_EQ(w->qDSHS->recordCount(), 9);
-    EXPECT_FALSE(w->qDSHS->isEditing());
+    EXPECT_EQ(studentRows()->recordCount(), 9);
+    EXPECT_FALSE(studentRows()->isEditing());
 }
 
 TEST_F(StudentWindowTest, APasteWithABadLinePastesNothingAndNamesTheLine) {
-    data().hs(lopA, "09/2017", "A1", "Có sẵn");
+    student(lopA, "09/2017", "A1", "Có sẵn");
     open("09/2017");
     press(NavigatorButton::Insert);
     const QString bad = "N1\tMột\t01/01/2013\t0\n"
@@ -246,8 +281,8 @@ TEST_F(StudentWindowTest, ASinglePastedLineStaysPendingUntilSaved) {
     press(NavigatorButton::Insert);
     paste("S1\tMột mình\t\t\n");
     EXPECT_EQ(app->count("DSHS"), 0);
-    EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert);
-    EXPECT_EQ(w->qDSHS->value("HO_TEN").toString(), "Một mình");
+    EXPECT_EQ(studentRows()->state(), DataSet::State::Insert);
+    EXPECT_EQ(studentRows()->value("HO_TEN").toString(), "Một mình");
     press(NavigatorButton::Post);
     const QueryResult r = students("09/2017", lopA);
     ASSERT_EQ(r.rows.size(), 1);
@@ -255,49 +290,49 @@ TEST_F(StudentWindowTest, ASinglePastedLineStaysPendingUntilSaved) {
 }
 
 TEST_F(StudentWindowTest, TheoKhoiDetachesTheBar) {
-    data().hs(lopA, "09/2017", "A1", "An");
-    data().hs(lopA, "09/2017", "A2", "Bình");
+    student(lopA, "09/2017", "A1", "An");
+    student(lopA, "09/2017", "A2", "Bình");
     open("09/2017");
     const NavigatorButton all[] = {NavigatorButton::First,  NavigatorButton::Prior,  NavigatorButton::Next,
                                    NavigatorButton::Last,   NavigatorButton::Insert, NavigatorButton::Edit,
                                    NavigatorButton::Delete, NavigatorButton::Post};
-    choose(2);
+    choose("Theo khối");
     for (NavigatorButton b : all)
         EXPECT_FALSE(button(b)->isEnabled()) << int(b);
     EXPECT_TRUE(button(NavigatorButton::Close)->isEnabled());
-    choose(3);
+    choose("Toàn trường");
     EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
-    choose(0);
+    choose("Một học sinh");
     for (NavigatorButton b : {NavigatorButton::Next, NavigatorButton::Last, NavigatorButton::Insert,
                               NavigatorButton::Edit, NavigatorButton::Delete, NavigatorButton::Post})
         EXPECT_TRUE(button(b)->isEnabled()) << int(b);
 }
 
 TEST_F(StudentWindowTest, TheClassBoxListsClassesOfEveryYearAndPickingOneReloadsTheGrid) {
-    const qint64 old = data().lop(2016, khoi1, "Mầm C (2016)");
-    data().lop(2017, khoi2, "Chồi A");
-    data().hs(lopB, "09/2017", "B2", "Bùi Yến");
-    data().hs(lopB, "09/2017", "B1", "An Đinh");
-    data().hs(old, "09/2017", "C1", "Lớp cũ");
+    const qint64 old = schoolClass(khoi1, 2016, "Mầm C (2016)");
+    schoolClass(khoi2, 2017, "Chồi A");
+    student(lopB, "09/2017", "B2", "Bùi Yến");
+    student(lopB, "09/2017", "B1", "An Đinh");
+    student(old, "09/2017", "C1", "Lớp cũ");
     open("09/2017");
     QStringList classes;
-    for (int i = 0; i < w->cbLOP_HOC->count(); ++i)
-        classes << w->cbLOP_HOC->itemText(i);
+    for (int i = 0; i < classCombo()->count(); ++i)
+        classes << classCombo()->itemText(i);
     classes.sort();
     EXPECT_EQ(classes, QStringList({"Mầm A", "Mầm B", "Mầm C (2016)"}));
     EXPECT_TRUE(gridColumn("HO_TEN").isEmpty());
 
-    w->cbLOP_HOC->setCurrentIndex(w->cbLOP_HOC->findText("Mầm B"));
+    classCombo()->setCurrentIndex(classCombo()->findText("Mầm B"));
     QApplication::processEvents();
-    EXPECT_EQ(w->qLOP_HOC->value("ID").toLongLong(), lopB);
+    EXPECT_EQ(classRows()->value("ID").toLongLong(), lopB);
     EXPECT_EQ(gridColumn("HO_TEN"), QStringList({"An Đinh", "Bùi Yến"}));
 
     // A grade level without classes leaves nothing to add to.
-    data().khoi(3, "Khối Lá");
+    data->add(TestData::GradeLevel{.stt = 3, .khoi = "Khối Lá"});
     reopen();
-    w->cbKHOI_LOP->setCurrentIndex(w->cbKHOI_LOP->findText("Khối Lá"));
+    gradeCombo()->setCurrentIndex(gradeCombo()->findText("Khối Lá"));
     QApplication::processEvents();
-    EXPECT_EQ(w->cbLOP_HOC->count(), 0);
+    EXPECT_EQ(classCombo()->count(), 0);
     EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
 }
 
@@ -322,15 +357,15 @@ TEST_F(StudentWindowTest, ClosingWithATypedRowPendingOffersToSaveIt) {
     for (const Case& c : cases) {
         app->exec("delete from DSHS");
         open("09/2017");
-        choose(0);
+        choose("Một học sinh");
         press(NavigatorButton::Insert);
-        QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Tab);
-        ASSERT_NE(w->dbGrid1->cellEditor(), nullptr) << c.name;
-        typeText(w->dbGrid1->cellEditor(), QString::fromUtf8(c.typed));
+        QTest::keyClick(cellEditor(), Qt::Key_Tab);
+        ASSERT_NE(cellEditor(), nullptr) << c.name;
+        typeText(cellEditor(), QString::fromUtf8(c.typed));
         boxes.clear();
         boxes.push(c.answer);
         if (c.how == Escape)
-            QTest::keyClick(w->dbGrid1->cellEditor(), Qt::Key_Escape);
+            QTest::keyClick(cellEditor(), Qt::Key_Escape);
         else if (c.how == CloseBox)
             w->close();
         else
@@ -340,8 +375,9 @@ TEST_F(StudentWindowTest, ClosingWithATypedRowPendingOffersToSaveIt) {
         EXPECT_EQ(w->isVisible(), c.stillOpen) << c.name;
         EXPECT_EQ(app->count("DSHS", "HO_TEN = 'Chưa ghi'"), c.saved) << c.name;
         EXPECT_EQ(app->count("DSHS"), c.saved) << c.name;
-        if (c.stillOpen)
-            EXPECT_EQ(w->qDSHS->state(), DataSet::State::Insert) << c.name;
+        if (c.stillOpen) {
+            EXPECT_EQ(studentRows()->state(), DataSet::State::Insert) << c.name;
+        }
         boxes.clear();
         boxes.push(mrNo);
         w->close();
@@ -351,7 +387,7 @@ TEST_F(StudentWindowTest, ClosingWithATypedRowPendingOffersToSaveIt) {
 
 TEST_F(StudentWindowTest, AStartThatFailsIsReportedAndLeavesNothingToTypeInto) {
     for (int i = 0; i < 4; ++i)
-        data().hs(lopA, "09/2017", QString("A%1").arg(i), QString("Học sinh %1").arg(i));
+        student(lopA, "09/2017", QString("A%1").arg(i), QString("Học sinh %1").arg(i));
     // A row elsewhere holds an identifier the copy will draw.
     const qint64 taken = app->scalar("select gen_id(GEN_ID, 0) from rdb$database").toLongLong() + 3;
     app->exec(QString("insert into DSHS (ID, THANG, HO_TEN, THOI_HOC) values (%1, '05/2030', 'x', 'C')")
@@ -359,26 +395,26 @@ TEST_F(StudentWindowTest, AStartThatFailsIsReportedAndLeavesNothingToTypeInto) {
     open("10/2017");
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
-    EXPECT_EQ(data().rows("10/2017"), 0);
+    EXPECT_EQ(rowsOf("10/2017"), 0);
     EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
 
     app->exec(QString("delete from DSHS where ID = %1").arg(taken));
     reopen();
-    EXPECT_EQ(data().rows("10/2017"), 4);
-    EXPECT_EQ(w->qDSHS->recordCount(), 4);
+    EXPECT_EQ(rowsOf("10/2017"), 4);
+    EXPECT_EQ(studentRows()->recordCount(), 4);
 }
 
 TEST_F(StudentWindowTest, ChangingAndDeletingAStudent) {
-    data().hs(lopA, "09/2017", "A1", "An");
-    data().hs(lopA, "09/2017", "A2", "Bình");
+    student(lopA, "09/2017", "A1", "An");
+    student(lopA, "09/2017", "A2", "Bình");
     open("09/2017");
     press(NavigatorButton::Edit);
-    EXPECT_EQ(w->gridMode(), StudentListDialog::Typing);
-    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
-    w->dbGrid1->setCurrentIndex(w->dbGrid1->model()->index(0, w->dbGrid1->columnIndex("NGAY_SINH")));
+    EXPECT_EQ(w->gridMode(), StudentListDialog::GridMode::Typing);
+    ASSERT_NE(cellEditor(), nullptr);
+    grid()->setCurrentIndex(grid()->model()->index(0, grid()->columnIndex("NGAY_SINH")));
     QApplication::processEvents();
-    ASSERT_NE(w->dbGrid1->cellEditor(), nullptr);
-    typeText(w->dbGrid1->cellEditor(), "7/3/2013");
+    ASSERT_NE(cellEditor(), nullptr);
+    typeText(cellEditor(), "7/3/2013");
     press(NavigatorButton::Post);
     EXPECT_EQ(app->scalar("select NGAY_SINH from DSHS where MSHS = 'A1'").toDate(), QDate(2013, 3, 7));
     EXPECT_EQ(app->count("DSHS"), 2);

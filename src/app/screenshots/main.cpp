@@ -372,20 +372,23 @@ void feeItems() {
 
 void students() {
     monthly<StudentListDialog>("1. Nhập danh sách học sinh", "11-chon-thang", [](StudentListDialog* w) {
-        pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
-        pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
-        press(w->qvNav, NavigatorButton::Insert);
-        paste(w->dbGrid1, QStringLiteral("MA01\tNguyễn Văn An\t05/09/2013\t50\r\n"
-                                         "MA02\tTrần Thị Bình\t12/03/2013\t0\r\n"
-                                         "MA03\tLê Hoàng Cường\t20/11/2013\t0\r\n"
-                                         "MA04\tPhạm Thị Dung\t01/01/2013\t0\r\n"
-                                         "MA05\tHoàng Minh Đức\t17/06/2013\t100\r\n"
-                                         "MA06\tVũ Thị Giang\t09/02/2013\t0\r\n"
-                                         "MA07\tĐặng Quốc Huy\t30/04/2013\t0\r\n"
-                                         "MA08\tBùi Thị Lan\t02/09/2013\t25\r\n"
-                                         "MA09\tĐỗ Văn Minh\t14/07/2013\t0\r\n"
-                                         "MA10\tNgô Thị Ngọc\t23/10/2013\t0\r\n"));
-        w->cbLOP_HOC->setFocus(Qt::MouseFocusReason); // leaving the grid saves and returns to browsing
+        auto* grades = w->findChild<DbLookupCombo*>(QStringLiteral("cbKHOI_LOP"));
+        auto* classes = w->findChild<DbLookupCombo*>(QStringLiteral("cbLOP_HOC"));
+        auto* grid = w->findChild<DbGrid*>(QStringLiteral("dbGrid1"));
+        pick(grades, QStringLiteral("Khối Mầm"));
+        pick(classes, QStringLiteral("Mầm A"));
+        press(w->findChild<NavigatorBar*>(QStringLiteral("qvNav")), NavigatorButton::Insert);
+        paste(grid, QStringLiteral("MA01\tNguyễn Văn An\t05/09/2013\t50\r\n"
+                                   "MA02\tTrần Thị Bình\t12/03/2013\t0\r\n"
+                                   "MA03\tLê Hoàng Cường\t20/11/2013\t0\r\n"
+                                   "MA04\tPhạm Thị Dung\t01/01/2013\t0\r\n"
+                                   "MA05\tHoàng Minh Đức\t17/06/2013\t100\r\n"
+                                   "MA06\tVũ Thị Giang\t09/02/2013\t0\r\n"
+                                   "MA07\tĐặng Quốc Huy\t30/04/2013\t0\r\n"
+                                   "MA08\tBùi Thị Lan\t02/09/2013\t25\r\n"
+                                   "MA09\tĐỗ Văn Minh\t14/07/2013\t0\r\n"
+                                   "MA10\tNgô Thị Ngọc\t23/10/2013\t0\r\n"));
+        classes->setFocus(Qt::MouseFocusReason); // leaving the grid saves and returns to browsing
         settle();
         shoot(w, QStringLiteral("12-danh-sach-hoc-sinh"));
         QTest::keyClick(w, Qt::Key_Escape);

@@ -76,13 +76,13 @@ PastedRows readPastedStudents(const QList<QStringList>& lines, const QStringList
             if (field == QLatin1String("NGAY_SINH")) {
                 QDate d;
                 if (readBirthDate(value, d))
-                    row.NGAY_SINH = d;
+                    row.ngaySinh = d;
                 else
                     refuse(QStringLiteral("không phải ngày hợp lệ (dd/mm/yyyy)"));
             } else if (field == QLatin1String("MIEN_GIAM")) {
                 double v = 0;
                 if (readReduction(value, v))
-                    row.MIEN_GIAM = v;
+                    row.mienGiam = v;
                 else
                     refuse(QStringLiteral("không phải số phần trăm từ 0 đến 100"));
             } else {
@@ -90,9 +90,9 @@ PastedRows readPastedStudents(const QList<QStringList>& lines, const QStringList
                 if (width > 0 && value.size() > width)
                     refuse(QStringLiteral("dài quá %1 ký tự").arg(width));
                 else if (field == QLatin1String("MSHS"))
-                    row.MSHS = value;
+                    row.mshs = value;
                 else
-                    row.HO_TEN = value;
+                    row.hoTen = value;
             }
         }
         if (!any)

@@ -5,8 +5,24 @@
 namespace studentlist {
 
 namespace {
-bool hasRow(Connection& con, const QString& sql, const Params& p) {
-    return !con.query(sql, p).rows.isEmpty();
+// some class of the school year has student rows
+constexpr char kYearHasRowsSql[] =
+    "select first 1 ID from DSHS where ID_LOP in (select ID from LOP_HOC where nam = :pnam)";
+// the month already has student rows
+constexpr char kMonthHasRowsSql[] = "select first 1 ID from DSHS where thang = :pthang";
+// the students still at school in a month
+constexpr char kStillAtSchoolCountSql[] = "select count(*) from DSHS where THOI_HOC = :K and thang = :pthang";
+// One identifier of the block per source row; empty texts and reductions become '' and 0 as the row-by-row
+// copy wrote them.
+constexpr char kCopyStillAtSchoolSql[] =
+    "insert into DSHS (ID, ID_LOP, HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM, THANG) "
+    "select cast(:firstId as bigint) + row_number() over (order by ID) - 1, "
+    "ID_LOP, coalesce(HO_TEN, ''), coalesce(MSHS, ''), NGAY_SINH, "
+    "coalesce(THOI_HOC, ''), coalesce(MIEN_GIAM, 0), cast(:THANG as varchar(7)) "
+    "from DSHS where THOI_HOC = :K and thang = :pthang";
+
+bool hasRow(Connection& con, const char* sql, const Params& p) {
+    return !con.query(QString::fromUtf8(sql), p).rows.isEmpty();
 }
 } // namespace
 
@@ -14,46 +30,24 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
     MonthStart out;
     // The checks and the copy see the same data: all of it runs in one transaction.
     Transaction tr(con);
-    Params p;
-    p.set(QStringLiteral("pnam"), nam);
-    out.yearHasRows = hasRow(con,
-                             QStringLiteral("select first 1 ID from DSHS where ID_LOP in "
-                                            "(select ID from LOP_HOC where nam = :pnam)"),
-                             p);
+    out.yearHasRows = hasRow(con, kYearHasRowsSql, {{"pnam", nam}});
     if (!out.yearHasRows) {
         tr.commit();
         return out;
     }
-    p.clear();
-    p.set(QStringLiteral("pthang"), thang);
-    out.monthHasRows = hasRow(con, QStringLiteral("select first 1 ID from DSHS where thang = :pthang"), p);
+    out.monthHasRows = hasRow(con, kMonthHasRowsSql, {{"pthang", thang}});
     if (out.monthHasRows) {
         tr.commit();
         return out;
     }
     out.from = previousMonth(thang);
-    p.clear();
-    p.set(QStringLiteral("K"), kStillAtSchool);
-    p.set(QStringLiteral("pthang"), out.from);
     const qint64 count =
-        con.query(QStringLiteral("select count(*) from DSHS where THOI_HOC = :K and thang = :pthang"), p)
-            .rows.value(0)
-            .value(0)
+        con.scalar(QString::fromUtf8(kStillAtSchoolCountSql), {{"K", kStillAtSchool}, {"pthang", out.from}})
             .toLongLong();
     if (count > 0) {
         const qint64 firstId = con.drawIds(count);
-        p.set(QStringLiteral("firstId"), firstId);
-        p.set(QStringLiteral("THANG"), thang);
-        // One identifier of the block per source row; empty texts and reductions become '' and 0 as the
-        // row-by-row copy wrote them.
-        con.execute(
-            QStringLiteral("insert into DSHS (ID, ID_LOP, HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM, "
-                           "THANG) "
-                           "select cast(:firstId as bigint) + row_number() over (order by ID) - 1, "
-                           "ID_LOP, coalesce(HO_TEN, ''), coalesce(MSHS, ''), NGAY_SINH, "
-                           "coalesce(THOI_HOC, ''), coalesce(MIEN_GIAM, 0), cast(:THANG as varchar(7)) "
-                           "from DSHS where THOI_HOC = :K and thang = :pthang"),
-            p);
+        con.execute(QString::fromUtf8(kCopyStillAtSchoolSql),
+                    {{"K", kStillAtSchool}, {"pthang", out.from}, {"firstId", firstId}, {"THANG", thang}});
         out.copied = int(count);
     }
     tr.commit();
@@ -61,7 +55,7 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
 }
 
 void deleteNameless(Connection& con) {
-    con.execute(kCleanUpSql, {{"blank", QString(QLatin1String(""))}});
+    con.execute(QString::fromUtf8(kCleanUpSql), {{"blank", QString(QLatin1String(""))}});
 }
 
 QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& thang,
@@ -79,11 +73,11 @@ QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& tha
             st.setParam(QStringLiteral("ID"), id);
             st.setParam(QStringLiteral("ID_LOP"), idLop);
             st.setParam(QStringLiteral("THANG"), thang);
-            st.setParam(QStringLiteral("HO_TEN"), r.HO_TEN);
-            st.setParam(QStringLiteral("MSHS"), r.MSHS);
-            st.setParam(QStringLiteral("NGAY_SINH"), r.NGAY_SINH);
+            st.setParam(QStringLiteral("HO_TEN"), r.hoTen);
+            st.setParam(QStringLiteral("MSHS"), r.mshs);
+            st.setParam(QStringLiteral("NGAY_SINH"), r.ngaySinh);
             st.setParam(QStringLiteral("MIEN_GIAM"),
-                        r.MIEN_GIAM.isNull() ? QVariant(kNoReduction) : r.MIEN_GIAM);
+                        r.mienGiam.isNull() ? QVariant(kNoReduction) : r.mienGiam);
             st.setParam(QStringLiteral("THOI_HOC"), kStillAtSchool);
             st.execute();
             ids << id;

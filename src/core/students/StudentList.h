@@ -14,6 +14,12 @@ namespace studentlist {
 inline const QString kStillAtSchool = QStringLiteral("K");
 constexpr double kNoReduction = 0.0;
 
+// The window's lists.
+// the grade levels, in their order
+inline constexpr char kGradeLevelsSql[] = "select ID, KHOI from KHOI_LOP order by STT";
+// the classes of one grade level (of every school year)
+inline constexpr char kClassesOfGradeSql[] = "Select ID, LOP from LOP_HOC where ID_KHOI_LOP = :pID";
+
 // The list's own statements.
 // the students of one class in one month, by name
 inline constexpr char kListSql[] =
@@ -52,12 +58,13 @@ struct MonthStart {
 // month has none. Runs in one transaction: either every student is copied or none is.
 MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang);
 
-// Deletes the rows without a name (null or empty), in every month and class.
+// Deletes the rows without a name (null or empty), in every month and class: a new row left without a
+// name is not kept.
 void deleteNameless(Connection& con);
 
 // One new student row; a null value leaves the column as a new row has it.
 struct NewStudent {
-    QVariant MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM;
+    QVariant mshs, hoTen, ngaySinh, mienGiam;
 };
 
 // Writes the rows as new students of class idLop in month thang, with the defaults of a new row, then

@@ -1,6 +1,7 @@
 #include "StudentListDialog.h"
 
 #include "core/AppContext.h"
+#include "core/DataSet.h"
 #include "core/students/PastedStudents.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
@@ -21,111 +22,113 @@
 
 using namespace studentlist;
 
-void StudentListDialog::Command::execute() {
-    connection->execute(text, params);
-}
-
 StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
     setWindowTitle(QStringLiteral("Nhập danh sách học sinh"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setObjectName(QStringLiteral("TDSHSF"));
     Connection* con = &m_context.connection();
-    SQL.connection = con;
 
-    qKHOI_LOP = new DataSet(con, this);
-    qKHOI_LOP->setSQL(QStringLiteral("select ID, KHOI from KHOI_LOP order by STT"));
-    qKHOI_LOP->setReadOnly(true);
-    qLOP_HOC = new DataSet(con, this);
-    qLOP_HOC->setSQL(QStringLiteral("Select ID, LOP from LOP_HOC where ID_KHOI_LOP = :pID"));
-    qLOP_HOC->setReadOnly(true);
-    qDSHS = new DataSet(con, this);
-    qDSHS->setSQL(kListSql);
-    qDSHS->setInsertSQL(kInsertSql);
-    qDSHS->setUpdateSQL(kUpdateSql);
-    qDSHS->setDeleteSQL(kDeleteSql);
-    qDSHS->afterInsert = [this](DataSet& ds) { qDSHSAfterInsert(ds); };
-    qDSHS->afterPost = [this](DataSet& ds) { qDSHSAfterPost(ds); };
-    qCheck = new DataSet(con, this);
-    qCheck->setReadOnly(true);
-    dsKHOI_LOP = new DataSource(qKHOI_LOP, this);
-    dsLOP_HOC = new DataSource(qLOP_HOC, this);
-    dsDSHS = new DataSource(qDSHS, this);
+    m_gradeLevels = new DataSet(con, this);
+    m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
+    m_gradeLevels->setSQL(QString::fromUtf8(kGradeLevelsSql));
+    m_gradeLevels->setReadOnly(true);
+    m_classes = new DataSet(con, this);
+    m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
+    m_classes->setSQL(QString::fromUtf8(kClassesOfGradeSql));
+    m_classes->setReadOnly(true);
+    m_students = new DataSet(con, this);
+    m_students->setObjectName(QStringLiteral("qDSHS"));
+    m_students->setSQL(QString::fromUtf8(kListSql));
+    m_students->setInsertSQL(QString::fromUtf8(kInsertSql));
+    m_students->setUpdateSQL(QString::fromUtf8(kUpdateSql));
+    m_students->setDeleteSQL(QString::fromUtf8(kDeleteSql));
+    m_students->afterInsert = [this](DataSet& ds) { fillNewStudent(ds); };
+    m_students->afterPost = [this](DataSet& ds) { removeNamelessStudents(ds); };
+    m_gradeSource = new DataSource(m_gradeLevels, this);
+    m_gradeSource->setObjectName(QStringLiteral("dsKHOI_LOP"));
+    m_classSource = new DataSource(m_classes, this);
+    m_classSource->setObjectName(QStringLiteral("dsLOP_HOC"));
+    m_studentSource = new DataSource(m_students, this);
+    m_studentSource->setObjectName(QStringLiteral("dsDSHS"));
 
     QWidget* area = clientArea();
-    rbKhai_bao = new QGroupBox(QStringLiteral("Khai báo"), area);
-    rbKhai_bao->setObjectName(QStringLiteral("rbKhai_bao"));
-    rbKhai_baoItems = new QButtonGroup(this);
-    auto* radios = new QHBoxLayout(rbKhai_bao);
-    const QString items[] = {QStringLiteral("Một học sinh"), QStringLiteral("Theo lớp"),
-                             QStringLiteral("Theo khối"), QStringLiteral("Toàn trường")};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QRadioButton(items[i], rbKhai_bao);
-        rbKhai_baoItems->addButton(b, i);
+    auto* scopeBox = new QGroupBox(QStringLiteral("Khai báo"), area);
+    scopeBox->setObjectName(QStringLiteral("rbKhai_bao"));
+    m_scopeButtons = new QButtonGroup(this);
+    auto* radios = new QHBoxLayout(scopeBox);
+    const std::pair<Scope, QString> scopes[] = {{Scope::OneStudent, QStringLiteral("Một học sinh")},
+                                                {Scope::Class, QStringLiteral("Theo lớp")},
+                                                {Scope::GradeLevel, QStringLiteral("Theo khối")},
+                                                {Scope::School, QStringLiteral("Toàn trường")}};
+    for (const auto& [choice, caption] : scopes) {
+        auto* b = new QRadioButton(caption, scopeBox);
+        m_scopeButtons->addButton(b, int(choice));
         radios->addWidget(b, 1);
     }
-    rbKhai_baoItems->button(1)->setChecked(true);
-    connect(rbKhai_baoItems, &QButtonGroup::idClicked, this,
-            [this] { guarded(this, [this] { rbKhai_baoClick(); }); });
+    m_scopeButtons->button(int(Scope::Class))->setChecked(true);
+    connect(m_scopeButtons, &QButtonGroup::idClicked, this,
+            [this] { guarded(this, [this] { applyScope(); }); });
 
-    lbl3 = new QLabel(QStringLiteral("Thuộc Khối"), area);
-    cbKHOI_LOP = new DbLookupCombo(area);
-    cbKHOI_LOP->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    cbKHOI_LOP->bindList(dsKHOI_LOP, QStringLiteral("KHOI"));
-    lbl3->setBuddy(cbKHOI_LOP);
-    lbl2 = new QLabel(QStringLiteral("Thuộc Lớp"), area);
-    cbLOP_HOC = new DbLookupCombo(area);
-    cbLOP_HOC->setObjectName(QStringLiteral("cbLOP_HOC"));
-    cbLOP_HOC->bindList(dsLOP_HOC, QStringLiteral("LOP"));
-    lbl2->setBuddy(cbLOP_HOC);
+    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
+    gradeLabel->setObjectName(QStringLiteral("lbl3"));
+    m_gradeCombo = new DbLookupCombo(area);
+    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
+    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"));
+    gradeLabel->setBuddy(m_gradeCombo);
+    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), area);
+    classLabel->setObjectName(QStringLiteral("lbl2"));
+    m_classCombo = new DbLookupCombo(area);
+    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
+    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
+    classLabel->setBuddy(m_classCombo);
 
-    dbGrid1 = new DbGrid(area);
-    dbGrid1->setObjectName(QStringLiteral("dbGrid1"));
-    dbGrid1->setDataSource(dsDSHS);
-    dbGrid1->addColumn(
-        {QStringLiteral("MSHS"), QStringLiteral("MSHS"), QStringLiteral("Mã số Học sinh"), 98});
-    dbGrid1->addColumn(
-        {QStringLiteral("HO_TEN"), QStringLiteral("HO_TEN"), QStringLiteral("Họ và tên"), 292});
-    dbGrid1->addColumn({QStringLiteral("NGAY_SINH"), QStringLiteral("NGAY_SINH"),
-                        QStringLiteral("Ngày tháng năm sinh"), 149, DbColumn::Date});
-    dbGrid1->addColumn({QStringLiteral("MIEN_GIAM"), QStringLiteral("MIEN_GIAM"), QStringLiteral("Miễn giảm"),
-                        69, DbColumn::Number});
-    dbGrid1->setShowGrid(true);
-    dbGrid1->setTabKeyNavigation(true);
-    dbGrid1->verticalHeader()->setVisible(true);
-    dbGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    dbGrid1->setPasteHandler(
-        [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { dbGrid1Paste(lines); }); });
+    m_grid = new DbGrid(area);
+    m_grid->setObjectName(QStringLiteral("dbGrid1"));
+    m_grid->setDataSource(m_studentSource);
+    m_grid->addColumn({QStringLiteral("MSHS"), QStringLiteral("MSHS"), QStringLiteral("Mã số Học sinh"), 98});
+    m_grid->addColumn({QStringLiteral("HO_TEN"), QStringLiteral("HO_TEN"), QStringLiteral("Họ và tên"), 292});
+    m_grid->addColumn({QStringLiteral("NGAY_SINH"), QStringLiteral("NGAY_SINH"),
+                       QStringLiteral("Ngày tháng năm sinh"), 149, DbColumn::Date});
+    m_grid->addColumn({QStringLiteral("MIEN_GIAM"), QStringLiteral("MIEN_GIAM"), QStringLiteral("Miễn giảm"),
+                       69, DbColumn::Number});
+    m_grid->setShowGrid(true);
+    m_grid->setTabKeyNavigation(true);
+    m_grid->verticalHeader()->setVisible(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->setPasteHandler(
+        [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { pasteStudents(lines); }); });
 
     auto* selectors = new QGridLayout;
     selectors->setHorizontalSpacing(10);
-    selectors->addWidget(lbl3, 0, 0);
-    selectors->addWidget(cbKHOI_LOP, 0, 1);
-    selectors->addWidget(lbl2, 0, 2);
-    selectors->addWidget(cbLOP_HOC, 0, 3);
+    selectors->addWidget(gradeLabel, 0, 0);
+    selectors->addWidget(m_gradeCombo, 0, 1);
+    selectors->addWidget(classLabel, 0, 2);
+    selectors->addWidget(m_classCombo, 0, 3);
     selectors->setColumnStretch(1, 1);
     selectors->setColumnStretch(3, 1);
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(8, 8, 8, 4);
-    column->addWidget(rbKhai_bao);
+    column->addWidget(scopeBox);
     column->addLayout(selectors);
-    column->addWidget(dbGrid1, 1);
+    column->addWidget(m_grid, 1);
 
     // The bar fills the bottom strip; the dialog's own buttons are not used here.
     acceptButton()->hide();
     cancelButton()->hide();
     buttonPanel()->hide();
-    qvNav = new NavigatorBar(buttonStrip());
-    qvNav->setObjectName(QStringLiteral("qvNav"));
-    qvNav->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
-                             buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
-                             buttonBit(NavigatorButton::Insert) | buttonBit(NavigatorButton::Edit) |
-                             buttonBit(NavigatorButton::Delete) | buttonBit(NavigatorButton::Post) |
-                             buttonBit(NavigatorButton::Close));
-    qvNav->setDataSource(dsDSHS);
-    qvNav->setHandler(NavigatorButton::Insert, [this] { qvNavBtnInsert(); });
-    qvNav->setHandler(NavigatorButton::Edit, [this] { qvNavBtnEdit(); });
-    qvNav->setHandler(NavigatorButton::Post, [this] { qvNavBtnPost(); });
-    qvNav->setHandler(NavigatorButton::Close, [this] { qvNavBtnClose(); });
+    m_navigator = new NavigatorBar(buttonStrip());
+    m_navigator->setObjectName(QStringLiteral("qvNav"));
+    m_navigator->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
+                                   buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
+                                   buttonBit(NavigatorButton::Insert) | buttonBit(NavigatorButton::Edit) |
+                                   buttonBit(NavigatorButton::Delete) | buttonBit(NavigatorButton::Post) |
+                                   buttonBit(NavigatorButton::Close));
+    m_navigator->setDataSource(m_studentSource);
+    m_navigator->setHandler(NavigatorButton::Insert, [this] { addStudent(); });
+    m_navigator->setHandler(NavigatorButton::Edit, [this] { editStudent(); });
+    m_navigator->setHandler(NavigatorButton::Post, [this] { saveCurrentStudent(); });
+    m_navigator->setHandler(NavigatorButton::Close, [this] { close(); });
     QLayout* strip = buttonStrip()->layout();
     if (!strip)
         strip = new QHBoxLayout(buttonStrip());
@@ -134,25 +137,25 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
         if (strip->itemAt(i)->spacerItem())
             delete strip->takeAt(i);
     strip->setContentsMargins(4, 0, 4, 0);
-    strip->addWidget(qvNav);
+    strip->addWidget(m_navigator);
 
-    setTabOrder(rbKhai_baoItems->button(0), cbKHOI_LOP);
-    setTabOrder(cbKHOI_LOP, cbLOP_HOC);
-    setTabOrder(cbLOP_HOC, dbGrid1);
+    setTabOrder(m_scopeButtons->button(int(Scope::OneStudent)), m_gradeCombo);
+    setTabOrder(m_gradeCombo, m_classCombo);
+    setTabOrder(m_classCombo, m_grid);
 
-    connect(dsKHOI_LOP, &DataSource::dataChange, this, [this](int field) {
+    connect(m_gradeSource, &DataSource::dataChange, this, [this](int field) {
         if (field < 0)
-            guarded(this, [this] { dsKHOI_LOPDataChange(); });
+            guarded(this, [this] { reloadClassesOfGrade(); });
     });
-    connect(dsLOP_HOC, &DataSource::dataChange, this, [this](int field) {
+    connect(m_classSource, &DataSource::dataChange, this, [this](int field) {
         if (field < 0)
-            guarded(this, [this] { dsLOP_HOCDataChange(); });
+            guarded(this, [this] { reloadStudentsOfClass(); });
     });
     // The grid's exit: the focus went from the grid (or its cell editor) to another control of this window.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inGrid = [this](QWidget* w) { return w && (w == dbGrid1 || dbGrid1->isAncestorOf(w)); };
+        const auto inGrid = [this](QWidget* w) { return w && (w == m_grid || m_grid->isAncestorOf(w)); };
         if (inGrid(old) && now && !inGrid(now) && now->window() == this && isVisible())
-            guarded(this, [this] { dbGrid1Exit(); });
+            guarded(this, [this] { saveOnLeavingGrid(); });
     });
 
     resize(680, 500);
@@ -162,173 +165,152 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
 StudentListDialog::~StudentListDialog() {
     // The data sets go before the widgets bound to them; nothing may react on the way out.
     disconnect(qApp, nullptr, this, nullptr);
-    dsKHOI_LOP->disconnect(this);
-    dsLOP_HOC->disconnect(this);
+    m_gradeSource->disconnect(this);
+    m_classSource->disconnect(this);
 }
 
-int StudentListDialog::rbKhai_baoIndex() const {
-    return rbKhai_baoItems->checkedId();
+StudentListDialog::Scope StudentListDialog::scope() const {
+    return Scope(m_scopeButtons->checkedId());
 }
 
 void StudentListDialog::onShow() {
     BaseDialog::onShow();
     startMonth();
-    qKHOI_LOP->close();
-    qKHOI_LOP->open();
-    if (cbKHOI_LOP->count() > 0)
-        cbKHOI_LOP->setCurrentIndex(0);
-    stt0(dbGrid1);
+    m_gradeLevels->close();
+    m_gradeLevels->open();
+    if (m_gradeCombo->count() > 0)
+        m_gradeCombo->setCurrentIndex(0);
+    setGridMode(GridMode::Browse);
 }
 
 void StudentListDialog::startMonth() {
     startMonthFromPrevious(m_context.connection(), m_context.schoolYear(), m_context.month());
 }
 
-void StudentListDialog::dsKHOI_LOPDataChange() {
-    if (!qKHOI_LOP->active())
+void StudentListDialog::reloadClassesOfGrade() {
+    if (!m_gradeLevels->active())
         return;
-    qLOP_HOC->close();
-    qLOP_HOC->setParam(QStringLiteral("pID"),
-                       qKHOI_LOP->isEmpty() ? QVariant() : qKHOI_LOP->value(QStringLiteral("ID")));
-    qLOP_HOC->open();
-    if (!qLOP_HOC->isEmpty()) {
-        if (cbLOP_HOC->currentIndex() != 0)
-            cbLOP_HOC->setCurrentIndex(0);
-        qvNav->setEnabled(true);
+    m_classes->close();
+    m_classes->setParam(QStringLiteral("pID"),
+                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
+    m_classes->open();
+    if (!m_classes->isEmpty()) {
+        if (m_classCombo->currentIndex() != 0)
+            m_classCombo->setCurrentIndex(0);
+        m_navigator->setEnabled(true);
     } else {
-        qvNav->setEnabled(false);
+        m_navigator->setEnabled(false);
     }
 }
 
-void StudentListDialog::dsLOP_HOCDataChange() {
-    if (!qLOP_HOC->active())
+void StudentListDialog::reloadStudentsOfClass() {
+    if (!m_classes->active())
         return;
-    if (qLOP_HOC->isEmpty()) {
-        stt0(dbGrid1);
-        qvNav->setEnabled(false);
+    if (m_classes->isEmpty()) {
+        setGridMode(GridMode::Browse);
+        m_navigator->setEnabled(false);
         // A grade level without classes shows no students rather than those of the class shown before.
-        if (qDSHS->isEditing())
-            qDSHS->post();
-        qDSHS->close();
+        if (m_students->isEditing())
+            m_students->post();
+        m_students->close();
         return;
     }
-    const QVariant id = qLOP_HOC->value(QStringLiteral("ID"));
-    if (qDSHS->active() && qDSHS->param(QStringLiteral("pID")) == id &&
-        qDSHS->param(QStringLiteral("pTHANG")) == m_context.month())
+    const QVariant id = m_classes->value(QStringLiteral("ID"));
+    if (m_students->active() && m_students->param(QStringLiteral("pID")) == id &&
+        m_students->param(QStringLiteral("pTHANG")) == m_context.month())
         return; // the same class again: nothing to reload
     // A row still pending belongs to the class shown so far: keep it before the list changes.
-    if (qDSHS->isEditing())
-        qDSHS->post();
-    qDSHS->close();
-    qDSHS->setParam(QStringLiteral("pID"), id.toLongLong());
-    qDSHS->setParam(QStringLiteral("pTHANG"), m_context.month());
-    qDSHS->open();
+    if (m_students->isEditing())
+        m_students->post();
+    m_students->close();
+    m_students->setParam(QStringLiteral("pID"), id.toLongLong());
+    m_students->setParam(QStringLiteral("pTHANG"), m_context.month());
+    m_students->open();
 }
 
-void StudentListDialog::rbKhai_baoClick() {
-    const int index = rbKhai_baoIndex();
-    if (index == 0 || index == 1) {
-        qvNav->setDataSource(dsDSHS);
+void StudentListDialog::applyScope() {
+    const Scope chosen = scope();
+    if (chosen == Scope::OneStudent || chosen == Scope::Class) {
+        m_navigator->setDataSource(m_studentSource);
         return;
     }
-    if (qDSHS->isEditing())
-        cleanUp(*qDSHS);
-    qvNav->setDataSource(nullptr);
+    if (m_students->isEditing())
+        removeNamelessStudents(*m_students);
+    // "Theo khối" and "Toàn trường" have no list of their own: the bar works on nothing.
+    m_navigator->setDataSource(nullptr);
 }
 
-void StudentListDialog::stt0(DbGrid* grid) {
-    grid->setPasteEnabled(false);
-    grid->setEditing(false);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mode_pri = Browse;
+void StudentListDialog::setGridMode(GridMode mode) {
+    m_grid->setPasteEnabled(mode == GridMode::Paste);
+    m_grid->setEditing(mode == GridMode::Typing);
+    m_grid->setSelectionBehavior(mode == GridMode::Typing ? QAbstractItemView::SelectItems
+                                                          : QAbstractItemView::SelectRows);
+    m_gridMode = mode;
 }
 
-void StudentListDialog::stt1(DbGrid* grid) {
-    grid->setPasteEnabled(false);
-    grid->setEditing(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    mode_pri = Typing;
+void StudentListDialog::addStudent() {
+    // "Theo lớp" takes a whole class pasted from a sheet; "Một học sinh" is typed in.
+    const Scope chosen = scope();
+    if (chosen == Scope::Class)
+        setGridMode(GridMode::Paste);
+    else if (chosen == Scope::OneStudent)
+        setGridMode(GridMode::Typing);
+    m_students->append();
+    m_grid->setFocus();
 }
 
-void StudentListDialog::stt2(DbGrid* grid) {
-    grid->setPasteEnabled(true);
-    grid->setEditing(false);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    mode_pri = Paste;
+void StudentListDialog::editStudent() {
+    setGridMode(GridMode::Typing);
+    m_students->edit();
+    m_grid->setFocus();
 }
 
-void StudentListDialog::qvNavBtnInsert() {
-    const int index = rbKhai_baoIndex();
-    if (index == 1)
-        stt2(dbGrid1);
-    else if (index == 0)
-        stt1(dbGrid1);
-    qDSHS->append();
-    dbGrid1->setFocus();
-}
-
-void StudentListDialog::qvNavBtnEdit() {
-    stt1(dbGrid1);
-    qDSHS->edit();
-    dbGrid1->setFocus();
-}
-
-void StudentListDialog::qvNavBtnPost() {
+void StudentListDialog::saveCurrentStudent() {
     commitCellEditor();
-    qDSHS->edit();
-    qDSHS->post();
+    m_students->edit();
+    m_students->post();
 }
 
-void StudentListDialog::qvNavBtnClose() {
-    close();
-}
-
-void StudentListDialog::qDSHSAfterInsert(DataSet& ds) {
+void StudentListDialog::fillNewStudent(DataSet& ds) {
     ds.setValue(QStringLiteral("ID"), m_context.newId());
-    ds.setValue(QStringLiteral("ID_LOP"), qLOP_HOC->value(QStringLiteral("ID")).toLongLong());
+    ds.setValue(QStringLiteral("ID_LOP"), m_classes->value(QStringLiteral("ID")).toLongLong());
     ds.setValue(QStringLiteral("THANG"), m_context.month());
     ds.setValue(QStringLiteral("THOI_HOC"), kStillAtSchool);
     ds.setValue(QStringLiteral("MIEN_GIAM"), kNoReduction);
 }
 
-void StudentListDialog::cleanUp(DataSet& ds) {
-    SQL.text = kCleanUpSql;
-    SQL.params.clear();
-    SQL.params.set(QStringLiteral("blank"), QString(QLatin1String("")));
-    SQL.execute();
+void StudentListDialog::removeNamelessStudents(DataSet& ds) {
+    deleteNameless(m_context.connection());
     if (ds.active())
         ds.refresh();
 }
 
-void StudentListDialog::qDSHSAfterPost(DataSet& ds) {
-    cleanUp(ds);
-}
-
-void StudentListDialog::dbGrid1Exit() {
+void StudentListDialog::saveOnLeavingGrid() {
     // The refresh saves a row still being added or changed; its own clean-up then removes it when it has no
     // name.
-    cleanUp(*qDSHS);
-    stt0(dbGrid1);
+    removeNamelessStudents(*m_students);
+    setGridMode(GridMode::Browse);
 }
 
 QStringList StudentListDialog::pasteFields() const {
     // The columns as they show, from the focused one on.
-    const QHeaderView* h = dbGrid1->horizontalHeader();
-    const QModelIndex cur = dbGrid1->currentIndex();
+    const QHeaderView* h = m_grid->horizontalHeader();
+    const QModelIndex cur = m_grid->currentIndex();
     QStringList fields;
-    for (int v = cur.isValid() ? h->visualIndex(cur.column()) : 0; v < dbGrid1->columnCount(); ++v) {
+    for (int v = cur.isValid() ? h->visualIndex(cur.column()) : 0; v < m_grid->columnCount(); ++v) {
         const int c = h->logicalIndex(v);
-        if (c >= 0 && dbGrid1->column(c).visible)
-            fields << dbGrid1->column(c).field;
+        if (c >= 0 && m_grid->column(c).visible)
+            fields << m_grid->column(c).field;
     }
     return fields;
 }
 
-void StudentListDialog::dbGrid1Paste(const QList<QStringList>& lines) {
-    if (mode_pri != Paste || !qDSHS->active() || !qLOP_HOC->active() || qLOP_HOC->isEmpty())
+void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
+    if (m_gridMode != GridMode::Paste || !m_students->active() || !m_classes->active() ||
+        m_classes->isEmpty())
         return;
     QHash<QString, int> widths;
-    for (const FieldInfo& f : qDSHS->fields())
+    for (const FieldInfo& f : m_students->fields())
         if (f.kind == FieldInfo::Text && f.length > 0)
             widths.insert(f.name.toUpper(), f.length);
     const PastedRows pasted = readPastedStudents(lines, pasteFields(), widths);
@@ -339,59 +321,59 @@ void StudentListDialog::dbGrid1Paste(const QList<QStringList>& lines) {
     if (pasted.rows.isEmpty())
         return;
     // Starting a new row saves the one pending, as every pasted line does with the line before.
-    if (qDSHS->isEditing())
-        qDSHS->post();
+    if (m_students->isEditing())
+        m_students->post();
     if (pasted.rows.size() == 1) {
         // A single line stays pending until it is saved.
         const NewStudent& r = pasted.rows.first();
-        qDSHS->append();
+        m_students->append();
         const std::pair<const char*, QVariant> values[] = {
-            {"MSHS", r.MSHS}, {"HO_TEN", r.HO_TEN}, {"NGAY_SINH", r.NGAY_SINH}, {"MIEN_GIAM", r.MIEN_GIAM}};
+            {"MSHS", r.mshs}, {"HO_TEN", r.hoTen}, {"NGAY_SINH", r.ngaySinh}, {"MIEN_GIAM", r.mienGiam}};
         for (const auto& [field, value] : values)
             if (!value.isNull())
-                qDSHS->setValue(QString::fromLatin1(field), value);
+                m_students->setValue(QString::fromLatin1(field), value);
         return;
     }
     const QVector<qint64> ids =
-        insertStudents(m_context.connection(), qLOP_HOC->value(QStringLiteral("ID")).toLongLong(),
+        insertStudents(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
                        m_context.month(), pasted.rows);
-    qDSHS->refresh();
+    m_students->refresh();
     for (int i = ids.size() - 1; i >= 0; --i)
-        if (qDSHS->locate(QStringLiteral("ID"), ids[i]))
+        if (m_students->locate(QStringLiteral("ID"), ids[i]))
             break;
 }
 
 void StudentListDialog::commitCellEditor() {
-    dbGrid1->commitEditor();
+    m_grid->commitEditor();
 }
 
 bool StudentListDialog::settlePendingRow() {
     commitCellEditor();
-    if (!qDSHS->isEditing())
+    if (!m_students->isEditing())
         return true;
-    const bool nameless = qDSHS->value(QStringLiteral("HO_TEN")).toString().trimmed().isEmpty();
+    const bool nameless = m_students->value(QStringLiteral("HO_TEN")).toString().trimmed().isEmpty();
     // A new row without a name would be removed by the clean-up anyway, and an untouched one holds nothing.
-    if ((qDSHS->state() == DataSet::State::Insert && nameless) || !qDSHS->isModified()) {
-        qDSHS->cancel();
+    if ((m_students->state() == DataSet::State::Insert && nameless) || !m_students->isModified()) {
+        m_students->cancel();
         return true;
     }
     // The bar asks, even while "Theo khối" or "Toàn trường" has it detached.
-    DataSource* bound = qvNav->dataSource();
-    qvNav->setDataSource(dsDSHS);
-    const int answer = qvNav->promptToSave();
-    qvNav->setDataSource(bound);
+    DataSource* bound = m_navigator->dataSource();
+    m_navigator->setDataSource(m_studentSource);
+    const int answer = m_navigator->promptToSave();
+    m_navigator->setDataSource(bound);
     return answer != mrCancel;
 }
 
 void StudentListDialog::reject() {
-    if (leaving_pri)
+    if (m_leaving)
         return;
-    leaving_pri = true;
+    m_leaving = true;
     bool stay = false;
     // A failed save keeps the window open with the row still pending.
     if (!guarded(this, [this, &stay] { stay = !settlePendingRow(); }))
         stay = true;
-    leaving_pri = false;
+    m_leaving = false;
     if (!stay)
         BaseDialog::reject();
 }

@@ -2,76 +2,31 @@
 
 #include "core/AppContext.h"
 
-#include "core/DataSet.h"
 #include "ui/framework/BaseWindows.h"
 
 #include <QList>
 #include <QStringList>
 
+class DataSet;
+class DataSource;
 class DbGrid;
 class DbLookupCombo;
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
 class NavigatorBar;
+class QButtonGroup;
 
-// "Nhập danh sách học sinh": the students of one class in the current month (thang_pub). Opening a month
-// that has no student row yet starts it from the previous month's students still at school.
+// "Nhập danh sách học sinh": the students of one class in the current month. Opening a month that has no
+// student row yet starts it from the previous month's students still at school.
 class StudentListDialog : public BaseDialog {
     Q_OBJECT
-    AppContext& m_context; // first: members below are built from it
 
 public:
+    // What the grid takes: nothing (browsing), typed cells, or pasted lines.
+    enum class GridMode { Browse, Typing, Paste };
+
     StudentListDialog(AppContext& context, QWidget* parent = nullptr);
     ~StudentListDialog() override;
 
-    // "Khai báo": 0 "Một học sinh", 1 "Theo lớp", 2 "Theo khối", 3 "Toàn trường".
-    QGroupBox* rbKhai_bao;
-    QButtonGroup* rbKhai_baoItems; // the four radio buttons, by index
-    int rbKhai_baoIndex() const;
-    QLabel* lbl3;
-    DbLookupCombo* cbKHOI_LOP;
-    QLabel* lbl2;
-    DbLookupCombo* cbLOP_HOC;
-    DbGrid* dbGrid1;
-    NavigatorBar* qvNav;
-
-    DataSet* qKHOI_LOP;
-    DataSet* qLOP_HOC;
-    DataSet* qDSHS;
-    DataSet* qCheck;
-    DataSource* dsKHOI_LOP;
-    DataSource* dsLOP_HOC;
-    DataSource* dsDSHS;
-
-    // A statement that returns no rows; its text is set before each use.
-    struct Command {
-        Connection* connection = nullptr;
-        QString text;
-        Params params;
-        void execute();
-    } SQL;
-
-    // Grid modes: browse, typing, paste.
-    enum GridMode { Browse = 0, Typing = 1, Paste = 2 };
-    void stt0(DbGrid* grid);
-    void stt1(DbGrid* grid);
-    void stt2(DbGrid* grid);
-    GridMode gridMode() const { return mode_pri; }
-
-    void dsKHOI_LOPDataChange();
-    void dsLOP_HOCDataChange();
-    void rbKhai_baoClick();
-    void qvNavBtnInsert();
-    void qvNavBtnEdit();
-    void qvNavBtnPost();
-    void qvNavBtnClose();
-    void qDSHSAfterInsert(DataSet& ds);
-    void qDSHSAfterPost(DataSet& ds);
-    void dbGrid1Exit();
-    // Pasted lines (paste mode only): every line is read and checked before any is written.
-    void dbGrid1Paste(const QList<QStringList>& lines);
+    GridMode gridMode() const { return m_gridMode; }
 
     void reject() override;
 
@@ -79,14 +34,45 @@ protected:
     void onShow() override;
 
 private:
+    // "Khai báo": the students the bar works on, in the order of the radio buttons.
+    enum class Scope { OneStudent, Class, GradeLevel, School };
+
+    Scope scope() const;
+    void setGridMode(GridMode mode);
+
     void startMonth();
-    void cleanUp(DataSet& ds);
+    void reloadClassesOfGrade();
+    void reloadStudentsOfClass();
+    void applyScope();
+    void addStudent();
+    void editStudent();
+    void saveCurrentStudent();
+    void fillNewStudent(DataSet& students);
+    void removeNamelessStudents(DataSet& students);
+    void saveOnLeavingGrid();
+    // Pasted lines (paste mode only): every line is read and checked before any is written.
+    void pasteStudents(const QList<QStringList>& lines);
     // Commits what the open cell editor holds, so that a pending row carries what was typed.
     void commitCellEditor();
     // Before the window closes: offer to save a row that holds something typed. False to stay open.
     bool settlePendingRow();
     QStringList pasteFields() const;
 
-    GridMode mode_pri = Browse;
-    bool leaving_pri = false;
+    AppContext& m_context;
+
+    DataSet* m_gradeLevels = nullptr;
+    DataSet* m_classes = nullptr;
+    DataSet* m_students = nullptr;
+    DataSource* m_gradeSource = nullptr;
+    DataSource* m_classSource = nullptr;
+    DataSource* m_studentSource = nullptr;
+
+    QButtonGroup* m_scopeButtons = nullptr; // the four "Khai báo" radio buttons, by Scope
+    DbLookupCombo* m_gradeCombo = nullptr;
+    DbLookupCombo* m_classCombo = nullptr;
+    DbGrid* m_grid = nullptr;
+    NavigatorBar* m_navigator = nullptr;
+
+    GridMode m_gridMode = GridMode::Browse;
+    bool m_leaving = false; // reject() is on its way: a second close does nothing
 };
