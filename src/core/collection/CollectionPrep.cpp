@@ -285,9 +285,9 @@ QVector<PivotItem> CollectionPrep::loadPivotItems() {
             "and a.ID = b.ID_DMKT and b.DANH_DAU = :C order by a.MA_KT, b.ID"),
         params());
     m_items.clear();
-    m_s1 = QStringLiteral("MSHS,HO_TEN");
-    m_s2 = QStringLiteral(":MSHS,:HO_TEN");
-    m_s3 = QStringLiteral("MSHS = :MSHS, HO_TEN = :HO_TEN");
+    m_columnList = QStringLiteral("MSHS,HO_TEN");
+    m_paramList = QStringLiteral(":MSHS,:HO_TEN");
+    m_assignmentList = QStringLiteral("MSHS = :MSHS, HO_TEN = :HO_TEN");
     m_columnDefs.clear();
     int k = 0;
     for (const Row& row : r.rows) {
@@ -297,9 +297,9 @@ QVector<PivotItem> CollectionPrep::loadPivotItems() {
         item.vietTat = row[0].toString();
         const QString thu = item.thuColumn(), c = item.idColumn();
         m_columnDefs += QStringLiteral(",%1 CO_KHONG,%2 DM_ID").arg(thu, c);
-        m_s1 += QStringLiteral(",%1,%2").arg(thu, c);
-        m_s2 += QStringLiteral(",:%1,:%2").arg(thu, c);
-        m_s3 += QStringLiteral(",%1 = :%1,%2 = :%2").arg(thu, c);
+        m_columnList += QStringLiteral(",%1,%2").arg(thu, c);
+        m_paramList += QStringLiteral(",:%1,:%2").arg(thu, c);
+        m_assignmentList += QStringLiteral(",%1 = :%1,%2 = :%2").arg(thu, c);
         m_items << item;
     }
     m_itemsLoaded = true;
@@ -312,12 +312,13 @@ QString CollectionPrep::createTableSql() const {
 }
 
 QString CollectionPrep::pivotUpdateSql() const {
-    return QStringLiteral("update DS_THU2 set ") + m_s3 + QStringLiteral(" where MSHS = :Old_MSHS");
+    return QStringLiteral("update DS_THU2 set ") + m_assignmentList +
+           QStringLiteral(" where MSHS = :Old_MSHS");
 }
 
 QString CollectionPrep::pivotInsertSql() const {
-    return QStringLiteral("insert into DS_THU2 (") + m_s1 + QStringLiteral(") ") +
-           QStringLiteral("values (") + m_s2 + QLatin1Char(')');
+    return QStringLiteral("insert into DS_THU2 (") + m_columnList + QStringLiteral(") ") +
+           QStringLiteral("values (") + m_paramList + QLatin1Char(')');
 }
 
 void CollectionPrep::rebuildPivotTable() {

@@ -48,9 +48,9 @@ public:
     void runAll(bool* noBilledItems = nullptr);
 
     const QVector<PivotItem>& items() const { return m_items; }
-    const QString& columnList() const { return m_s1; }     // s1: MSHS,HO_TEN,THU1,C…
-    const QString& paramList() const { return m_s2; }      // s2: :MSHS,:HO_TEN,:THU1,:C…
-    const QString& assignmentList() const { return m_s3; } // s3: MSHS = :MSHS, …
+    const QString& columnList() const { return m_columnList; }         // MSHS,HO_TEN,THU1,C…
+    const QString& paramList() const { return m_paramList; }           // :MSHS,:HO_TEN,:THU1,:C…
+    const QString& assignmentList() const { return m_assignmentList; } // MSHS = :MSHS, …
     QString createTableSql() const;
     QString pivotUpdateSql() const; // posting a row of the upper grid
     QString pivotInsertSql() const;
@@ -62,7 +62,7 @@ private:
     int m_nam;
     QString m_thang;
     QVector<PivotItem> m_items;
-    QString m_s1, m_s2, m_s3, m_columnDefs;
+    QString m_columnList, m_paramList, m_assignmentList, m_columnDefs;
     bool m_itemsLoaded = false;
 };
 
