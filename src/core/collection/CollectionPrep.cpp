@@ -1,6 +1,7 @@
 #include "CollectionPrep.h"
 
 #include "core/DbError.h"
+#include "core/collection/CollectionSheet.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,6 +20,8 @@ constexpr char kBilledItems[] =
 // Appended to THANG where the item's or the student's own index is the better path: the engine would
 // otherwise intersect it with the month index, reading the whole month for every item.
 constexpr char kNoIndex[] = "|| ''";
+
+const QLatin1String kYes(collectionsheet::kYes), kNo(collectionsheet::kNo);
 
 QLatin1String sql(const char* text) {
     return QLatin1String(text);
@@ -40,7 +43,7 @@ CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
     : m_con(con), m_nam(nam), m_thang(thang) {}
 
 Params CollectionPrep::params() const {
-    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", QStringLiteral("C")}, {"K", QStringLiteral("K")}};
+    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", kYes}, {"K", kNo}};
 }
 
 void CollectionPrep::removeLinesOfUnlistedStudents() {
@@ -195,16 +198,16 @@ void CollectionPrep::alignSessionsAndDeductions() {
     };
     // Flat items lose their sessions, items without reduction their deductions.
     for (const Row& k : items.rows) {
-        if (k[2].toString() == QLatin1String("K"))
+        if (k[2].toString() == kNo)
             run(noSessions, k[0])->execute();
     }
     for (const Row& k : items.rows) {
-        if (k[3].toString() == QLatin1String("K"))
+        if (k[3].toString() == kNo)
             run(noDeduction, k[0])->execute();
     }
     // Per-session items: empty or zero sessions take the month's standard sessions.
     for (const Row& k : items.rows) {
-        if (k[2].toString() != QLatin1String("C"))
+        if (k[2].toString() != kYes)
             continue;
         run(standardSessions, k[0])
             ->setParam(QStringLiteral("SO_BUOI"), k[1].isNull() ? 0 : k[1].toLongLong());
@@ -221,10 +224,10 @@ void CollectionPrep::alignSessionsAndDeductions() {
                                .arg(sql(kNoIndex)));
     std::unique_ptr<PreparedStatement> upd;
     for (const Row& k : items.rows) {
-        if (k[3].toString() != QLatin1String("C"))
+        if (k[3].toString() != kYes)
             continue;
         const QString flag = k[2].toString();
-        const bool computed = flag == QLatin1String("C") || flag == QLatin1String("K");
+        const bool computed = flag == kYes || flag == kNo;
         if (computed)
             run(zero, k[0])->execute();
         Params q = p;
@@ -505,9 +508,9 @@ QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant
                           const QString& flag) {
     const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
     const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
-    if (flag == QLatin1String("C"))
+    if (flag == kYes)
         return percentOfRoundedHalfEven(percent, tien, buoi);
-    if (flag == QLatin1String("K"))
+    if (flag == kNo)
         return percentOfRoundedHalfEven(percent, tien, 1);
     return QVariant();
 }
