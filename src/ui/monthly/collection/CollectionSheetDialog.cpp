@@ -180,7 +180,7 @@ CollectionSheetDialog::~CollectionSheetDialog() {
 
 void CollectionSheetDialog::addFeeColumns() {
     m_pivotGrid->clearColumns();
-    // In PivotColumn order; the fee columns follow from FirstFeeColumn on.
+    // A student's code and name, then one flag column per billed item.
     m_pivotGrid->addColumn({QStringLiteral("GrdBaseDmViewColumn1"), QStringLiteral("MSHS"),
                             QStringLiteral("MSHS"), 65, DbColumn::Text, false});
     m_pivotGrid->addColumn({QStringLiteral("GrdBaseDmViewColumn2"), QStringLiteral("HO_TEN"),

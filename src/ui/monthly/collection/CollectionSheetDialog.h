@@ -26,8 +26,6 @@ protected:
     void onShow() override;
 
 private:
-    // The upper grid: a student's code and name, then one flag column per billed item.
-    enum PivotColumn { PivotCode, PivotName, FirstFeeColumn };
     // The lower grid: the student's lines that are paid.
     enum LineColumn { LineItemName, LineAmount, LineSessions, LineDeduction, LineAmountDue };
 
@@ -58,9 +56,9 @@ private:
 
     DbLookupCombo* m_gradeCombo;
     DbLookupCombo* m_classCombo;
-    DbGrid* m_pivotGrid; // view GrdBaseDmView
+    DbGrid* m_pivotGrid;
     NavigatorBar* m_pivotNavigator;
-    DbGrid* m_linesGrid; // view cxGridDBTableView1
+    DbGrid* m_linesGrid;
     NavigatorBar* m_linesNavigator;
 
     // Set once this opening has built and loaded the pivot: only then are its flags written back.
