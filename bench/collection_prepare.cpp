@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Connection.h"
+#include "core/DataSet.h"
 #include "core/collection/CollectionPrep.h"
 #include "ui/framework/Messages.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
@@ -312,7 +313,9 @@ double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet) {
     if (!QTest::qWaitForWindowExposed(sheet.get()))
         std::fprintf(stderr, "the sheet did not show\n");
     const double s = double(t.nsecsElapsed()) / 1e9;
-    if (sheet->pass1() != 1)
+    // The pivot's rows are loaded only once the preparation went through.
+    const auto* pivotRows = sheet->findChild<DataSet*>(QStringLiteral("qDS_THU2"));
+    if (!pivotRows || !pivotRows->active())
         std::fprintf(stderr, "the sheet was not prepared\n");
     if (!keepOpen) {
         sheet->close();
@@ -356,16 +359,20 @@ int main(int argc, char** argv) {
     const long peakOpen = peakKiB(), nowOpen = currentKiB();
     // Moving in the open sheet: each class reloads its pivot rows and the first student's lines; each
     // student reloads his lines.
+    auto* classes = sheet->findChild<DataSet*>(QStringLiteral("qLOP_HOC"));
+    auto* pivotRows = sheet->findChild<DataSet*>(QStringLiteral("qDS_THU2"));
+    if (!classes || !pivotRows)
+        return 1;
     QElapsedTimer move;
     move.start();
     const int classMoves = 20;
     for (int i = 0; i < classMoves; ++i)
-        sheet->qLOP_HOC->next();
+        classes->next();
     const double perClass = double(move.nsecsElapsed()) / 1e6 / classMoves;
     move.restart();
     const int studentMoves = 30;
     for (int i = 0; i < studentMoves; ++i)
-        sheet->qDS_THU2->next();
+        pivotRows->next();
     const double perStudent = double(move.nsecsElapsed()) / 1e6 / studentMoves;
     sheet->close();
     sheet.reset();

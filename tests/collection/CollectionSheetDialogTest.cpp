@@ -25,7 +25,7 @@ protected:
         QApplication::processEvents();
     }
     int pivotRowOf(const QString& code) {
-        DataSet* ds = w->qDS_THU2;
+        DataSet* ds = pivotRows();
         for (int r = 0; r < ds->recordCount(); ++r)
             if (ds->valueAt(r, ds->fieldIndex("MSHS")).toString() == code)
                 return r;
@@ -35,7 +35,7 @@ protected:
     QWidget* feeCell(const QString& code, int k) {
         const int row = pivotRowOf(code);
         EXPECT_GE(row, 0) << code.toStdString();
-        DbGrid* g = w->GrdBaseDm;
+        DbGrid* g = pivotGrid();
         g->setFocus(Qt::MouseFocusReason);
         g->setCurrentIndex(g->model()->index(row, g->columnIndex(QString("THU%1").arg(k))));
         QApplication::processEvents();
@@ -50,7 +50,7 @@ protected:
     }
     // The row of the lower grid that shows this fee item.
     int lineRow(const QString& name) {
-        DataSet* ds = w->qDS_THU3;
+        DataSet* ds = shownLines();
         for (int r = 0; r < ds->recordCount(); ++r)
             if (ds->valueAt(r, ds->fieldIndex("TEN_KT")).toString() == name)
                 return r;
@@ -58,13 +58,13 @@ protected:
     }
     QStringList lowerItems() {
         QStringList out;
-        for (int r = 0; r < w->qDS_THU3->recordCount(); ++r)
-            out << w->qDS_THU3->valueAt(r, w->qDS_THU3->fieldIndex("TEN_KT")).toString();
+        for (int r = 0; r < shownLines()->recordCount(); ++r)
+            out << shownLines()->valueAt(r, shownLines()->fieldIndex("TEN_KT")).toString();
         out.sort();
         return out;
     }
     QWidget* lineCell(const QString& name, const QString& field) {
-        DbGrid* g = w->cxGrid1;
+        DbGrid* g = linesGrid();
         const int row = lineRow(name);
         EXPECT_GE(row, 0) << name.toStdString();
         g->setFocus(Qt::MouseFocusReason);
@@ -76,10 +76,10 @@ protected:
         return editor;
     }
     void chooseStudent(const QString& code) {
-        w->qDS_THU2->setRecNo(pivotRowOf(code));
+        pivotRows()->setRecNo(pivotRowOf(code));
         QApplication::processEvents();
     }
-    int sessionsColumn() { return w->cxGrid1->columnIndex("cxColumnSO_BUOI"); }
+    int sessionsColumn() { return linesGrid()->columnIndex("cxColumnSO_BUOI"); }
 };
 
 TEST_F(SheetWindowTest, OpensOnTheFirstClassWithItsPivotAndTheFirstStudentsLines) {
@@ -94,28 +94,28 @@ TEST_F(SheetWindowTest, OpensOnTheFirstClassWithItsPivotAndTheFirstStudentsLines
     EXPECT_EQ(waitText.trimmed(), QString("Đang thực hiện..."));
     EXPECT_EQ(WaitWindow::current(), nullptr);
     EXPECT_EQ(w->windowTitle(), QString("Nhập danh sách thu tiền trong kỳ"));
-    EXPECT_EQ(w->pass1(), 1);
-    EXPECT_EQ(w->cbKHOI_LOP->currentText(), QString("Khối 1"));
-    EXPECT_EQ(w->cbLOP_HOC->currentText(), QString("1A"));
-    ASSERT_EQ(w->qDS_THU2->recordCount(), 2);
-    DbGrid* g = w->GrdBaseDm;
+    EXPECT_TRUE(pivotRows()->active());
+    EXPECT_EQ(gradeCombo()->currentText(), QString("Khối 1"));
+    EXPECT_EQ(classCombo()->currentText(), QString("1A"));
+    ASSERT_EQ(pivotRows()->recordCount(), 2);
+    DbGrid* g = pivotGrid();
     for (int r = 0; r < 2; ++r)
         for (const char* f : {"THU1", "THU2", "THU3"})
             EXPECT_EQ(cellText(g, r, f), QString("C"));
-    EXPECT_EQ(w->qDS_THU2->recNo(), 0);
-    const QString first = w->qDS_THU2->value("MSHS").toString();
-    EXPECT_EQ(w->qDS_THU3->recordCount(), 3);
-    EXPECT_EQ(w->qDS_THU3->value("MSHS").toString(), first);
+    EXPECT_EQ(pivotRows()->recNo(), 0);
+    const QString first = pivotRows()->value("MSHS").toString();
+    EXPECT_EQ(shownLines()->recordCount(), 3);
+    EXPECT_EQ(shownLines()->value("MSHS").toString(), first);
     EXPECT_EQ(lowerItems(), (QStringList{"Khoản 01", "Khoản 02", "Khoản 03"}));
     // Amounts shown with thousands separators; the lower grid's columns.
     const int row = lineRow("Khoản 01");
-    EXPECT_EQ(cellText(w->cxGrid1, row, "SO_TIEN").remove(QRegularExpression("[^0-9]")), QString("20000"));
-    EXPECT_NE(cellText(w->cxGrid1, row, "SO_TIEN"), QString("20000"));
-    EXPECT_EQ(cellText(w->cxGrid1, row, "SO_BUOI"), QString("21"));
+    EXPECT_EQ(cellText(linesGrid(), row, "SO_TIEN").remove(QRegularExpression("[^0-9]")), QString("20000"));
+    EXPECT_NE(cellText(linesGrid(), row, "SO_TIEN"), QString("20000"));
+    EXPECT_EQ(cellText(linesGrid(), row, "SO_BUOI"), QString("21"));
     const QStringList captions{"Tên Khoản thu", "Số tiền", "Số buổi", "Giảm trừ", "Phải thu"};
     for (int i = 0; i < captions.size(); ++i)
-        EXPECT_EQ(w->cxGrid1->column(i).caption, captions[i]);
-    for (NavigatorBar* bar : {w->DBQVNavigator1, w->DBQVNavigator2}) {
+        EXPECT_EQ(linesGrid()->column(i).caption, captions[i]);
+    for (NavigatorBar* bar : {pivotNavigator(), linesNavigator()}) {
         for (NavigatorButton b : {NavigatorButton::First, NavigatorButton::Prior, NavigatorButton::Next,
                                   NavigatorButton::Last, NavigatorButton::Post})
             EXPECT_TRUE(button(bar, b)->isVisible()) << int(b);
@@ -128,68 +128,68 @@ TEST_F(SheetWindowTest, OpensOnTheFirstClassWithItsPivotAndTheFirstStudentsLines
 TEST_F(SheetWindowTest, ChoosingAStudentShowsTheirLinesAndAnotherClassItsPivot) {
     openSheet();
     chooseStudent("HS02");
-    EXPECT_EQ(w->qDS_THU3->value("MSHS").toString(), QString("HS02"));
-    EXPECT_EQ(w->qDS_THU3->recordCount(), 3);
-    w->cbLOP_HOC->setCurrentIndex(1);
+    EXPECT_EQ(shownLines()->value("MSHS").toString(), QString("HS02"));
+    EXPECT_EQ(shownLines()->recordCount(), 3);
+    classCombo()->setCurrentIndex(1);
     QApplication::processEvents();
-    ASSERT_EQ(w->qDS_THU2->recordCount(), 1);
-    EXPECT_EQ(w->qDS_THU2->value("MSHS").toString(), QString("HS03"));
-    EXPECT_EQ(w->qDS_THU3->value("MSHS").toString(), QString("HS03"));
+    ASSERT_EQ(pivotRows()->recordCount(), 1);
+    EXPECT_EQ(pivotRows()->value("MSHS").toString(), QString("HS03"));
+    EXPECT_EQ(shownLines()->value("MSHS").toString(), QString("HS03"));
 }
 
 TEST_F(SheetWindowTest, AGradeWithoutClassesAndAClassWithoutStudentsShowEmptyGrids) {
-    seed->cls(grade1, "1C");
+    data->add(TestData::SchoolClass{.grade = grade1, .lop = "1C"});
     openSheet();
-    w->cbLOP_HOC->setCurrentIndex(w->cbLOP_HOC->findText("1C"));
+    classCombo()->setCurrentIndex(classCombo()->findText("1C"));
     QApplication::processEvents();
-    EXPECT_EQ(w->qDS_THU2->recordCount(), 0);
-    EXPECT_EQ(w->GrdBaseDm->model()->rowCount(), 0);
-    EXPECT_EQ(w->GrdBaseDm->emptyText(), QString("<Không có dữ liệu>"));
-    EXPECT_EQ(w->qDS_THU3->recordCount(), 0);
+    EXPECT_EQ(pivotRows()->recordCount(), 0);
+    EXPECT_EQ(pivotGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(pivotGrid()->emptyText(), QString("<Không có dữ liệu>"));
+    EXPECT_EQ(shownLines()->recordCount(), 0);
     // Nothing to post on empty lists.
-    EXPECT_FALSE(button(w->DBQVNavigator1, NavigatorButton::Post)->isEnabled());
-    EXPECT_FALSE(button(w->DBQVNavigator2, NavigatorButton::Post)->isEnabled());
+    EXPECT_FALSE(button(pivotNavigator(), NavigatorButton::Post)->isEnabled());
+    EXPECT_FALSE(button(linesNavigator(), NavigatorButton::Post)->isEnabled());
 
-    w->cbKHOI_LOP->setCurrentIndex(w->cbKHOI_LOP->findText("Khối 2"));
+    gradeCombo()->setCurrentIndex(gradeCombo()->findText("Khối 2"));
     QApplication::processEvents();
-    EXPECT_EQ(w->cbLOP_HOC->count(), 0);
-    EXPECT_TRUE(w->qDS_THU2->active());
-    EXPECT_EQ(w->qDS_THU2->recordCount(), 0);
-    EXPECT_EQ(w->qDS_THU3->recordCount(), 0);
+    EXPECT_EQ(classCombo()->count(), 0);
+    EXPECT_TRUE(pivotRows()->active());
+    EXPECT_EQ(pivotRows()->recordCount(), 0);
+    EXPECT_EQ(shownLines()->recordCount(), 0);
     // Back to the first grade: its first class again.
-    w->cbKHOI_LOP->setCurrentIndex(0);
+    gradeCombo()->setCurrentIndex(0);
     QApplication::processEvents();
-    EXPECT_EQ(w->cbLOP_HOC->currentText(), QString("1A"));
-    EXPECT_EQ(w->qDS_THU2->recordCount(), 2);
+    EXPECT_EQ(classCombo()->currentText(), QString("1A"));
+    EXPECT_EQ(pivotRows()->recordCount(), 2);
 }
 
 TEST_F(SheetWindowTest, FeeCellTakesKAndCInEitherCaseAndPostWritesTheLine) {
     openSheet();
-    seed->setLine(an, bus, "GIAM_TRU", 7000);
-    seed->setLine(an, bus, "PHAI_THU", 193000);
+    setLine(an, bus, "GIAM_TRU", 7000);
+    setLine(an, bus, "PHAI_THU", 193000);
     chooseStudent("HS01");
     QWidget* cell = feeCell("HS01", 3);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "k");
     EXPECT_EQ(static_cast<QLineEdit*>(cell)->text(), QString("K"));
-    press(w->DBQVNavigator1, NavigatorButton::Post);
+    press(pivotNavigator(), NavigatorButton::Post);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("\n").toStdString();
-    EXPECT_EQ(seed->line(an, bus)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(an, bus)["DANH_DAU"].toString(), QString("K"));
     EXPECT_EQ(pivotRow("HS01")["THU3"].toString(), QString("K"));
     EXPECT_EQ(lowerItems(), (QStringList{"Khoản 01", "Khoản 02"}));
-    for (qint64 other : {meals, tuition})
-        EXPECT_EQ(seed->line(an, other)["DANH_DAU"].toString(), QString("C"));
-    EXPECT_EQ(seed->line(binh, bus)["DANH_DAU"].toString(), QString("C"));
+    for (qint64 item : {meals, tuition})
+        EXPECT_EQ(line(an, item)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(binh, bus)["DANH_DAU"].toString(), QString("C"));
 
     cell = feeCell("HS01", 3);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "c");
-    press(w->DBQVNavigator1, NavigatorButton::Post);
-    EXPECT_EQ(seed->line(an, bus)["DANH_DAU"].toString(), QString("C"));
+    press(pivotNavigator(), NavigatorButton::Post);
+    EXPECT_EQ(line(an, bus)["DANH_DAU"].toString(), QString("C"));
     EXPECT_EQ(lowerItems(), (QStringList{"Khoản 01", "Khoản 02", "Khoản 03"}));
     // The line comes back as it was.
-    EXPECT_EQ(seed->line(an, bus)["GIAM_TRU"].toLongLong(), 7000);
-    EXPECT_EQ(seed->line(an, bus)["PHAI_THU"].toLongLong(), 193000);
+    EXPECT_EQ(line(an, bus)["GIAM_TRU"].toLongLong(), 7000);
+    EXPECT_EQ(line(an, bus)["PHAI_THU"].toLongLong(), 193000);
 }
 
 TEST_F(SheetWindowTest, FeeCellRefusesAnythingButCOrKAndWritesNothing) {
@@ -200,7 +200,7 @@ TEST_F(SheetWindowTest, FeeCellRefusesAnythingButCOrKAndWritesNothing) {
         boxes.clear();
         typeText(cell, typed);
         ASSERT_EQ(boxes.count(), 1) << typed.toStdString();
-        EXPECT_EQ(boxes.last(), CollectionSheetDialog::kFlagRefused);
+        EXPECT_EQ(boxes.last(), QString("Ô khoản thu chỉ nhận C (có thu) hoặc K (không thu)."));
         EXPECT_EQ(static_cast<QLineEdit*>(cell)->text(), QString("C"));
     }
     boxes.clear();
@@ -212,8 +212,8 @@ TEST_F(SheetWindowTest, FeeCellRefusesAnythingButCOrKAndWritesNothing) {
     QApplication::clipboard()->setText("no");
     QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(boxes.count(), 3);
-    press(w->DBQVNavigator1, NavigatorButton::Post);
-    EXPECT_FALSE(w->qDS_THU2->isEditing());
+    press(pivotNavigator(), NavigatorButton::Post);
+    EXPECT_FALSE(pivotRows()->isEditing());
     EXPECT_EQ(pivotRow("HS02")["THU1"].toString(), QString("C"));
     for (const Row& r : lines())
         EXPECT_EQ(r[8].toString(), QString("C"));
@@ -227,8 +227,8 @@ TEST_F(SheetWindowTest, EnterInAFeeCellMovesToTheNextControlKeepingTheFlag) {
     QTest::keyClick(cell, Qt::Key_Return);
     QApplication::processEvents();
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_FALSE(focus == w->GrdBaseDm || w->GrdBaseDm->isAncestorOf(focus));
-    EXPECT_EQ(w->qDS_THU2->value("THU2").toString(), QString("K"));
+    EXPECT_FALSE(focus == pivotGrid() || pivotGrid()->isAncestorOf(focus));
+    EXPECT_EQ(pivotRows()->value("THU2").toString(), QString("K"));
     // Down does the same; the flag typed last is in the row, not yet in the lines.
     cell = feeCell("HS02", 3);
     ASSERT_NE(cell, nullptr);
@@ -236,21 +236,21 @@ TEST_F(SheetWindowTest, EnterInAFeeCellMovesToTheNextControlKeepingTheFlag) {
     QTest::keyClick(cell, Qt::Key_Down);
     QApplication::processEvents();
     focus = QApplication::focusWidget();
-    EXPECT_FALSE(focus == w->GrdBaseDm || w->GrdBaseDm->isAncestorOf(focus));
-    EXPECT_EQ(w->qDS_THU2->value("THU3").toString(), QString("K"));
-    EXPECT_EQ(seed->line(binh, bus)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_FALSE(focus == pivotGrid() || pivotGrid()->isAncestorOf(focus));
+    EXPECT_EQ(pivotRows()->value("THU3").toString(), QString("K"));
+    EXPECT_EQ(line(binh, bus)["DANH_DAU"].toString(), QString("C"));
 }
 
 TEST_F(SheetWindowTest, AcceptWritesTheFlagsOfEveryClassAndCloses) {
     openSheet();
     // A flag typed in 1B, then one in 1A; the row typed in 1B is kept when the class changes.
-    w->cbLOP_HOC->setCurrentIndex(1);
+    classCombo()->setCurrentIndex(1);
     QApplication::processEvents();
     QWidget* cell = feeCell("HS03", 2);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
-    w->cbLOP_HOC->setFocus(Qt::MouseFocusReason);
-    w->cbLOP_HOC->setCurrentIndex(0);
+    classCombo()->setFocus(Qt::MouseFocusReason);
+    classCombo()->setCurrentIndex(0);
     QApplication::processEvents();
     cell = feeCell("HS01", 1);
     ASSERT_NE(cell, nullptr);
@@ -263,13 +263,13 @@ TEST_F(SheetWindowTest, AcceptWritesTheFlagsOfEveryClassAndCloses) {
     QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(seed->line(cuong, tuition)["DANH_DAU"].toString(), QString("K"));
-    EXPECT_EQ(seed->line(an, meals)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(cuong, tuition)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("K"));
     int flagsK = 0;
     for (const Row& r : lines())
         flagsK += r[8].toString() == "K";
     EXPECT_EQ(flagsK, 2);
-    EXPECT_EQ(seed->line(an, tuition)["GIAM_TRU"].toLongLong(), 1234);
+    EXPECT_EQ(line(an, tuition)["GIAM_TRU"].toLongLong(), 1234);
 
     // The next opening shows them.
     openSheet();
@@ -284,7 +284,7 @@ TEST_F(SheetWindowTest, GoingBackWritesNothing) {
     typeText(cell, "K");
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(seed->line(an, meals)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
     openSheet();
     EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("C"));
 
@@ -293,7 +293,7 @@ TEST_F(SheetWindowTest, GoingBackWritesNothing) {
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
     boxes.push(mrNo);
-    press(w->DBQVNavigator1, NavigatorButton::Next);
+    press(pivotNavigator(), NavigatorButton::Next);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last(), QString("Có ghi lại không"));
     EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("C"));
@@ -302,7 +302,7 @@ TEST_F(SheetWindowTest, GoingBackWritesNothing) {
     typeText(cell, "K");
     QTest::keyClick(cell, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(seed->line(an, meals)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
 }
 
 TEST_F(SheetWindowTest, AYesBeforeAMoveWritesTheFlagsThroughThePostHandler) {
@@ -311,22 +311,22 @@ TEST_F(SheetWindowTest, AYesBeforeAMoveWritesTheFlagsThroughThePostHandler) {
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
     boxes.push(mrYes);
-    press(w->DBQVNavigator1, NavigatorButton::Next);
-    EXPECT_EQ(seed->line(an, tuition)["DANH_DAU"].toString(), QString("K"));
-    EXPECT_EQ(w->qDS_THU2->value("MSHS").toString(), QString("HS02"));
+    press(pivotNavigator(), NavigatorButton::Next);
+    EXPECT_EQ(line(an, tuition)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(pivotRows()->value("MSHS").toString(), QString("HS02"));
 }
 
 TEST_F(SheetWindowTest, SessionsCanBeTypedOnPerSessionLinesOnly) {
     openSheet();
     chooseStudent("HS02");
-    w->qDS_THU3->setRecNo(lineRow("Khoản 02")); // flat
-    EXPECT_FALSE(w->cxGrid1->column(sessionsColumn()).editable);
-    EXPECT_FALSE(w->cxGrid1->column(sessionsColumn()).focusable);
-    EXPECT_FALSE(w->cxGrid1->model()->index(lineRow("Khoản 02"), sessionsColumn()).flags() &
+    shownLines()->setRecNo(lineRow("Khoản 02")); // flat
+    EXPECT_FALSE(linesGrid()->column(sessionsColumn()).editable);
+    EXPECT_FALSE(linesGrid()->column(sessionsColumn()).focusable);
+    EXPECT_FALSE(linesGrid()->model()->index(lineRow("Khoản 02"), sessionsColumn()).flags() &
                  Qt::ItemIsEditable);
-    w->qDS_THU3->setRecNo(lineRow("Khoản 01")); // per session
-    EXPECT_TRUE(w->cxGrid1->column(sessionsColumn()).editable);
-    EXPECT_TRUE(w->cxGrid1->column(sessionsColumn()).focusable);
+    shownLines()->setRecNo(lineRow("Khoản 01")); // per session
+    EXPECT_TRUE(linesGrid()->column(sessionsColumn()).editable);
+    EXPECT_TRUE(linesGrid()->column(sessionsColumn()).focusable);
 
     QWidget* editor = lineCell("Khoản 01", "SO_BUOI");
     ASSERT_NE(editor, nullptr);
@@ -337,15 +337,15 @@ TEST_F(SheetWindowTest, SessionsCanBeTypedOnPerSessionLinesOnly) {
     ASSERT_NE(editor, nullptr);
     static_cast<QLineEdit*>(editor)->selectAll();
     typeText(editor, "10000");
-    press(w->DBQVNavigator2, NavigatorButton::Post);
-    EXPECT_EQ(seed->line(binh, meals)["SO_BUOI"].toInt(), 18);
-    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 10000);
-    EXPECT_EQ(seed->line(binh, meals)["PHAI_THU"].toLongLong(), 20000 * 18 - 10000);
+    press(linesNavigator(), NavigatorButton::Post);
+    EXPECT_EQ(line(binh, meals)["SO_BUOI"].toInt(), 18);
+    EXPECT_EQ(line(binh, meals)["GIAM_TRU"].toLongLong(), 10000);
+    EXPECT_EQ(line(binh, meals)["PHAI_THU"].toLongLong(), 20000 * 18 - 10000);
 
     // Typed values stay at the next opening.
     openSheet();
-    EXPECT_EQ(seed->line(binh, meals)["SO_BUOI"].toInt(), 18);
-    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 10000);
+    EXPECT_EQ(line(binh, meals)["SO_BUOI"].toInt(), 18);
+    EXPECT_EQ(line(binh, meals)["GIAM_TRU"].toLongLong(), 10000);
     // Going back one cell from the deduction: the sessions on a per-session line, past them on a flat one.
     chooseStudent("HS02");
     struct Case {
@@ -357,8 +357,8 @@ TEST_F(SheetWindowTest, SessionsCanBeTypedOnPerSessionLinesOnly) {
         ASSERT_NE(ed, nullptr) << c.item;
         QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
         QApplication::processEvents();
-        EXPECT_EQ(w->cxGrid1->currentIndex().column(), w->cxGrid1->columnIndex(c.lands)) << c.item;
-        EXPECT_EQ(w->cxGrid1->currentIndex().row(), lineRow(c.item)) << c.item;
+        EXPECT_EQ(linesGrid()->currentIndex().column(), linesGrid()->columnIndex(c.lands)) << c.item;
+        EXPECT_EQ(linesGrid()->currentIndex().row(), lineRow(c.item)) << c.item;
     }
 }
 
@@ -373,21 +373,21 @@ TEST_F(SheetWindowTest, PostComputesTheAmountsDueOfTheStudentsPaidLines) {
     QWidget* cell = feeCell("HS02", 2);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
-    press(w->DBQVNavigator1, NavigatorButton::Post);
-    seed->setLine(binh, tuition, "PHAI_THU", 1);
-    ASSERT_EQ(w->qDS_THU3->recordCount(), 2);
-    w->cxGrid1->setFocus();
-    press(w->DBQVNavigator2, NavigatorButton::Post);
+    press(pivotNavigator(), NavigatorButton::Post);
+    setLine(binh, tuition, "PHAI_THU", 1);
+    ASSERT_EQ(shownLines()->recordCount(), 2);
+    linesGrid()->setFocus();
+    press(linesNavigator(), NavigatorButton::Post);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("\n").toStdString();
-    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 42000);
-    EXPECT_EQ(seed->line(binh, meals)["PHAI_THU"].toLongLong(), 378000);
-    EXPECT_TRUE(seed->line(binh, bus)["GIAM_TRU"].isNull());
-    EXPECT_EQ(seed->line(binh, bus)["PHAI_THU"].toLongLong(), 200000);
-    EXPECT_EQ(seed->line(binh, tuition)["PHAI_THU"].toLongLong(), 1);
-    EXPECT_EQ(cellText(w->cxGrid1, lineRow("Khoản 01"), "PHAI_THU").remove(QRegularExpression("[^0-9]")),
+    EXPECT_EQ(line(binh, meals)["GIAM_TRU"].toLongLong(), 42000);
+    EXPECT_EQ(line(binh, meals)["PHAI_THU"].toLongLong(), 378000);
+    EXPECT_TRUE(line(binh, bus)["GIAM_TRU"].isNull());
+    EXPECT_EQ(line(binh, bus)["PHAI_THU"].toLongLong(), 200000);
+    EXPECT_EQ(line(binh, tuition)["PHAI_THU"].toLongLong(), 1);
+    EXPECT_EQ(cellText(linesGrid(), lineRow("Khoản 01"), "PHAI_THU").remove(QRegularExpression("[^0-9]")),
               QString("378000"));
     // Other students' lines are not touched.
-    EXPECT_TRUE(seed->line(an, meals)["PHAI_THU"].isNull());
+    EXPECT_TRUE(line(an, meals)["PHAI_THU"].isNull());
 }
 
 TEST_F(SheetWindowTest, LettersInSessionsOrDeductionAreReportedAndTheLineStaysEditable) {
@@ -397,29 +397,29 @@ TEST_F(SheetWindowTest, LettersInSessionsOrDeductionAreReportedAndTheLineStaysEd
     ASSERT_NE(editor, nullptr);
     static_cast<QLineEdit*>(editor)->selectAll();
     typeText(editor, "abc");
-    press(w->DBQVNavigator2, NavigatorButton::Post);
+    press(linesNavigator(), NavigatorButton::Post);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().contains("abc")) << boxes.last().toStdString();
     // The text never reached the line; the amounts due were worked out from what it holds.
-    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 0);
-    EXPECT_EQ(seed->line(binh, meals)["PHAI_THU"].toLongLong(), 420000);
+    EXPECT_EQ(line(binh, meals)["GIAM_TRU"].toLongLong(), 0);
+    EXPECT_EQ(line(binh, meals)["PHAI_THU"].toLongLong(), 420000);
 
     editor = lineCell("Khoản 01", "SO_BUOI");
     ASSERT_NE(editor, nullptr);
     static_cast<QLineEdit*>(editor)->selectAll();
     typeText(editor, "mười");
-    press(w->DBQVNavigator2, NavigatorButton::Post);
+    press(linesNavigator(), NavigatorButton::Post);
     EXPECT_EQ(boxes.count(), 2);
-    EXPECT_EQ(seed->line(binh, meals)["SO_BUOI"].toInt(), 21);
+    EXPECT_EQ(line(binh, meals)["SO_BUOI"].toInt(), 21);
 
     editor = lineCell("Khoản 01", "GIAM_TRU");
     ASSERT_NE(editor, nullptr);
     static_cast<QLineEdit*>(editor)->selectAll();
     typeText(editor, "5000");
-    press(w->DBQVNavigator2, NavigatorButton::Post);
+    press(linesNavigator(), NavigatorButton::Post);
     EXPECT_EQ(boxes.count(), 2);
-    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 5000);
-    EXPECT_EQ(seed->line(binh, meals)["PHAI_THU"].toLongLong(), 415000);
+    EXPECT_EQ(line(binh, meals)["GIAM_TRU"].toLongLong(), 5000);
+    EXPECT_EQ(line(binh, meals)["PHAI_THU"].toLongLong(), 415000);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST_F(PrepTest, FirstOpeningGivesEveryStudentOneLinePerBilledItem) {
         {&cuong, &bus, 200000, {}, {}},
     };
     for (const Expect& e : table) {
-        const QVariantMap l = seed->line(*e.student, *e.item);
+        const QVariantMap l = line(*e.student, *e.item);
         SCOPED_TRACE(QString("student %1 item %2").arg(*e.student).arg(*e.item).toStdString());
         ASSERT_EQ(l.value("COUNT").toInt(), 1);
         EXPECT_EQ(l["SO_TIEN"].toLongLong(), e.amount);
@@ -48,8 +48,8 @@ TEST_F(PrepTest, FirstOpeningGivesEveryStudentOneLinePerBilledItem) {
         EXPECT_TRUE(l["PHAI_THU"].isNull());
         EXPECT_EQ(l["THANG"].toString(), QString("09/2017"));
     }
-    EXPECT_TRUE(seed->line(an, other).isEmpty());
-    EXPECT_EQ(seed->line(an, meals)["MSHS"].toString(), QString("HS01"));
+    EXPECT_TRUE(line(an, other).isEmpty());
+    EXPECT_EQ(line(an, meals)["MSHS"].toString(), QString("HS01"));
 
     // Identifiers come from the shared sequence: none is used twice across tables.
     const qint64 dup =
@@ -71,11 +71,11 @@ TEST_F(PrepTest, PivotHasTwoColumnsPerBilledItemInCodeOrderAndTheLinesFlags) {
     const QVariantMap r = pivotRow("HS03");
     EXPECT_EQ(r["HO_TEN"].toString(), QString("Lê Cường"));
     EXPECT_EQ(r["THU1"].toString(), QString("C"));
-    EXPECT_EQ(r["C" + m].toLongLong(), seed->line(cuong, meals)["ID"].toLongLong());
-    EXPECT_EQ(r["C" + b].toLongLong(), seed->line(cuong, bus)["ID"].toLongLong());
+    EXPECT_EQ(r["C" + m].toLongLong(), line(cuong, meals)["ID"].toLongLong());
+    EXPECT_EQ(r["C" + b].toLongLong(), line(cuong, bus)["ID"].toLongLong());
 
     // A flag set on a line shows in the pivot at the next opening.
-    seed->setLine(cuong, tuition, "DANH_DAU", "K");
+    setLine(cuong, tuition, "DANH_DAU", "K");
     prepare();
     EXPECT_EQ(pivotRow("HS03")["THU2"].toString(), QString("K"));
     EXPECT_EQ(
@@ -87,23 +87,42 @@ TEST_F(PrepTest, PivotHasTwoColumnsPerBilledItemInCodeOrderAndTheLinesFlags) {
         1);
 }
 
-TEST_F(PrepTest, StatementListsFollowTheItemsAndEachItemGetsAGridColumn) {
+TEST_F(PrepTest, PivotColumnsTakeTheirDomainsAndPostingARowWritesEveryFlagKeepingTheLines) {
     openSheet();
     const QString m = QString::number(meals), t = QString::number(tuition), b = QString::number(bus);
-    EXPECT_EQ(w->s1(), "MSHS,HO_TEN,THU1,C" + m + ",THU2,C" + t + ",THU3,C" + b);
-    EXPECT_EQ(w->s2(), ":MSHS,:HO_TEN,:THU1,:C" + m + ",:THU2,:C" + t + ",:THU3,:C" + b);
-    EXPECT_EQ(w->s3(), "MSHS = :MSHS, HO_TEN = :HO_TEN,THU1 = :THU1,C" + m + " = :C" + m + ",THU2 = :THU2,C" +
-                           t + " = :C" + t + ",THU3 = :THU3,C" + b + " = :C" + b);
-    EXPECT_EQ(w->qDS_THU2->updateSQL(), "update DS_THU2 set " + w->s3() + " where MSHS = :Old_MSHS");
-    EXPECT_EQ(w->SQL.text, "insert into DS_THU2 (" + w->s1() + ") values (" + w->s2() + ")");
-    CollectionPrep prep(con(), 2017, "09/2017");
-    prep.loadPivotItems();
-    EXPECT_EQ(prep.createTableSql(), "CREATE TABLE DS_THU2 (MSHS VIET_TAT,HO_TEN HO_TEN,THU1 CO_KHONG,C" + m +
-                                         " DM_ID,THU2 CO_KHONG,C" + t + " DM_ID,THU3 CO_KHONG,C" + b +
-                                         " DM_ID)");
+    QStringList domains;
+    for (const Row& r :
+         con()
+             .query("select trim(rdb$field_name), trim(rdb$field_source) from rdb$relation_fields "
+                    "where rdb$relation_name = 'DS_THU2' order by rdb$field_position")
+             .rows)
+        domains << r[0].toString() + " " + r[1].toString();
+    EXPECT_EQ(domains,
+              (QStringList{"MSHS VIET_TAT", "HO_TEN HO_TEN", "THU1 CO_KHONG", "C" + m + " DM_ID",
+                           "THU2 CO_KHONG", "C" + t + " DM_ID", "THU3 CO_KHONG", "C" + b + " DM_ID"}));
+
+    // Every fee column of a posted row reaches the pivot; the lines it names and the other rows stay.
+    const QVariantMap before = pivotRow("HS01"), neighbour = pivotRow("HS02");
+    DataSet* rows = pivotRows();
+    ASSERT_NE(rows, nullptr);
+    for (int r = 0; r < rows->recordCount(); ++r)
+        if (rows->valueAt(r, rows->fieldIndex("MSHS")).toString() == "HS01")
+            rows->setRecNo(r);
+    ASSERT_EQ(rows->value("MSHS").toString(), QString("HS01"));
+    rows->edit();
+    for (const char* f : {"THU1", "THU2", "THU3"})
+        rows->setValue(f, "K");
+    rows->post();
+    const QVariantMap after = pivotRow("HS01");
+    for (const char* f : {"THU1", "THU2", "THU3"})
+        EXPECT_EQ(after[f].toString(), QString("K")) << f;
+    for (const QString& c : QStringList{"MSHS", "HO_TEN", "C" + m, "C" + t, "C" + b})
+        EXPECT_EQ(after[c], before[c]) << c.toStdString();
+    EXPECT_EQ(after["C" + m].toLongLong(), line(an, meals)["ID"].toLongLong());
+    EXPECT_EQ(pivotRow("HS02"), neighbour);
 
     // Grid: code, name, then one column per item captioned with its short name.
-    DbGrid* g = w->GrdBaseDm;
+    DbGrid* g = pivotGrid();
     ASSERT_EQ(g->columnCount(), 5);
     const QStringList captions{"MSHS", "Họ tên học sinh", "Tiền ăn", "Học phí", "Xe"};
     const QStringList fields{"MSHS", "HO_TEN", "THU1", "THU2", "THU3"};
@@ -119,26 +138,26 @@ TEST_F(PrepTest, StatementListsFollowTheItemsAndEachItemGetsAGridColumn) {
 TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
     prepare();
     // What the user typed: sessions and deductions that must stay; values the next opening clears.
-    seed->setLine(an, meals, "SO_BUOI", 18);
-    seed->setLine(binh, meals, "GIAM_TRU", 30000);
-    seed->setLine(cuong, meals, "SO_BUOI", 0);     // empty again: standard sessions
-    seed->setLine(an, bus, "GIAM_TRU", 7000);      // item without reduction: emptied
-    seed->setLine(binh, tuition, "SO_BUOI", 4);    // flat item: emptied
-    seed->setLine(cuong, bus, "PHAI_THU", 200000); // amount due is not touched
-    seed->setLine(an, tuition, "DANH_DAU", "K");
+    setLine(an, meals, "SO_BUOI", 18);
+    setLine(binh, meals, "GIAM_TRU", 30000);
+    setLine(cuong, meals, "SO_BUOI", 0);     // empty again: standard sessions
+    setLine(an, bus, "GIAM_TRU", 7000);      // item without reduction: emptied
+    setLine(binh, tuition, "SO_BUOI", 4);    // flat item: emptied
+    setLine(cuong, bus, "PHAI_THU", 200000); // amount due is not touched
+    setLine(an, tuition, "DANH_DAU", "K");
     QMap<qint64, Row> before = lines();
     prepare();
     const QMap<qint64, Row> after = lines();
     EXPECT_EQ(after.keys(), before.keys());
-    EXPECT_EQ(seed->line(an, meals)["SO_BUOI"].toInt(), 18);
-    EXPECT_EQ(seed->line(binh, meals)["GIAM_TRU"].toLongLong(), 30000);
-    EXPECT_EQ(seed->line(cuong, meals)["SO_BUOI"].toInt(), 21);
-    EXPECT_TRUE(seed->line(an, bus)["GIAM_TRU"].isNull());
-    EXPECT_TRUE(seed->line(binh, tuition)["SO_BUOI"].isNull());
-    EXPECT_EQ(seed->line(cuong, bus)["PHAI_THU"].toLongLong(), 200000);
-    EXPECT_EQ(seed->line(an, tuition)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(an, meals)["SO_BUOI"].toInt(), 18);
+    EXPECT_EQ(line(binh, meals)["GIAM_TRU"].toLongLong(), 30000);
+    EXPECT_EQ(line(cuong, meals)["SO_BUOI"].toInt(), 21);
+    EXPECT_TRUE(line(an, bus)["GIAM_TRU"].isNull());
+    EXPECT_TRUE(line(binh, tuition)["SO_BUOI"].isNull());
+    EXPECT_EQ(line(cuong, bus)["PHAI_THU"].toLongLong(), 200000);
+    EXPECT_EQ(line(an, tuition)["DANH_DAU"].toString(), QString("K"));
     // The deduction is computed on the sessions as they stand: 50 % of 20 000 x 18 only when it was empty.
-    EXPECT_EQ(seed->line(an, meals)["GIAM_TRU"].toLongLong(), 210000);
+    EXPECT_EQ(line(an, meals)["GIAM_TRU"].toLongLong(), 210000);
     // Apart from the values cleared or filled above, every line is exactly as it was.
     for (auto it = after.begin(); it != after.end(); ++it) {
         const Row& a = it.value();
@@ -151,34 +170,35 @@ TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
 TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines) {
     prepare();
     // The removed student also has a line in August, which must survive.
-    const qint64 augItem = seed->billed(seed->item("05", "T8", "K", "K"), 1000, {}, "C", "08/2017");
-    const qint64 augStudent = seed->student(clsA, "HS02", "Trần Thị Bình", 0, "08/2017");
+    const qint64 augItem = billed("05", "T8", "K", "K", 1000, {}, "C", "08/2017");
+    const qint64 augStudent = student(clsA, "HS02", "Trần Thị Bình", 0, "08/2017");
     app->context().setMonth("08/2017");
     prepare();
     app->context().setMonth("09/2017");
-    ASSERT_EQ(seed->line(augStudent, augItem).value("COUNT").toInt(), 1);
+    ASSERT_EQ(line(augStudent, augItem).value("COUNT").toInt(), 1);
 
-    const qint64 kept = seed->line(an, meals)["ID"].toLongLong();
-    seed->removeStudent(binh);
-    const qint64 dung = seed->student(clsB, "HS04", "Phạm Dũng", 50);
+    const qint64 kept = line(an, meals)["ID"].toLongLong();
+    removeStudent(binh);
+    const qint64 dung = student(clsB, "HS04", "Phạm Dũng", 50);
     prepare();
-    EXPECT_TRUE(seed->line(binh, meals).isEmpty());
-    EXPECT_TRUE(seed->line(binh, bus).isEmpty());
-    EXPECT_EQ(seed->line(augStudent, augItem).value("COUNT").toInt(), 1);
+    EXPECT_TRUE(line(binh, meals).isEmpty());
+    EXPECT_TRUE(line(binh, bus).isEmpty());
+    EXPECT_EQ(line(augStudent, augItem).value("COUNT").toInt(), 1);
     for (qint64 item : {meals, tuition, bus})
-        EXPECT_EQ(seed->line(dung, item).value("COUNT").toInt(), 1);
-    EXPECT_EQ(seed->line(dung, meals)["GIAM_TRU"].toLongLong(), 210000);
-    EXPECT_EQ(seed->line(an, meals)["ID"].toLongLong(), kept);
+        EXPECT_EQ(line(dung, item).value("COUNT").toInt(), 1);
+    EXPECT_EQ(line(dung, meals)["GIAM_TRU"].toLongLong(), 210000);
+    EXPECT_EQ(line(an, meals)["ID"].toLongLong(), kept);
     EXPECT_EQ(lines().size(), 9);
     EXPECT_TRUE(pivotRow("HS02").isEmpty());
     EXPECT_EQ(pivotRow("HS04")["THU1"].toString(), QString("C"));
 }
 
 TEST_F(PrepTest, StudentsOfOtherSchoolYearsClassesGetNoLines) {
-    const qint64 oldCls = seed->cls(seed->grade("Khối cũ", 9), "9Z", 2016);
-    const qint64 stray = seed->student(oldCls, "HS09", "Học sinh lớp cũ", 0);
+    const qint64 oldCls = data->add(TestData::SchoolClass{
+        .grade = data->add(TestData::GradeLevel{.stt = 9, .khoi = "Khối cũ"}), .nam = 2016, .lop = "9Z"});
+    const qint64 stray = student(oldCls, "HS09", "Học sinh lớp cũ", 0);
     prepare();
-    EXPECT_TRUE(seed->line(stray, meals).isEmpty());
+    EXPECT_TRUE(line(stray, meals).isEmpty());
     EXPECT_EQ(lines().size(), 9);
     // Every student row of the month has a pivot row; this one names no line.
     EXPECT_EQ(pivotRow("HS09")["THU1"].toString(), QString(""));
@@ -187,29 +207,29 @@ TEST_F(PrepTest, StudentsOfOtherSchoolYearsClassesGetNoLines) {
 
 TEST_F(PrepTest, ItemUntickedLosesItsLinesAndNewStudentAndNewItemAreBothFilledIn) {
     prepare();
-    seed->setLine(an, tuition, "GIAM_TRU", 12345);
+    setLine(an, tuition, "GIAM_TRU", 12345);
     const QMap<qint64, Row> before = lines();
     // Unticking tuition, ticking the catalogue's other item and adding a student, all before reopening:
     // every student, old and new, must be billed the new item.
-    seed->untick(tuition);
-    seed->tick(other);
-    const qint64 dung = seed->student(clsB, "HS04", "Phạm Dũng", 0);
+    setBilled(tuition, false);
+    setBilled(other, true);
+    const qint64 dung = student(clsB, "HS04", "Phạm Dũng", 0);
     prepare();
     for (qint64 st : {an, binh, cuong, dung}) {
-        EXPECT_TRUE(seed->line(st, tuition).isEmpty());
+        EXPECT_TRUE(line(st, tuition).isEmpty());
         for (qint64 item : {meals, bus, other})
-            EXPECT_EQ(seed->line(st, item).value("COUNT").toInt(), 1) << st << " " << item;
+            EXPECT_EQ(line(st, item).value("COUNT").toInt(), 1) << st << " " << item;
     }
-    EXPECT_EQ(seed->line(an, other)["SO_TIEN"].toLongLong(), 5000);
-    EXPECT_EQ(seed->line(an, other)["GIAM_TRU"].toLongLong(), 2500);
+    EXPECT_EQ(line(an, other)["SO_TIEN"].toLongLong(), 5000);
+    EXPECT_EQ(line(an, other)["GIAM_TRU"].toLongLong(), 2500);
     for (qint64 st : {an, binh, cuong})
         for (qint64 item : {meals, bus})
-            EXPECT_TRUE(before.contains(seed->line(st, item)["ID"].toLongLong()));
+            EXPECT_TRUE(before.contains(line(st, item)["ID"].toLongLong()));
     EXPECT_EQ(lines().size(), 12);
     // Ticking tuition again starts it afresh: the deduction typed before is gone.
-    seed->tick(tuition);
+    setBilled(tuition, true);
     prepare();
-    EXPECT_EQ(seed->line(an, tuition)["GIAM_TRU"].toLongLong(), 50000);
+    EXPECT_EQ(line(an, tuition)["GIAM_TRU"].toLongLong(), 50000);
     EXPECT_EQ(lines().size(), 16);
 }
 
@@ -217,41 +237,41 @@ TEST_F(PrepTest, StudentWithSomeLinesGetsTheMissingOnes) {
     prepare();
     con().execute(QString("delete from DS_THU where ID_DSHS = %1 and ID_DSKT = %2").arg(binh).arg(bus));
     prepare();
-    EXPECT_EQ(seed->line(binh, bus).value("COUNT").toInt(), 1);
+    EXPECT_EQ(line(binh, bus).value("COUNT").toInt(), 1);
     EXPECT_EQ(lines().size(), 9);
 }
 
 TEST_F(PrepTest, AmountChangeReachesEveryLineAfterTheDeductionWasComputed) {
     prepare();
-    seed->setLine(cuong, tuition, "GIAM_TRU", 0);
+    setLine(cuong, tuition, "GIAM_TRU", 0);
     con().execute(QString("update DSKT set SO_TIEN = 120000 where ID = %1").arg(tuition));
     prepare();
     for (qint64 st : {an, binh, cuong})
-        EXPECT_EQ(seed->line(st, tuition)["SO_TIEN"].toLongLong(), 120000);
+        EXPECT_EQ(line(st, tuition)["SO_TIEN"].toLongLong(), 120000);
     // The emptied deduction was computed on the amount the line had before the copy.
-    EXPECT_EQ(seed->line(cuong, tuition)["GIAM_TRU"].toLongLong(), 25000);
+    EXPECT_EQ(line(cuong, tuition)["GIAM_TRU"].toLongLong(), 25000);
 }
 
 TEST_F(PrepTest, NothingBilledIsReportedAndThePivotHasOnlyCodesAndNames) {
     for (qint64 item : {meals, tuition, bus})
-        seed->untick(item);
+        setBilled(item, false);
     openSheet();
     EXPECT_TRUE(toldNothingBilled());
-    EXPECT_EQ(w->pass1(), 1);
-    EXPECT_EQ(w->GrdBaseDm->columnCount(), 2);
-    EXPECT_EQ(w->qDS_THU2->recordCount(), 2);
+    EXPECT_TRUE(pivotRows()->active());
+    EXPECT_EQ(pivotGrid()->columnCount(), 2);
+    EXPECT_EQ(pivotRows()->recordCount(), 2);
     closeSheet();
     EXPECT_EQ(lines().size(), 0);
     EXPECT_EQ(pivotColumns(), (QStringList{"MSHS", "HO_TEN"}));
     EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
     // Once every student has lines, nothing needs telling.
-    seed->tick(bus);
+    setBilled(bus, true);
     boxes.clear();
     prepare();
     EXPECT_FALSE(toldNothingBilled());
     // The lines go when the item is unticked (after the students' lines were looked at): the next
     // opening tells again.
-    seed->untick(bus);
+    setBilled(bus, false);
     prepare();
     EXPECT_FALSE(toldNothingBilled());
     EXPECT_EQ(lines().size(), 0);
@@ -267,28 +287,32 @@ TEST_F(PrepTest, MissingPivotTableIsCreated) {
 }
 
 TEST_F(PrepTest, TwoStudentsWithOneCodeStopThePreparationNamingTheCode) {
-    seed->student(clsB, "HS01", "Người thứ hai", 0);
+    student(clsB, "HS01", "Người thứ hai", 0);
     openSheet();
     ASSERT_FALSE(boxes.texts().isEmpty());
     EXPECT_TRUE(boxes.last().contains("HS01")) << boxes.last().toStdString();
     EXPECT_TRUE(boxes.last().contains("UNQ1_DS_THU2")) << boxes.last().toStdString();
     // The window opens with what was done: lines made, pivot created but not filled, no pivot loaded.
-    EXPECT_EQ(w->pass1(), 0);
-    EXPECT_FALSE(w->qDS_THU2->active());
+    EXPECT_FALSE(pivotRows()->active());
     EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 0);
     EXPECT_EQ(lines().size(), 12);
-    w->cbLOP_HOC->setCurrentIndex(1);
-    EXPECT_FALSE(w->qDS_THU2->active());
-    // Going back or accepting writes no flag from a pivot this opening did not fill.
+    classCombo()->setCurrentIndex(1);
+    EXPECT_FALSE(pivotRows()->active());
+    // Going back or accepting writes no flag from a pivot this opening did not fill, even one that names
+    // a line of the month.
+    con().execute(
+        QString("insert into DS_THU2 (MSHS, HO_TEN, THU1, C%1) values ('HS02', 'x', 'K', :ID)").arg(meals),
+        {{"ID", line(binh, meals)["ID"]}});
     QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(line(binh, meals)["DANH_DAU"].toString(), QString("C"));
 }
 
 TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithTheEarlierSteps) {
     prepare();
-    seed->removeStudent(binh);
-    seed->setLine(an, bus, "SO_BUOI", 3);
-    seed->setLine(cuong, bus, "GIAM_TRU", 5);
+    removeStudent(binh);
+    setLine(an, bus, "SO_BUOI", 3);
+    setLine(cuong, bus, "GIAM_TRU", 5);
     // A trigger stands in for any failure half way through a step: here the sessions and deductions,
     // after the flat lines' sessions were emptied and while the deductions are being emptied.
     con().execute("create exception E_TEST 'bị chặn'");
@@ -297,20 +321,20 @@ TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithThe
     openSheet();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().contains("E_TEST")) << boxes.last().toStdString();
-    EXPECT_EQ(w->pass1(), 0);
+    EXPECT_FALSE(pivotRows()->active());
     EXPECT_FALSE(con().inTransaction());
     // The earlier step stays done (the removed student's lines are gone); the failed step left nothing.
-    EXPECT_TRUE(seed->line(binh, meals).isEmpty());
-    EXPECT_EQ(seed->line(an, bus)["SO_BUOI"].toInt(), 3);
-    EXPECT_EQ(seed->line(cuong, bus)["GIAM_TRU"].toInt(), 5);
+    EXPECT_TRUE(line(binh, meals).isEmpty());
+    EXPECT_EQ(line(an, bus)["SO_BUOI"].toInt(), 3);
+    EXPECT_EQ(line(cuong, bus)["GIAM_TRU"].toInt(), 5);
     closeSheet();
 
     // A failure while lines are made leaves no line of that step at all.
     con().execute("drop trigger T_TEST");
     con().executeRaw("create trigger T_TEST for DS_THU before insert as begin "
                      "if (new.MSHS = 'HS04') then exception E_TEST; end");
-    seed->student(clsA, "HS00", "Đặng Đầu", 0);
-    seed->student(clsB, "HS04", "Phạm Dũng", 0);
+    student(clsA, "HS00", "Đặng Đầu", 0);
+    student(clsB, "HS04", "Phạm Dũng", 0);
     boxes.clear();
     prepare();
     EXPECT_EQ(boxes.count(), 1);
@@ -320,11 +344,13 @@ TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithThe
 TEST_F(PrepTest, RebuildWorksAgainAfterThePivotWasReadAndWrittenOnTheSameConnection) {
     openSheet();
     // A flag typed and posted, then the sheet opened again while the old window's data sets live on.
-    w->qDS_THU2->setValue("THU1", "K");
-    w->qDS_THU2->post();
+    pivotRows()->setValue("THU1", "K");
+    pivotRows()->post();
     auto first = std::move(w);
     openSheet();
-    EXPECT_EQ(w->pass1(), 1) << boxes.texts().join("\n").toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_TRUE(pivotRows()->active());
+    EXPECT_EQ(pivotRows()->recordCount(), 2);
     EXPECT_EQ(pivotColumns().size(), 8);
     // The second window belongs to the first (it opened in front of it): it goes first.
     closeSheet();
@@ -338,16 +364,16 @@ TEST_F(PrepTest, WriteBackSetsTheFlagsOfEveryClassAndOnlyWhereTheyDiffer) {
     p.set("K", "K");
     con().execute("update DS_THU2 set THU1 = :K where MSHS in ('HS01', 'HS03')", p);
     EXPECT_EQ(writeBackFlags(con(), "09/2017"), 2);
-    EXPECT_EQ(seed->line(an, meals)["DANH_DAU"].toString(), QString("K"));
-    EXPECT_EQ(seed->line(cuong, meals)["DANH_DAU"].toString(), QString("K"));
-    EXPECT_EQ(seed->line(binh, meals)["DANH_DAU"].toString(), QString("C"));
-    EXPECT_EQ(seed->line(an, bus)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(cuong, meals)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(binh, meals)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(an, bus)["DANH_DAU"].toString(), QString("C"));
     EXPECT_EQ(writeBackFlags(con(), "09/2017"), 0);
     // A line whose flag was never set is written as the pivot has it.
-    seed->setLine(binh, bus, "DANH_DAU", QVariant());
+    setLine(binh, bus, "DANH_DAU", QVariant());
     con().execute("update DS_THU2 set THU3 = 'C' where MSHS = 'HS02'");
     EXPECT_EQ(writeBackFlags(con(), "09/2017"), 1);
-    EXPECT_EQ(seed->line(binh, bus)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(binh, bus)["DANH_DAU"].toString(), QString("C"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "../support/TestApp.h"
-#include "Seed.h"
+#include "../support/TestData.h"
+#include "core/DataSet.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/NavigatorBar.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 
 #include <QMap>
@@ -13,19 +17,18 @@ class SheetTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        seed = std::make_unique<Seed>(app->con());
-        Seed& s = *seed;
-        grade1 = s.grade("Khối 1", 1);
-        grade2 = s.grade("Khối 2", 2); // no class
-        clsA = s.cls(grade1, "1A");
-        clsB = s.cls(grade1, "1B");
-        meals = s.billed(s.item("01", "Tiền ăn", "C", "C"), 20000, 21);
-        tuition = s.billed(s.item("02", "Học phí", "K", "C"), 100001);
-        bus = s.billed(s.item("03", "Xe", "K", "K"), 200000);
-        other = s.billed(s.item("04", "Khác", "K", "C"), 5000, {}, "K");
-        an = s.student(clsA, "HS01", "Nguyễn Văn An", 50);
-        binh = s.student(clsA, "HS02", "Trần Thị Bình", 0);
-        cuong = s.student(clsB, "HS03", "Lê Cường", 25);
+        data = std::make_unique<TestData>(app->con());
+        grade1 = data->add(TestData::GradeLevel{.stt = 1, .khoi = "Khối 1"});
+        grade2 = data->add(TestData::GradeLevel{.stt = 2, .khoi = "Khối 2"}); // no class
+        clsA = data->add(TestData::SchoolClass{.grade = grade1, .lop = "1A"});
+        clsB = data->add(TestData::SchoolClass{.grade = grade1, .lop = "1B"});
+        meals = billed("01", "Tiền ăn", "C", "C", 20000, 21);
+        tuition = billed("02", "Học phí", "K", "C", 100001);
+        bus = billed("03", "Xe", "K", "K", 200000);
+        other = billed("04", "Khác", "K", "C", 5000, {}, "K");
+        an = student(clsA, "HS01", "Nguyễn Văn An", 50);
+        binh = student(clsA, "HS02", "Trần Thị Bình", 0);
+        cuong = student(clsB, "HS03", "Lê Cường", 25);
         app->context().setSchoolYear(2017);
         app->context().setMonth("09/2017");
     }
@@ -35,6 +38,45 @@ protected:
     }
 
     Connection& con() { return app->con(); }
+
+    // A catalogue item of the year (perSession and reduction are its "C"/"K" flags) and its row of the
+    // month; returns the month's row.
+    qint64 billed(const QString& code, const QString& shortName, const QString& perSession,
+                  const QString& reduction, const QVariant& amount, const QVariant& sessions = {},
+                  const QString& flag = "C", const QString& month = "09/2017") {
+        const qint64 item = data->add(TestData::FeeItem{
+            .maKt = code, .soBuoi = perSession, .vietTat = shortName, .mienGiam = reduction});
+        return data->add(TestData::MonthFeeItem{
+            .feeItem = item, .thang = month, .danhDau = flag, .soBuoi = sessions, .soTien = amount});
+    }
+    qint64 student(qint64 cls, const QString& code, const QString& name, double reduction,
+                   const QString& month = "09/2017") {
+        return data->add(TestData::Student{
+            .schoolClass = cls, .thang = month, .hoTen = name, .mshs = code, .mienGiam = reduction});
+    }
+    void setBilled(qint64 monthItem, bool billedNow) {
+        con().execute("update DSKT set DANH_DAU = :F where ID = :ID",
+                      {{"F", billedNow ? "C" : "K"}, {"ID", monthItem}});
+    }
+    void removeStudent(qint64 dshs) { con().execute("delete from DSHS where ID = :ID", {{"ID", dshs}}); }
+
+    // The line of a student row for a month's item, as a map of its columns (empty when there is none).
+    QVariantMap line(qint64 dshs, qint64 dskt) {
+        const QueryResult r = con().query("select * from DS_THU where ID_DSHS = :S and ID_DSKT = :K",
+                                          {{"S", dshs}, {"K", dskt}});
+        QVariantMap m;
+        if (r.rows.isEmpty())
+            return m;
+        for (int i = 0; i < r.fields.size(); ++i)
+            m.insert(r.fields[i].name, r.rows[0][i]);
+        m.insert("COUNT", int(r.rows.size()));
+        return m;
+    }
+    void setLine(qint64 dshs, qint64 dskt, const QString& column, const QVariant& value) {
+        con().execute(
+            QStringLiteral("update DS_THU set %1 = :V where ID_DSHS = :S and ID_DSKT = :K").arg(column),
+            {{"S", dshs}, {"K", dskt}, {"V", value}});
+    }
 
     CollectionSheetDialog* openSheet() {
         closeSheet();
@@ -56,6 +98,21 @@ protected:
         return boxes.texts().contains("Chưa nhập danh sách các khoản thu có trong tháng 09/2017");
     }
 
+    // The open sheet's parts, by the names they have always had.
+    template <class T> T* part(const char* name) {
+        T* found = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    DbLookupCombo* gradeCombo() { return part<DbLookupCombo>("cbKHOI_LOP"); }
+    DbLookupCombo* classCombo() { return part<DbLookupCombo>("cbLOP_HOC"); }
+    DbGrid* pivotGrid() { return part<DbGrid>("GrdBaseDm"); }
+    DbGrid* linesGrid() { return part<DbGrid>("cxGrid1"); }
+    NavigatorBar* pivotNavigator() { return part<NavigatorBar>("DBQVNavigator1"); }
+    NavigatorBar* linesNavigator() { return part<NavigatorBar>("DBQVNavigator2"); }
+    DataSet* pivotRows() { return part<DataSet>("qDS_THU2"); }
+    DataSet* shownLines() { return part<DataSet>("qDS_THU3"); }
+
     QMap<qint64, Row> lines() {
         QMap<qint64, Row> out;
         for (const Row& r : con().query("select * from DS_THU where THANG = '09/2017' order by ID").rows)
@@ -72,9 +129,7 @@ protected:
         return cols;
     }
     QVariantMap pivotRow(const QString& code) {
-        Params p;
-        p.set("M", code);
-        const QueryResult r = con().query("select * from DS_THU2 where MSHS = :M", p);
+        const QueryResult r = con().query("select * from DS_THU2 where MSHS = :M", {{"M", code}});
         QVariantMap m;
         if (!r.rows.isEmpty())
             for (int i = 0; i < r.fields.size(); ++i)
@@ -82,7 +137,7 @@ protected:
         return m;
     }
 
-    std::unique_ptr<Seed> seed;
+    std::unique_ptr<TestData> data;
     std::unique_ptr<CollectionSheetDialog> w;
     qint64 grade1 = 0, grade2 = 0, clsA = 0, clsB = 0;
     qint64 meals = 0, tuition = 0, bus = 0, other = 0, an = 0, binh = 0, cuong = 0;

@@ -509,10 +509,10 @@ void MonthRoad::septemberFeeItems() {
 void MonthRoad::septemberSheet() {
     monthly<CollectionSheetDialog>(
         "3. Nhập danh sách thu tiền trong kỳ", "09/2017", [&](CollectionSheetDialog* w) {
-            DbGrid* up = w->GrdBaseDm;
-            DbGrid* down = w->cxGrid1;
-            EXPECT_EQ(w->cbKHOI_LOP->currentText(), "Khối Mầm");
-            EXPECT_EQ(w->cbLOP_HOC->currentText(), "Mầm A");
+            DbGrid* up = w->findChild<DbGrid*>("GrdBaseDm");
+            DbGrid* down = w->findChild<DbGrid*>("cxGrid1");
+            EXPECT_EQ(w->findChild<DbLookupCombo*>("cbKHOI_LOP")->currentText(), "Khối Mầm");
+            EXPECT_EQ(w->findChild<DbLookupCombo*>("cbLOP_HOC")->currentText(), "Mầm A");
             const int thuAn = columnByCaption(up, "Ăn"), thuHP = columnByCaption(up, "HP"),
                       thuBT = columnByCaption(up, "BT");
             ASSERT_GE(thuBT, 0);
@@ -524,7 +524,7 @@ void MonthRoad::septemberSheet() {
             const int binh = rowShowing(up, "MSHS", "HS02");
             clickCell(up, binh, up->columnIndex("HO_TEN"));
             typeInCell(up, binh, thuBT, "K");
-            press(w->DBQVNavigator1, NavigatorButton::Post);
+            press(w->findChild<NavigatorBar*>("DBQVNavigator1"), NavigatorButton::Post);
             EXPECT_EQ(sorted(columnTexts(down, "TEN_KT")), sorted({"Tiền ăn", "Học phí"}));
             for (int c : {thuAn, thuHP})
                 EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS02"), c), "C");
@@ -535,7 +535,7 @@ void MonthRoad::septemberSheet() {
             clickCell(down, meal, down->columnIndex("TEN_KT")); // the line first: its sessions open up
             typeInCell(down, meal, down->columnIndex("cxColumnSO_BUOI"), "20");
             typeInCell(down, meal, down->columnIndex("cxColumnGIAM_TRU"), "10.000");
-            press(w->DBQVNavigator2, NavigatorButton::Post);
+            press(w->findChild<NavigatorBar*>("DBQVNavigator2"), NavigatorButton::Post);
             EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
 
             // An has a 50 % reduction on the items that allow one.
@@ -543,20 +543,20 @@ void MonthRoad::septemberSheet() {
             clickCell(up, an, up->columnIndex("HO_TEN"));
             EXPECT_EQ(byItem(down, "GIAM_TRU"),
                       sorted({"Tiền ăn: 262.500", "Học phí: ", "Tiền bán trú: 150.000"}));
-            press(w->DBQVNavigator2, NavigatorButton::Post);
+            press(w->findChild<NavigatorBar*>("DBQVNavigator2"), NavigatorButton::Post);
             EXPECT_EQ(byItem(down, "PHAI_THU"),
                       sorted({"Tiền ăn: 262.500", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
 
             // The other class.
-            pick(w->cbKHOI_LOP, "Khối Chồi");
-            pick(w->cbLOP_HOC, "Chồi A");
+            pick(w->findChild<DbLookupCombo*>("cbKHOI_LOP"), "Khối Chồi");
+            pick(w->findChild<DbLookupCombo*>("cbLOP_HOC"), "Chồi A");
             codes = columnTexts(up, "MSHS");
             codes.sort();
             ASSERT_EQ(codes, QStringList({"HS03", "HS04"}));
             for (const char* code : {"HS03", "HS04"}) {
                 clickCell(up, rowShowing(up, "MSHS", code), up->columnIndex("HO_TEN"));
-                EXPECT_EQ(w->qDS_THU3->value("MSHS").toString(), code);
-                press(w->DBQVNavigator2, NavigatorButton::Post);
+                EXPECT_EQ(w->findChild<DataSet*>("qDS_THU3")->value("MSHS").toString(), code);
+                press(w->findChild<NavigatorBar*>("DBQVNavigator2"), NavigatorButton::Post);
                 EXPECT_EQ(byItem(down, "PHAI_THU"),
                           sorted({"Tiền ăn: 525.000", "Học phí: 1.200.000", "Tiền bán trú: 300.000"}))
                     << code;
@@ -609,8 +609,8 @@ void MonthRoad::octoberFeeItems() {
 void MonthRoad::octoberSheet() {
     monthly<CollectionSheetDialog>(
         "3. Nhập danh sách thu tiền trong kỳ", "10/2017", [&](CollectionSheetDialog* w) {
-            DbGrid* up = w->GrdBaseDm;
-            DbGrid* down = w->cxGrid1;
+            DbGrid* up = w->findChild<DbGrid*>("GrdBaseDm");
+            DbGrid* down = w->findChild<DbGrid*>("cxGrid1");
             const int an = rowShowing(up, "MSHS", "HS01");
             ASSERT_GE(an, 0);
             for (const char* caption : {"Ăn", "HP", "BT"}) // a new month: everybody pays everything
@@ -620,7 +620,7 @@ void MonthRoad::octoberSheet() {
             EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 22", "Học phí: ", "Tiền bán trú: "}));
             EXPECT_EQ(byItem(down, "GIAM_TRU"),
                       sorted({"Tiền ăn: 275.000", "Học phí: ", "Tiền bán trú: 150.000"}));
-            press(w->DBQVNavigator2, NavigatorButton::Post);
+            press(w->findChild<NavigatorBar*>("DBQVNavigator2"), NavigatorButton::Post);
             EXPECT_EQ(byItem(down, "PHAI_THU"),
                       sorted({"Tiền ăn: 275.000", "Học phí: 1.200.000", "Tiền bán trú: 150.000"}));
             click(w->acceptButton());
@@ -700,8 +700,8 @@ void MonthRoad::reopenedSheetShowsTheSame() {
     Clock::setToday(QDate(2017, 9, 29));
     monthly<CollectionSheetDialog>(
         "3. Nhập danh sách thu tiền trong kỳ", "09/2017", [&](CollectionSheetDialog* w) {
-            DbGrid* up = w->GrdBaseDm;
-            DbGrid* down = w->cxGrid1;
+            DbGrid* up = w->findChild<DbGrid*>("GrdBaseDm");
+            DbGrid* down = w->findChild<DbGrid*>("cxGrid1");
             const int binh = rowShowing(up, "MSHS", "HS02");
             ASSERT_GE(binh, 0);
             EXPECT_EQ(cellText(up, binh, columnByCaption(up, "BT")), "K");
@@ -710,8 +710,8 @@ void MonthRoad::reopenedSheetShowsTheSame() {
             EXPECT_EQ(byItem(down, "SO_BUOI"), sorted({"Tiền ăn: 20", "Học phí: "}));
             EXPECT_EQ(byItem(down, "GIAM_TRU"), sorted({"Tiền ăn: 10.000", "Học phí: "}));
             EXPECT_EQ(byItem(down, "PHAI_THU"), sorted({"Tiền ăn: 490.000", "Học phí: 1.200.000"}));
-            pick(w->cbKHOI_LOP, "Khối Chồi");
-            pick(w->cbLOP_HOC, "Chồi A");
+            pick(w->findChild<DbLookupCombo*>("cbKHOI_LOP"), "Khối Chồi");
+            pick(w->findChild<DbLookupCombo*>("cbLOP_HOC"), "Chồi A");
             EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS04"), columnByCaption(up, "HP")), "K");
             EXPECT_EQ(cellText(up, rowShowing(up, "MSHS", "HS03"), columnByCaption(up, "HP")), "C");
             click(w->cancelButton());

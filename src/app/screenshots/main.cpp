@@ -417,9 +417,9 @@ void monthFeeItems() {
 void collectionSheet() {
     monthly<CollectionSheetDialog>(
         "3. Nhập danh sách thu tiền trong kỳ", nullptr, [](CollectionSheetDialog* w) {
-            pick(w->cbKHOI_LOP, QStringLiteral("Khối Mầm"));
-            pick(w->cbLOP_HOC, QStringLiteral("Mầm A"));
-            DbGrid* up = w->GrdBaseDm;
+            pick(w->findChild<DbLookupCombo*>("cbKHOI_LOP"), QStringLiteral("Khối Mầm"));
+            pick(w->findChild<DbLookupCombo*>("cbLOP_HOC"), QStringLiteral("Mầm A"));
+            DbGrid* up = w->findChild<DbGrid*>("GrdBaseDm");
             // Bình does not stay for lunch this month.
             int bt = -1;
             for (int c = 0; c < up->columnCount(); ++c)
@@ -430,10 +430,10 @@ void collectionSheet() {
             clickCell(up, binh, bt);
             if (QWidget* cell = up->cellEditor())
                 typeText(cell, QStringLiteral("K"));
-            press(w->DBQVNavigator1, NavigatorButton::Post);
+            press(w->findChild<NavigatorBar*>("DBQVNavigator1"), NavigatorButton::Post);
             clickCell(up, rowShowing(up, QStringLiteral("MSHS"), QStringLiteral("MA01")),
                       up->columnIndex("HO_TEN"));
-            press(w->DBQVNavigator2, NavigatorButton::Post);
+            press(w->findChild<NavigatorBar*>("DBQVNavigator2"), NavigatorButton::Post);
             shoot(w, QStringLiteral("14-thu-tien"));
             click(w->acceptButton());
         });

@@ -1,6 +1,7 @@
 #include "CollectionPrep.h"
 
 #include "core/DbError.h"
+#include "core/collection/CollectionSheet.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,6 +20,8 @@ constexpr char kBilledItems[] =
 // Appended to THANG where the item's or the student's own index is the better path: the engine would
 // otherwise intersect it with the month index, reading the whole month for every item.
 constexpr char kNoIndex[] = "|| ''";
+
+const QLatin1String kYes(collectionsheet::kYes), kNo(collectionsheet::kNo);
 
 QLatin1String sql(const char* text) {
     return QLatin1String(text);
@@ -40,7 +43,7 @@ CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
     : m_con(con), m_nam(nam), m_thang(thang) {}
 
 Params CollectionPrep::params() const {
-    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", QStringLiteral("C")}, {"K", QStringLiteral("K")}};
+    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", kYes}, {"K", kNo}};
 }
 
 void CollectionPrep::removeLinesOfUnlistedStudents() {
@@ -195,16 +198,16 @@ void CollectionPrep::alignSessionsAndDeductions() {
     };
     // Flat items lose their sessions, items without reduction their deductions.
     for (const Row& k : items.rows) {
-        if (k[2].toString() == QLatin1String("K"))
+        if (k[2].toString() == kNo)
             run(noSessions, k[0])->execute();
     }
     for (const Row& k : items.rows) {
-        if (k[3].toString() == QLatin1String("K"))
+        if (k[3].toString() == kNo)
             run(noDeduction, k[0])->execute();
     }
     // Per-session items: empty or zero sessions take the month's standard sessions.
     for (const Row& k : items.rows) {
-        if (k[2].toString() != QLatin1String("C"))
+        if (k[2].toString() != kYes)
             continue;
         run(standardSessions, k[0])
             ->setParam(QStringLiteral("SO_BUOI"), k[1].isNull() ? 0 : k[1].toLongLong());
@@ -221,10 +224,10 @@ void CollectionPrep::alignSessionsAndDeductions() {
                                .arg(sql(kNoIndex)));
     std::unique_ptr<PreparedStatement> upd;
     for (const Row& k : items.rows) {
-        if (k[3].toString() != QLatin1String("C"))
+        if (k[3].toString() != kYes)
             continue;
         const QString flag = k[2].toString();
-        const bool computed = flag == QLatin1String("C") || flag == QLatin1String("K");
+        const bool computed = flag == kYes || flag == kNo;
         if (computed)
             run(zero, k[0])->execute();
         Params q = p;
@@ -285,9 +288,9 @@ QVector<PivotItem> CollectionPrep::loadPivotItems() {
             "and a.ID = b.ID_DMKT and b.DANH_DAU = :C order by a.MA_KT, b.ID"),
         params());
     m_items.clear();
-    m_s1 = QStringLiteral("MSHS,HO_TEN");
-    m_s2 = QStringLiteral(":MSHS,:HO_TEN");
-    m_s3 = QStringLiteral("MSHS = :MSHS, HO_TEN = :HO_TEN");
+    m_columnList = QStringLiteral("MSHS,HO_TEN");
+    m_paramList = QStringLiteral(":MSHS,:HO_TEN");
+    m_assignmentList = QStringLiteral("MSHS = :MSHS, HO_TEN = :HO_TEN");
     m_columnDefs.clear();
     int k = 0;
     for (const Row& row : r.rows) {
@@ -297,9 +300,9 @@ QVector<PivotItem> CollectionPrep::loadPivotItems() {
         item.vietTat = row[0].toString();
         const QString thu = item.thuColumn(), c = item.idColumn();
         m_columnDefs += QStringLiteral(",%1 CO_KHONG,%2 DM_ID").arg(thu, c);
-        m_s1 += QStringLiteral(",%1,%2").arg(thu, c);
-        m_s2 += QStringLiteral(",:%1,:%2").arg(thu, c);
-        m_s3 += QStringLiteral(",%1 = :%1,%2 = :%2").arg(thu, c);
+        m_columnList += QStringLiteral(",%1,%2").arg(thu, c);
+        m_paramList += QStringLiteral(",:%1,:%2").arg(thu, c);
+        m_assignmentList += QStringLiteral(",%1 = :%1,%2 = :%2").arg(thu, c);
         m_items << item;
     }
     m_itemsLoaded = true;
@@ -312,12 +315,13 @@ QString CollectionPrep::createTableSql() const {
 }
 
 QString CollectionPrep::pivotUpdateSql() const {
-    return QStringLiteral("update DS_THU2 set ") + m_s3 + QStringLiteral(" where MSHS = :Old_MSHS");
+    return QStringLiteral("update DS_THU2 set ") + m_assignmentList +
+           QStringLiteral(" where MSHS = :Old_MSHS");
 }
 
 QString CollectionPrep::pivotInsertSql() const {
-    return QStringLiteral("insert into DS_THU2 (") + m_s1 + QStringLiteral(") ") +
-           QStringLiteral("values (") + m_s2 + QLatin1Char(')');
+    return QStringLiteral("insert into DS_THU2 (") + m_columnList + QStringLiteral(") ") +
+           QStringLiteral("values (") + m_paramList + QLatin1Char(')');
 }
 
 void CollectionPrep::rebuildPivotTable() {
@@ -504,9 +508,9 @@ QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant
                           const QString& flag) {
     const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
     const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
-    if (flag == QLatin1String("C"))
+    if (flag == kYes)
         return percentOfRoundedHalfEven(percent, tien, buoi);
-    if (flag == QLatin1String("K"))
+    if (flag == kNo)
         return percentOfRoundedHalfEven(percent, tien, 1);
     return QVariant();
 }

@@ -36,7 +36,8 @@ public:
     void alignSessionsAndDeductions();
     // Every line takes the amount of its billed item.
     void copyAmounts();
-    // The billed items in fee-code order; also builds the column, parameter and assignment lists.
+    // The billed items in fee-code order; also builds the column, parameter and assignment lists of the
+    // pivot's statements.
     QVector<PivotItem> loadPivotItems();
     // Drops DS_THU2 (when it is there) and creates it with the columns of the billed items. DDL commits on
     // its own: no statement on the table may be alive when this runs.
@@ -48,9 +49,6 @@ public:
     void runAll(bool* noBilledItems = nullptr);
 
     const QVector<PivotItem>& items() const { return m_items; }
-    const QString& columnList() const { return m_s1; }     // s1: MSHS,HO_TEN,THU1,C…
-    const QString& paramList() const { return m_s2; }      // s2: :MSHS,:HO_TEN,:THU1,:C…
-    const QString& assignmentList() const { return m_s3; } // s3: MSHS = :MSHS, …
     QString createTableSql() const;
     QString pivotUpdateSql() const; // posting a row of the upper grid
     QString pivotInsertSql() const;
@@ -62,7 +60,10 @@ private:
     int m_nam;
     QString m_thang;
     QVector<PivotItem> m_items;
-    QString m_s1, m_s2, m_s3, m_columnDefs;
+    QString m_columnList;     // MSHS,HO_TEN,THU1,C…
+    QString m_paramList;      // :MSHS,:HO_TEN,:THU1,:C…
+    QString m_assignmentList; // MSHS = :MSHS, …
+    QString m_columnDefs;
     bool m_itemsLoaded = false;
 };
 

@@ -1,6 +1,7 @@
 #include "FlagCell.h"
 
 #include "core/DataSet.h"
+#include "core/collection/CollectionSheet.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 
@@ -9,6 +10,14 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTimer>
+
+namespace {
+
+bool isFlag(const QString& text) {
+    return text == QLatin1String(collectionsheet::kYes) || text == QLatin1String(collectionsheet::kNo);
+}
+
+} // namespace
 
 FlagCellEdit::FlagCellEdit(const QString& refusal, QWidget* parent) : QLineEdit(parent), m_refusal(refusal) {
     setFrame(false);
@@ -19,7 +28,7 @@ FlagCellEdit::FlagCellEdit(const QString& refusal, QWidget* parent) : QLineEdit(
 
 void FlagCellEdit::take(const QString& typed) {
     const QString t = typed.trimmed().toUpper();
-    if (t == QLatin1String("C") || t == QLatin1String("K")) {
+    if (isFlag(t)) {
         setText(t);
         selectAll();
         return;
@@ -88,7 +97,7 @@ void FlagCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
     const QString text = e->text();
     if (text == index.data(Qt::EditRole).toString())
         return;
-    if (text != QLatin1String("C") && text != QLatin1String("K"))
+    if (!isFlag(text))
         return; // the editor lets nothing else through
     const int field = ds->fieldIndex(m_grid->column(index.column()).field);
     if (field < 0)
