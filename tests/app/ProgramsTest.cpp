@@ -63,8 +63,21 @@ TEST(Program, ClosesCleanlyOnTermination) {
     p.setProcessEnvironment(env);
     p.start(program, {});
     ASSERT_TRUE(p.waitForStarted(10000));
-    // Give it time to open the database and show the main window.
-    QThread::msleep(1500);
+    // Wait until the program catches SIGTERM (bit 14 of the caught-signals mask), then a little more
+    // for the main window to be up.
+    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+    bool catching = false;
+    for (int i = 0; i < 300 && !catching && p.state() == QProcess::Running; ++i) {
+        QFile f(status);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    catching = (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 14) & 1;
+        if (!catching)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(catching) << p.readAllStandardError().toStdString();
+    QThread::msleep(500);
     ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
     p.terminate(); // SIGTERM
     ASSERT_TRUE(p.waitForFinished(20000));
