@@ -488,7 +488,7 @@ void MonthRoad::septemberStudents() {
 void MonthRoad::septemberFeeItems() {
     monthly<MonthFeeItemsDialog>(
         "2. Nhập danh sách các khoản thu trong kỳ", "09/2017", [&](MonthFeeItemsDialog* w) {
-            DbGrid* g = w->GrdBaseDm;
+            auto* g = w->findChild<DbGrid*>("GrdBaseDm");
             ASSERT_EQ(columnTexts(g, "TEN_KT"), QStringList({"Tiền ăn", "Học phí", "Tiền bán trú"}));
             // Weekdays of September 2017; a flat item has no sessions.
             EXPECT_EQ(columnTexts(g, "SO_BUOI"), QStringList({"21", "", ""}));
@@ -497,9 +497,9 @@ void MonthRoad::septemberFeeItems() {
             } ticks[] = {{"Tiền ăn", "25.000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300.000"}};
             for (const auto& t : ticks) {
                 const int row = rowShowing(g, "TEN_KT", QString::fromUtf8(t.name));
-                clickCell(g, row, w->GrdBaseDmViewColumn2); // the row first, then its tick
-                clickCell(g, row, w->GrdBaseDmViewColumn1);
-                typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(t.amount), true);
+                clickCell(g, row, MonthFeeItemsDialog::Name); // the row first, then its tick
+                clickCell(g, row, MonthFeeItemsDialog::Flag);
+                typeInCell(g, row, MonthFeeItemsDialog::Amount, QString::fromUtf8(t.amount), true);
             }
             w->close(); // the close box saves the row in progress
         });
@@ -592,14 +592,14 @@ void MonthRoad::octoberStudents() {
 void MonthRoad::octoberFeeItems() {
     monthly<MonthFeeItemsDialog>(
         "2. Nhập danh sách các khoản thu trong kỳ", "10/2017", [&](MonthFeeItemsDialog* w) {
-            DbGrid* g = w->GrdBaseDm;
+            auto* g = w->findChild<DbGrid*>("GrdBaseDm");
             // Not billed yet; September's amounts carried; October's weekdays.
             EXPECT_EQ(columnTexts(g, "SO_TIEN"), QStringList({"25.000", "1.200.000", "300.000"}));
             EXPECT_EQ(columnTexts(g, "SO_BUOI"), QStringList({"22", "", ""}));
             for (int r = 0; r < g->model()->rowCount(); ++r)
-                EXPECT_EQ(g->model()->index(r, w->GrdBaseDmViewColumn1).data(Qt::CheckStateRole).toInt(),
+                EXPECT_EQ(g->model()->index(r, MonthFeeItemsDialog::Flag).data(Qt::CheckStateRole).toInt(),
                           int(Qt::Unchecked));
-            click(w->btChon);
+            click(w->findChild<QPushButton*>("btChon"));
             EXPECT_EQ(columnTexts(g, "TIEN_KT"), QStringList({"550.000", "1.200.000", "300.000"}));
             w->close();
         });

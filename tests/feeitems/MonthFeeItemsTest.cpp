@@ -1,5 +1,6 @@
 #include "core/feeitems/MonthFeeItems.h"
 #include "../support/TestApp.h"
+#include "../support/TestData.h"
 #include "core/DbError.h"
 
 namespace {
@@ -30,45 +31,24 @@ int weekdaysIndependent(int y, int m) {
     return n;
 }
 
+using Item = TestData::FeeItem;
+using MonthItem = TestData::MonthFeeItem;
+
 class MonthFeeItemsTest : public ::testing::Test {
 protected:
-    void SetUp() override { app = std::make_unique<TestApp>(false); }
+    void SetUp() override {
+        app = std::make_unique<TestApp>(false);
+        data = std::make_unique<TestData>(app->con());
+    }
 
-    void item(qint64 id, int nam, const QString& ma, const QVariant& soBuoi) {
-        Params p;
-        p.set("ID", id);
-        p.set("NAM", nam);
-        p.set("MA", ma);
-        p.set("TEN", QStringLiteral("Khoản ") + ma);
-        p.set("SB", soBuoi);
-        app->exec(
-            "insert into DMKT (ID, NAM, MA_KT, TEN_KT, SO_BUOI, MIEN_GIAM) values (:ID, :NAM, :MA, :TEN, "
-            ":SB, 'K')",
-            p);
-    }
-    void row(qint64 id, qint64 idDmkt, int nam, const QString& thang, const QVariant& danhDau,
-             const QVariant& soBuoi, const QVariant& soTien) {
-        Params p;
-        p.set("ID", id);
-        p.set("IDD", idDmkt);
-        p.set("NAM", nam);
-        p.set("TH", thang);
-        p.set("DD", danhDau);
-        p.set("SB", soBuoi);
-        p.set("ST", soTien);
-        app->exec("insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU, SO_BUOI, SO_TIEN) values (:ID, :IDD, "
-                  ":NAM, :TH, :DD, :SB, :ST)",
-                  p);
-    }
     QVariant col(const QString& column, qint64 idDmkt, const QString& thang) {
-        Params p;
-        p.set("IDD", idDmkt);
-        p.set("TH", thang);
-        return app->scalar("select " + column + " from DSKT where ID_DMKT = :IDD and THANG = :TH", p);
+        return app->scalar("select " + column + " from DSKT where ID_DMKT = :IDD and THANG = :TH",
+                           {{"IDD", idDmkt}, {"TH", thang}});
     }
     void prepare(const QString& thang, int nam = 2017) { MonthFeeItems::prepare(app->con(), nam, thang); }
 
     std::unique_ptr<TestApp> app;
+    std::unique_ptr<TestData> data;
 };
 
 } // namespace
@@ -81,39 +61,43 @@ TEST(FeeItemsWeekdays, CountsMondaysToFridays) {
                           {2024, 2, 21}, {2017, 12, 21}, {2018, 5, 23}, {2000, 2, 21}, {2100, 2, 20}};
     for (const Case& c : cases) {
         EXPECT_EQ(weekdaysIndependent(c.year, c.month), c.sessions) << c.year << "-" << c.month;
-        EXPECT_EQ(tinhsobuoi(quint16(c.year), quint16(c.month)), c.sessions) << c.year << "-" << c.month;
+        EXPECT_EQ(MonthFeeItems::weekdaysOfMonth(quint16(c.year), quint16(c.month)), c.sessions)
+            << c.year << "-" << c.month;
     }
     // Every month of a long stretch agrees with the independent count.
     for (int y = 1999; y <= 2040; ++y)
         for (int m = 1; m <= 12; ++m)
-            ASSERT_EQ(tinhsobuoi(quint16(y), quint16(m)), weekdaysIndependent(y, m)) << y << "-" << m;
+            ASSERT_EQ(MonthFeeItems::weekdaysOfMonth(quint16(y), quint16(m)), weekdaysIndependent(y, m))
+                << y << "-" << m;
 }
 
 TEST_F(MonthFeeItemsTest, AddsOneUnbilledRowPerMissingItemAndNoSecondRow) {
-    item(1001, 2017, "B", "K");
-    item(1002, 2017, "A", "C");
-    item(1003, 2016, "C", "K"); // another school year
-    row(50, 1001, 2017, "09/2017", "C", QVariant(), 200000);
+    const qint64 itemB = data->add(Item{.maKt = "B", .soBuoi = "K"});
+    const qint64 itemA = data->add(Item{.maKt = "A", .soBuoi = "C"});
+    const qint64 lastYear = data->add(Item{.nam = 2016, .maKt = "C", .soBuoi = "K"}); // another school year
+    data->add(MonthItem{.feeItem = itemB, .danhDau = "C", .soTien = 200000});
 
     prepare("09/2017");
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017'"), 2);
-    EXPECT_EQ(col("DANH_DAU", 1002, "09/2017").toString(), QString("K"));
-    EXPECT_EQ(col("NAM", 1002, "09/2017").toInt(), 2017);
-    EXPECT_TRUE(col("TIEN_KT", 1002, "09/2017").isNull());
-    EXPECT_EQ(col("DANH_DAU", 1001, "09/2017").toString(), QString("C")); // existing row untouched
-    EXPECT_EQ(app->count("DSKT", "ID_DMKT = 1003"), 0);
+    EXPECT_EQ(col("DANH_DAU", itemA, "09/2017").toString(), QString("K"));
+    EXPECT_EQ(col("NAM", itemA, "09/2017").toInt(), 2017);
+    EXPECT_TRUE(col("TIEN_KT", itemA, "09/2017").isNull());
+    EXPECT_EQ(col("DANH_DAU", itemB, "09/2017").toString(), QString("C")); // existing row untouched
+    EXPECT_EQ(app->count("DSKT", "ID_DMKT = " + QString::number(lastYear)), 0);
 
     // An item added to the catalogue later shows up unbilled; opening again adds nothing more.
-    item(1004, 2017, "0", "K");
-    item(1005, 2017, "Z", "K");
+    const qint64 firstCode = data->add(Item{.maKt = "0", .soBuoi = "K"});
+    const qint64 lastCode = data->add(Item{.maKt = "Z", .soBuoi = "K"});
     const qint64 before = app->scalar("select gen_id(GEN_ID, 0) from rdb$database").toLongLong();
     prepare("09/2017");
     prepare("09/2017");
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017'"), 4);
-    EXPECT_EQ(app->count("DSKT", "THANG = '09/2017' and ID_DMKT = 1004 and DANH_DAU = 'K'"), 1);
+    EXPECT_EQ(app->count("DSKT",
+                         "THANG = '09/2017' and DANH_DAU = 'K' and ID_DMKT = " + QString::number(firstCode)),
+              1);
     // The identifiers come from GEN_ID, handed out from the last item by code to the first.
-    const qint64 idFirstCode = col("ID", 1004, "09/2017").toLongLong();
-    const qint64 idLastCode = col("ID", 1005, "09/2017").toLongLong();
+    const qint64 idFirstCode = col("ID", firstCode, "09/2017").toLongLong();
+    const qint64 idLastCode = col("ID", lastCode, "09/2017").toLongLong();
     EXPECT_EQ(idLastCode, before + 1);
     EXPECT_EQ(idFirstCode, before + 2);
 
@@ -124,79 +108,81 @@ TEST_F(MonthFeeItemsTest, AddsOneUnbilledRowPerMissingItemAndNoSecondRow) {
 }
 
 TEST_F(MonthFeeItemsTest, SessionsFollowTheCatalogueFlag) {
-    item(1, 2017, "A", "C");        // sessions empty
-    item(2, 2017, "B", "C");        // sessions 0
-    item(3, 2017, "C", "C");        // sessions 18
-    item(4, 2017, "D", "K");        // flat with a stored number
-    item(5, 2017, "E", QVariant()); // flag neither C nor K
-    item(6, 2017, "F", "C");        // no row yet
-    row(11, 1, 2017, "10/2017", "C", QVariant(), 1);
-    row(12, 2, 2017, "10/2017", "K", 0, 1);
-    row(13, 3, 2017, "10/2017", "C", 18, 1);
-    row(14, 4, 2017, "10/2017", "C", 7, 1);
-    row(15, 5, 2017, "10/2017", "C", 0, 1);
-    row(16, 1, 2017, "11/2017", "C", QVariant(), 1); // another month
+    const qint64 item1 = data->add(Item{.maKt = "A", .soBuoi = "C"});        // sessions empty
+    const qint64 item2 = data->add(Item{.maKt = "B", .soBuoi = "C"});        // sessions 0
+    const qint64 item3 = data->add(Item{.maKt = "C", .soBuoi = "C"});        // sessions 18
+    const qint64 item4 = data->add(Item{.maKt = "D", .soBuoi = "K"});        // flat with a stored number
+    const qint64 item5 = data->add(Item{.maKt = "E", .soBuoi = QVariant()}); // flag neither C nor K
+    const qint64 item6 = data->add(Item{.maKt = "F", .soBuoi = "C"});        // no row yet
+    data->add(MonthItem{.feeItem = item1, .thang = "10/2017", .danhDau = "C", .soTien = 1});
+    data->add(MonthItem{.feeItem = item2, .thang = "10/2017", .danhDau = "K", .soBuoi = 0, .soTien = 1});
+    data->add(MonthItem{.feeItem = item3, .thang = "10/2017", .danhDau = "C", .soBuoi = 18, .soTien = 1});
+    data->add(MonthItem{.feeItem = item4, .thang = "10/2017", .danhDau = "C", .soBuoi = 7, .soTien = 1});
+    data->add(MonthItem{.feeItem = item5, .thang = "10/2017", .danhDau = "C", .soBuoi = 0, .soTien = 1});
+    data->add(MonthItem{.feeItem = item1, .thang = "11/2017", .danhDau = "C", .soTien = 1}); // another month
 
     prepare("10/2017");
-    EXPECT_EQ(col("SO_BUOI", 1, "10/2017").toInt(), 22);
-    EXPECT_EQ(col("SO_BUOI", 2, "10/2017").toInt(), 22);
-    EXPECT_EQ(col("SO_BUOI", 3, "10/2017").toInt(), 18);
-    EXPECT_TRUE(col("SO_BUOI", 4, "10/2017").isNull());
-    EXPECT_EQ(col("SO_BUOI", 5, "10/2017").toInt(), 0);
-    EXPECT_EQ(col("SO_BUOI", 6, "10/2017").toInt(), 22);
-    EXPECT_TRUE(col("SO_BUOI", 1, "11/2017").isNull());
+    EXPECT_EQ(col("SO_BUOI", item1, "10/2017").toInt(), 22);
+    EXPECT_EQ(col("SO_BUOI", item2, "10/2017").toInt(), 22);
+    EXPECT_EQ(col("SO_BUOI", item3, "10/2017").toInt(), 18);
+    EXPECT_TRUE(col("SO_BUOI", item4, "10/2017").isNull());
+    EXPECT_EQ(col("SO_BUOI", item5, "10/2017").toInt(), 0);
+    EXPECT_EQ(col("SO_BUOI", item6, "10/2017").toInt(), 22);
+    EXPECT_TRUE(col("SO_BUOI", item1, "11/2017").isNull());
 
     // February 2020 counts 20.
     prepare("02/2020", 2017);
-    EXPECT_EQ(col("SO_BUOI", 1, "02/2020").toInt(), 20);
-    EXPECT_TRUE(col("SO_BUOI", 4, "02/2020").isNull());
+    EXPECT_EQ(col("SO_BUOI", item1, "02/2020").toInt(), 20);
+    EXPECT_TRUE(col("SO_BUOI", item4, "02/2020").isNull());
 }
 
 TEST_F(MonthFeeItemsTest, AmountsCarryFromThePreviousMonth) {
-    item(1, 2017, "A", "K");
-    item(2, 2017, "B", "K");
-    item(3, 2017, "C", "K");
-    item(4, 2017, "D", "K");
-    item(5, 2017, "E", "K");
-    item(9, 2016, "A", "K"); // same code, last school year
+    const qint64 item1 = data->add(Item{.maKt = "A", .soBuoi = "K"});
+    const qint64 item2 = data->add(Item{.maKt = "B", .soBuoi = "K"});
+    const qint64 item3 = data->add(Item{.maKt = "C", .soBuoi = "K"});
+    const qint64 item4 = data->add(Item{.maKt = "D", .soBuoi = "K"});
+    const qint64 item5 = data->add(Item{.maKt = "E", .soBuoi = "K"});
+    const qint64 item9 =
+        data->add(Item{.nam = 2016, .maKt = "A", .soBuoi = "K"}); // same code, last school year
     // December 2017, the month before.
-    row(21, 1, 2017, "12/2017", "C", QVariant(), 150000);
-    row(22, 2, 2017, "12/2017", "C", QVariant(), 90000);
-    row(23, 3, 2017, "12/2017", "C", QVariant(), 70000);
-    row(24, 3, 2017, "12/2017", "C", QVariant(), 75000); // greatest ID wins
-    row(25, 4, 2017, "12/2017", "C", QVariant(), QVariant());
+    data->add(MonthItem{.feeItem = item1, .thang = "12/2017", .danhDau = "C", .soTien = 150000});
+    data->add(MonthItem{.feeItem = item2, .thang = "12/2017", .danhDau = "C", .soTien = 90000});
+    data->add(MonthItem{.feeItem = item3, .thang = "12/2017", .danhDau = "C", .soTien = 70000});
+    data->add(
+        MonthItem{.feeItem = item3, .thang = "12/2017", .danhDau = "C", .soTien = 75000}); // greatest ID wins
+    data->add(MonthItem{.feeItem = item4, .thang = "12/2017", .danhDau = "C", .soTien = QVariant()});
     // January 2018.
-    row(31, 1, 2017, "01/2018", "C", QVariant(), QVariant());
-    row(32, 2, 2017, "01/2018", "C", QVariant(), 0);
-    row(33, 3, 2017, "01/2018", "C", QVariant(), QVariant());
-    row(34, 5, 2017, "01/2018", "C", QVariant(), 120000); // kept
+    data->add(MonthItem{.feeItem = item1, .thang = "01/2018", .danhDau = "C", .soTien = QVariant()});
+    data->add(MonthItem{.feeItem = item2, .thang = "01/2018", .danhDau = "C", .soTien = 0});
+    data->add(MonthItem{.feeItem = item3, .thang = "01/2018", .danhDau = "C", .soTien = QVariant()});
+    data->add(MonthItem{.feeItem = item5, .thang = "01/2018", .danhDau = "C", .soTien = 120000}); // kept
 
     prepare("01/2018");
-    EXPECT_EQ(col("SO_TIEN", 1, "01/2018").toLongLong(), 150000);
-    EXPECT_EQ(col("SO_TIEN", 2, "01/2018").toLongLong(), 90000);
-    EXPECT_EQ(col("SO_TIEN", 3, "01/2018").toLongLong(), 75000);
-    EXPECT_EQ(col("SO_TIEN", 4, "01/2018").toLongLong(), 0); // previous amount empty
-    EXPECT_EQ(col("SO_TIEN", 5, "01/2018").toLongLong(), 120000);
-    EXPECT_EQ(col("SO_TIEN", 1, "12/2017").toLongLong(), 150000);
+    EXPECT_EQ(col("SO_TIEN", item1, "01/2018").toLongLong(), 150000);
+    EXPECT_EQ(col("SO_TIEN", item2, "01/2018").toLongLong(), 90000);
+    EXPECT_EQ(col("SO_TIEN", item3, "01/2018").toLongLong(), 75000);
+    EXPECT_EQ(col("SO_TIEN", item4, "01/2018").toLongLong(), 0); // previous amount empty
+    EXPECT_EQ(col("SO_TIEN", item5, "01/2018").toLongLong(), 120000);
+    EXPECT_EQ(col("SO_TIEN", item1, "12/2017").toLongLong(), 150000);
 
     // The first month of the school year: last year's item is another item, so 0.
-    row(41, 9, 2016, "08/2017", "C", QVariant(), 500000);
+    data->add(MonthItem{.feeItem = item9, .nam = 2016, .thang = "08/2017", .danhDau = "C", .soTien = 500000});
     prepare("09/2017");
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017'"), 5);
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017' and SO_TIEN = 0"), 5);
 }
 
 TEST_F(MonthFeeItemsTest, AFailureLeavesTheMonthAsItWas) {
-    item(1, 2017, "A", "C");
-    item(2, 2017, "B", "K");
-    row(11, 1, 2017, "09/2017", "C", QVariant(), QVariant());
+    const qint64 item1 = data->add(Item{.maKt = "A", .soBuoi = "C"});
+    data->add(Item{.maKt = "B", .soBuoi = "K"}); // would get a row
+    data->add(MonthItem{.feeItem = item1, .danhDau = "C", .soTien = QVariant()});
     app->exec("create exception E_TEST 'bị chặn'");
     app->exec("create trigger T_TEST for DSKT before update as begin if (new.SO_TIEN is distinct from "
               "old.SO_TIEN) then exception E_TEST; end");
 
     EXPECT_THROW(prepare("09/2017"), DbError);
     EXPECT_EQ(app->count("DSKT"), 1);
-    EXPECT_TRUE(col("SO_BUOI", 1, "09/2017").isNull());
+    EXPECT_TRUE(col("SO_BUOI", item1, "09/2017").isNull());
     // The connection is usable afterwards, outside any transaction.
     EXPECT_FALSE(app->con().inTransaction());
 
@@ -207,11 +193,11 @@ TEST_F(MonthFeeItemsTest, AFailureLeavesTheMonthAsItWas) {
 }
 
 TEST_F(MonthFeeItemsTest, ClosingRemovesRowsWithoutFlagInEveryMonth) {
-    item(1, 2017, "A", "K");
-    row(11, 1, 2017, "09/2017", QVariant(), QVariant(), 1);
-    row(12, 1, 2017, "10/2017", QVariant(), QVariant(), 1);
-    row(13, 1, 2017, "11/2017", "K", QVariant(), 1);
-    row(14, 1, 2017, "12/2017", "C", QVariant(), 1);
+    const qint64 item1 = data->add(Item{.maKt = "A", .soBuoi = "K"});
+    data->add(MonthItem{.feeItem = item1, .danhDau = QVariant(), .soTien = 1});
+    data->add(MonthItem{.feeItem = item1, .thang = "10/2017", .danhDau = QVariant(), .soTien = 1});
+    data->add(MonthItem{.feeItem = item1, .thang = "11/2017", .danhDau = "K", .soTien = 1});
+    data->add(MonthItem{.feeItem = item1, .thang = "12/2017", .danhDau = "C", .soTien = 1});
     MonthFeeItems::removeUnflagged(app->con());
     EXPECT_EQ(app->count("DSKT"), 2);
     EXPECT_EQ(app->count("DSKT", "DANH_DAU is null"), 0);

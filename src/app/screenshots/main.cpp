@@ -398,17 +398,17 @@ void students() {
 void monthFeeItems() {
     monthly<MonthFeeItemsDialog>(
         "2. Nhập danh sách các khoản thu trong kỳ", nullptr, [](MonthFeeItemsDialog* w) {
-            DbGrid* g = w->GrdBaseDm;
+            auto* g = w->findChild<DbGrid*>("GrdBaseDm");
             const struct {
                 const char *name, *amount;
             } rows[] = {{"Tiền ăn", "25000"}, {"Học phí", "1200000"}, {"Tiền bán trú", "300000"}};
             for (const auto& r : rows) {
                 const int row = rowShowing(g, QStringLiteral("TEN_KT"), QString::fromUtf8(r.name));
-                clickCell(g, row, w->GrdBaseDmViewColumn2);
-                clickCell(g, row, w->GrdBaseDmViewColumn1);
-                typeInCell(g, row, w->GrdBaseDmViewColumn4, QString::fromUtf8(r.amount));
+                clickCell(g, row, MonthFeeItemsDialog::Name);
+                clickCell(g, row, MonthFeeItemsDialog::Flag);
+                typeInCell(g, row, MonthFeeItemsDialog::Amount, QString::fromUtf8(r.amount));
             }
-            clickCell(g, 0, w->GrdBaseDmViewColumn2); // the last row is saved on leaving it
+            clickCell(g, 0, MonthFeeItemsDialog::Name); // the last row is saved on leaving it
             shoot(w, QStringLiteral("13-khoan-thu-trong-thang"));
             w->close();
         });

@@ -8,7 +8,45 @@
 #include <QtNumeric>
 #include <limits>
 
-quint16 tinhsobuoi(quint16 nam, quint16 thang) {
+namespace MonthFeeItems {
+
+namespace {
+
+// Catalogue items of the year without a row in the month.
+constexpr char kMissingCatalogueItems[] =
+    "select * from dmkt where (nam = :pnam) and ID not in (select ID_DMKT from DSKT where nam = :pnam and "
+    "thang = :pthang) order by MA_KT";
+
+constexpr char kInsertRow[] =
+    "insert into DSKT(ID,ID_DMKT,NAM,THANG,DANH_DAU) values (:ID,:ID_DMKT,:NAM,:THANG,:DANH_DAU)";
+
+// Per-session items of the year: sessions where the month has none.
+constexpr char kSetSessions[] =
+    "update DSKT set SO_BUOI = :pSO_BUOI where NAM = :pNam and thang = :pthang and (SO_BUOI is null or "
+    "SO_BUOI = 0) and ID_DMKT in (select ID from DMKT where NAM = :pNam and SO_BUOI = 'C')";
+
+// Flat items of the year never carry sessions.
+constexpr char kClearSessions[] =
+    "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and ID_DMKT in (select ID from "
+    "DMKT where NAM = :pNam and SO_BUOI = 'K')";
+
+// Rows left without a flag, in every month.
+constexpr char kDeleteUnflagged[] = "delete from dskt where DANH_DAU is null";
+
+constexpr char kWriteFeeAmount[] = "update DSKT set TIEN_KT = :pTien where ID = :pID";
+
+constexpr char kCatalogueFlag[] = "select SO_BUOI from DMKT where ID = :pID";
+
+// The amount of the item's previous-month row with the greatest ID; 0 without one. Only rows that the
+// month's list shows (their catalogue item exists) are touched.
+constexpr char kCarryAmounts[] =
+    "update DSKT d set SO_TIEN = coalesce((select first 1 p.SO_TIEN from DSKT p where p.THANG = :pthangtruoc "
+    "and p.ID_DMKT = d.ID_DMKT order by p.ID desc), 0) where d.THANG = :pthang and d.NAM = :pnam and "
+    "(d.SO_TIEN is null or d.SO_TIEN = 0) and exists (select 1 from DMKT a where a.ID = d.ID_DMKT)";
+
+} // namespace
+
+quint16 weekdaysOfMonth(quint16 nam, quint16 thang) {
     quint16 n = 0;
     const quint16 days = daysInMonth(nam, thang);
     for (int day = 1; day <= days; ++day) {
@@ -19,52 +57,16 @@ quint16 tinhsobuoi(quint16 nam, quint16 thang) {
     return n;
 }
 
-namespace MonthFeeItems {
-
-namespace {
-
-// Catalogue items of the year without a row in the month.
-constexpr char qDMKT_missing[] =
-    "select * from dmkt where (nam = :pnam) and ID not in (select ID_DMKT from DSKT where nam = :pnam and "
-    "thang = :pthang) order by MA_KT";
-
-constexpr char insertRow[] =
-    "insert into DSKT(ID,ID_DMKT,NAM,THANG,DANH_DAU) values (:ID,:ID_DMKT,:NAM,:THANG,:DANH_DAU)";
-
-// Per-session items of the year: sessions where the month has none.
-constexpr char setSessions[] =
-    "update DSKT set SO_BUOI = :pSO_BUOI where NAM = :pNam and thang = :pthang and (SO_BUOI is null or "
-    "SO_BUOI = 0) and ID_DMKT in (select ID from DMKT where NAM = :pNam and SO_BUOI = 'C')";
-
-// Flat items of the year never carry sessions.
-constexpr char clearSessions[] =
-    "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and ID_DMKT in (select ID from "
-    "DMKT where NAM = :pNam and SO_BUOI = 'K')";
-
-// The amount of the item's previous-month row with the greatest ID; 0 without one. Only rows that the
-// month's list shows (their catalogue item exists) are touched.
-// Rows left without a flag, in every month.
-constexpr char kDeleteUnflagged[] = "delete from dskt where DANH_DAU is null";
-
-constexpr char kWriteFeeAmount[] = "update DSKT set TIEN_KT = :pTien where ID = :pID";
-
-constexpr char carryAmounts[] =
-    "update DSKT d set SO_TIEN = coalesce((select first 1 p.SO_TIEN from DSKT p where p.THANG = :pthangtruoc "
-    "and p.ID_DMKT = d.ID_DMKT order by p.ID desc), 0) where d.THANG = :pthang and d.NAM = :pnam and "
-    "(d.SO_TIEN is null or d.SO_TIEN = 0) and exists (select 1 from DMKT a where a.ID = d.ID_DMKT)";
-
-} // namespace
-
 void prepare(Connection& con, int nam, const QString& thang) {
     // Read the label before anything is written: a bad one changes nothing.
     const quint16 sessions =
-        tinhsobuoi(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
+        weekdaysOfMonth(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
     const QString truoc = previousMonth(thang);
 
     Transaction tr(con);
     const Params p{{"pnam", nam}, {"pthang", thang}};
 
-    const QueryResult missing = con.query(qDMKT_missing, p);
+    const QueryResult missing = con.query(kMissingCatalogueItems, p);
     const int n = int(missing.rows.size());
     if (n > 0) {
         int idCol = -1;
@@ -73,31 +75,30 @@ void prepare(Connection& con, int nam, const QString& thang) {
                 idCol = i;
         // Items get their identifiers from the last one to the first, one block for all.
         const qint64 first = con.drawIds(n);
-        PreparedStatement ins(con, insertRow);
+        PreparedStatement ins(con, kInsertRow);
         for (int i = n - 1; i >= 0; --i) {
-            ins.setParam(QStringLiteral("ID"), first + (n - 1 - i));
-            ins.setParam(QStringLiteral("ID_DMKT"), missing.rows[i].value(idCol));
-            ins.setParam(QStringLiteral("NAM"), nam);
-            ins.setParam(QStringLiteral("THANG"), thang);
-            ins.setParam(QStringLiteral("DANH_DAU"), QStringLiteral("K"));
+            ins.params() = {{"ID", first + (n - 1 - i)},
+                            {"ID_DMKT", missing.rows[i].value(idCol)},
+                            {"NAM", nam},
+                            {"THANG", thang},
+                            {"DANH_DAU", QString::fromLatin1(kNotBilled)}};
             ins.execute();
         }
     }
 
-    Params s = p;
-    s.set(QStringLiteral("pSO_BUOI"), int(sessions));
-    con.execute(setSessions, s);
-    con.execute(clearSessions, p);
-
-    Params c = p;
-    c.set(QStringLiteral("pthangtruoc"), truoc);
-    con.execute(carryAmounts, c);
+    con.execute(kSetSessions, {{"pnam", nam}, {"pthang", thang}, {"pSO_BUOI", int(sessions)}});
+    con.execute(kClearSessions, p);
+    con.execute(kCarryAmounts, {{"pnam", nam}, {"pthang", thang}, {"pthangtruoc", truoc}});
 
     tr.commit();
 }
 
 void removeUnflagged(Connection& con) {
     con.execute(kDeleteUnflagged);
+}
+
+bool chargedPerSession(Connection& con, const QVariant& feeItemId) {
+    return con.scalar(kCatalogueFlag, {{"pID", feeItemId}}).toString() != QLatin1String(kFlat);
 }
 
 namespace {

@@ -5,18 +5,22 @@
 #include <QString>
 #include <QVariant>
 
-// Standard sessions of a calendar month: its Mondays to Fridays (no holidays are taken off).
-quint16 tinhsobuoi(quint16 nam, quint16 thang);
-
 // The fee items of one month (DSKT) as the month's fee item window reads and writes them.
 namespace MonthFeeItems {
 
-// The month's list, in catalogue code order; ID2 is the catalogue item.
-inline constexpr char qDSKT_SQL[] =
+// DSKT.DANH_DAU: whether the month bills the item.
+inline constexpr char kBilled[] = "C";
+inline constexpr char kNotBilled[] = "K";
+// DMKT.SO_BUOI of a flat item; any other value counts as charged per session.
+inline constexpr char kFlat[] = "K";
+
+// The month's list (:pthang, :pnam), in catalogue code order; ID2 is the catalogue item.
+inline constexpr char kMonthList[] =
     "select b.id, a.ten_kt, b.so_buoi, b.so_tien, b.tien_kt, b.danh_dau, b.id_dmkt id2 from dmkt a, dskt b "
     "where (b.thang = :pthang) and (b.nam = :pnam) and (a.id = b.id_dmkt) order by a.ma_kt";
-// The catalogue flag of one item (:pID).
-inline constexpr char qCheck_SQL[] = "select SO_BUOI from DMKT where ID = :pID";
+
+// Standard sessions of a calendar month: its Mondays to Fridays (no holidays are taken off).
+quint16 weekdaysOfMonth(quint16 nam, quint16 thang);
 
 // Brings the month's rows in line with the catalogue of the year, as one transaction:
 // a row, not billed, for every catalogue item of the year that has none in the month; the weekday
@@ -27,6 +31,10 @@ void prepare(Connection& con, int nam, const QString& thang);
 
 // Rows left without a flag, in every month (the window's clean-up on closing).
 void removeUnflagged(Connection& con);
+
+// Whether the catalogue item is charged per session: true unless it is marked flat (a missing item
+// included).
+bool chargedPerSession(Connection& con, const QVariant& feeItemId);
 
 // Reads a sessions value as the list holds it: empty counts as 0; refuses what the column cannot hold.
 qint64 sessionsOf(const QVariant& v);

@@ -16,37 +16,38 @@ namespace {
 const QString kDanhDau = QStringLiteral("DANH_DAU");
 const QString kSoBuoi = QStringLiteral("SO_BUOI");
 const QString kSoTien = QStringLiteral("SO_TIEN");
+const QString kId = QStringLiteral("ID");
+const QString kFeeItemId = QStringLiteral("ID2");
 
 bool isEmptyValue(const QVariant& v) {
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+}
+
+bool isBilled(const QVariant& danhDau) {
+    return danhDau.toString() == QLatin1String(MonthFeeItems::kBilled);
 }
 } // namespace
 
 MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     : ModalWindow(parent), m_context(context) {
+    setObjectName(QStringLiteral("TDSKTF"));
     setWindowTitle(QStringLiteral("Nhập danh sách các khoản thu trong tháng"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(758, 439);
 
-    Connection* con = &m_context.connection();
-    qDSKT = new DataSet(con, this);
-    qDSKT->setObjectName(QStringLiteral("qDSKT"));
-    qDSKT->setSQL(QString::fromLatin1(MonthFeeItems::qDSKT_SQL));
-    qDSKT->afterPost = [this](DataSet& d) { qDSKTAfterPost(d); };
-    qDSKT->beforePost = [this](DataSet& d) { checkRowBeforePost(d); };
-    qCheck = new DataSet(con, this);
-    qCheck->setObjectName(QStringLiteral("qCheck"));
-    qCheck->setSQL(QString::fromLatin1(MonthFeeItems::qCheck_SQL));
-    qCheck->setReadOnly(true);
-    ds = new DataSource(qDSKT, this);
-    ds->setObjectName(QStringLiteral("ds"));
+    m_items = new DataSet(&m_context.connection(), this);
+    m_items->setObjectName(QStringLiteral("qDSKT"));
+    m_items->setSQL(QString::fromLatin1(MonthFeeItems::kMonthList));
+    m_items->afterPost = [](DataSet& d) { d.refresh(); };
+    m_items->beforePost = [this](DataSet& d) { checkRowBeforePost(d); };
+    m_itemsSource = new DataSource(m_items, this);
+    m_itemsSource->setObjectName(QStringLiteral("ds"));
 
-    GrdBaseDm = new DbGrid(this);
-    GrdBaseDm->setObjectName(QStringLiteral("GrdBaseDm"));
-    GrdBaseDmView = GrdBaseDm;
-    GrdBaseDm->setEmptyText(QStringLiteral("<Không có dữ liệu>"));
-    auto column = [this](const char* name, const QString& field, const QString& caption, int width,
-                         DbColumn::Kind kind, bool on, bool bold = false) {
+    m_grid = new DbGrid(this);
+    m_grid->setObjectName(QStringLiteral("GrdBaseDm"));
+    m_grid->setEmptyText(QStringLiteral("<Không có dữ liệu>"));
+    auto addColumn = [this](Column index, const char* name, const QString& field, const QString& caption,
+                            int width, DbColumn::Kind kind, bool on, bool bold = false) {
         DbColumn c;
         c.name = QString::fromLatin1(name);
         c.field = field;
@@ -56,105 +57,103 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
         c.editable = on;
         c.focusable = on;
         c.bold = bold;
-        return GrdBaseDm->addColumn(c);
+        const int added = m_grid->addColumn(c);
+        Q_ASSERT(added == index);
+        Q_UNUSED(added);
+        Q_UNUSED(index);
     };
-    GrdBaseDmViewColumn1 =
-        column("GrdBaseDmViewColumn1", kDanhDau, QStringLiteral("Đánh dấu"), 72, DbColumn::Check, true);
-    GrdBaseDmViewColumn2 = column("GrdBaseDmViewColumn2", QStringLiteral("TEN_KT"),
-                                  QStringLiteral("Tên Khoản thu"), 285, DbColumn::Text, false);
+    addColumn(Flag, "GrdBaseDmViewColumn1", kDanhDau, QStringLiteral("Đánh dấu"), 72, DbColumn::Check, true);
+    addColumn(Name, "GrdBaseDmViewColumn2", QStringLiteral("TEN_KT"), QStringLiteral("Tên Khoản thu"), 285,
+              DbColumn::Text, false);
     // Sessions and amount open up per row, once the row is ticked.
-    GrdBaseDmViewColumn3 = column("GrdBaseDmViewColumn3", kSoBuoi, QStringLiteral("Số buổi tiêu chuẩn"), 126,
-                                  DbColumn::Number, false, true);
-    GrdBaseDmViewColumn4 =
-        column("GrdBaseDmViewColumn4", kSoTien, QStringLiteral("Số tiền"), 108, DbColumn::Money, false, true);
-    GrdBaseDmViewColumn5 = column("GrdBaseDmViewColumn5", QStringLiteral("TIEN_KT"),
-                                  QStringLiteral("Tiền của khoản thu"), 142, DbColumn::Money, false);
-    GrdBaseDm->setDataSource(ds);
+    addColumn(Sessions, "GrdBaseDmViewColumn3", kSoBuoi, QStringLiteral("Số buổi tiêu chuẩn"), 126,
+              DbColumn::Number, false, true);
+    addColumn(Amount, "GrdBaseDmViewColumn4", kSoTien, QStringLiteral("Số tiền"), 108, DbColumn::Money, false,
+              true);
+    addColumn(FeeAmount, "GrdBaseDmViewColumn5", QStringLiteral("TIEN_KT"),
+              QStringLiteral("Tiền của khoản thu"), 142, DbColumn::Money, false);
+    m_grid->setDataSource(m_itemsSource);
 
-    btChon = new QPushButton(QStringLiteral("Chọn tất cả"), this);
-    btChon->setObjectName(QStringLiteral("btChon"));
-    btBochon = new QPushButton(QStringLiteral("Bỏ chọn tất cả"), this);
-    btBochon->setObjectName(QStringLiteral("btBochon"));
-    for (QPushButton* b : {btChon, btBochon}) {
+    m_selectAllButton = new QPushButton(QStringLiteral("Chọn tất cả"), this);
+    m_selectAllButton->setObjectName(QStringLiteral("btChon"));
+    m_clearAllButton = new QPushButton(QStringLiteral("Bỏ chọn tất cả"), this);
+    m_clearAllButton->setObjectName(QStringLiteral("btBochon"));
+    for (QPushButton* b : {m_selectAllButton, m_clearAllButton}) {
         b->setAutoDefault(false);
         b->setMinimumSize(110, 30);
     }
-    connect(btChon, &QPushButton::clicked, this, [this] { guarded(this, [this] { btChonClick(); }); });
-    connect(btBochon, &QPushButton::clicked, this, [this] { guarded(this, [this] { btBochonClick(); }); });
+    connect(m_selectAllButton, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { selectAllItems(); }); });
+    connect(m_clearAllButton, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { clearAllItems(); }); });
 
-    DbBrowser1 = new DataBrowser(this);
-    DbBrowser1->setObjectName(QStringLiteral("DbBrowser1"));
-    DbBrowser1->setDataSet(qDSKT);
-    DbBrowser1->setMaximized(false);
+    m_browser = new DataBrowser(this);
+    m_browser->setObjectName(QStringLiteral("DbBrowser1"));
+    m_browser->setDataSet(m_items);
+    m_browser->setMaximized(false);
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(8, 6, 8, 8);
-    strip->addWidget(btChon);
-    strip->addWidget(btBochon);
+    strip->addWidget(m_selectAllButton);
+    strip->addWidget(m_clearAllButton);
     strip->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(GrdBaseDm, 1);
+    layout->addWidget(m_grid, 1);
     layout->addLayout(strip);
 
-    connect(ds, &DataSource::dataChange, this,
-            [this](int field) { guarded(this, [&] { dsDataChange(field); }); });
+    connect(m_itemsSource, &DataSource::dataChange, this,
+            [this] { guarded(this, [this] { followCurrentRow(); }); });
 }
 
 MonthFeeItemsDialog::~MonthFeeItemsDialog() {
     // The list goes before the window's handlers do.
-    disconnect(ds, nullptr, this, nullptr);
+    disconnect(m_itemsSource, nullptr, this, nullptr);
 }
 
 void MonthFeeItemsDialog::onShow() {
+    prepareAndListMonth();
+}
+
+void MonthFeeItemsDialog::prepareAndListMonth() {
     // A failed preparation is reported; the window still lists what the month has.
     guarded(this, [this] {
         MonthFeeItems::prepare(m_context.connection(), m_context.schoolYear(), m_context.month());
     });
     guarded(this, [this] {
-        qDSKT->close();
-        qDSKT->setParam(QStringLiteral("pthang"), m_context.month());
-        qDSKT->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-        qDSKT->open();
-        qDSKT->first();
+        m_items->close();
+        m_items->setParam(QStringLiteral("pthang"), m_context.month());
+        m_items->setParam(QStringLiteral("pnam"), m_context.schoolYear());
+        m_items->open();
+        m_items->first();
     });
 }
 
-QString MonthFeeItemsDialog::catalogueFlag(const QVariant& idDmkt) {
-    qCheck->close();
-    qCheck->setParam(QStringLiteral("pID"), idDmkt);
-    qCheck->open();
-    return qCheck->isEmpty() ? QString() : qCheck->value(kSoBuoi).toString();
-}
-
 void MonthFeeItemsDialog::setAmountColumns(bool amount, bool sessions) {
-    auto set = [this](int col, bool on) {
-        if (GrdBaseDm->column(col).editable != on)
-            GrdBaseDm->setColumnEditable(col, on);
-        if (GrdBaseDm->column(col).focusable != on)
-            GrdBaseDm->setColumnFocusable(col, on);
+    auto set = [this](Column col, bool on) {
+        if (m_grid->column(col).editable != on)
+            m_grid->setColumnEditable(col, on);
+        if (m_grid->column(col).focusable != on)
+            m_grid->setColumnFocusable(col, on);
     };
-    set(GrdBaseDmViewColumn4, amount);
-    set(GrdBaseDmViewColumn3, sessions);
+    set(Amount, amount);
+    set(Sessions, sessions);
 }
 
-void MonthFeeItemsDialog::dsDataChange(int) {
-    if (!qDSKT->active() || qDSKT->isEmpty()) {
+void MonthFeeItemsDialog::followCurrentRow() {
+    if (!m_items->active() || m_items->isEmpty() || !isBilled(m_items->value(kDanhDau))) {
         setAmountColumns(false, false);
         return;
     }
-    if (qDSKT->value(kDanhDau).toString() != QLatin1String("C")) {
-        setAmountColumns(false, false);
-        return;
-    }
-    const bool perSession = catalogueFlag(qDSKT->value(QStringLiteral("ID2"))) != QLatin1String("K");
+    Connection& con = m_context.connection();
+    const bool perSession = MonthFeeItems::chargedPerSession(con, m_items->value(kFeeItemId));
     setAmountColumns(true, perSession);
-    const QVariant soTien = qDSKT->value(kSoTien);
+    const QVariant soTien = m_items->value(kSoTien);
     if (isEmptyValue(soTien))
         return;
-    const qint64 tien = MonthFeeItems::feeAmount(soTien, qDSKT->value(kSoBuoi), perSession);
-    MonthFeeItems::writeFeeAmount(m_context.connection(), qDSKT->value(QStringLiteral("ID")), tien);
+    const qint64 tien = MonthFeeItems::feeAmount(soTien, m_items->value(kSoBuoi), perSession);
+    MonthFeeItems::writeFeeAmount(con, m_items->value(kId), tien);
 }
 
 void MonthFeeItemsDialog::checkRowBeforePost(DataSet& d) {
@@ -162,42 +161,39 @@ void MonthFeeItemsDialog::checkRowBeforePost(DataSet& d) {
     // written.
     MonthFeeItems::sessionsOf(d.value(kSoBuoi));
     MonthFeeItems::amountOf(d.value(kSoTien));
-    if (d.value(kDanhDau).toString() == QLatin1String("C"))
-        MonthFeeItems::feeAmount(d.value(kSoTien), d.value(kSoBuoi),
-                                 catalogueFlag(d.value(QStringLiteral("ID2"))) != QLatin1String("K"));
+    if (isBilled(d.value(kDanhDau)))
+        MonthFeeItems::feeAmount(
+            d.value(kSoTien), d.value(kSoBuoi),
+            MonthFeeItems::chargedPerSession(m_context.connection(), d.value(kFeeItemId)));
 }
 
-void MonthFeeItemsDialog::qDSKTAfterPost(DataSet& d) {
-    d.refresh();
-}
-
-void MonthFeeItemsDialog::chontatca(const QString& D, DataSet* dataset) {
-    dataset->first();
-    dataset->last();
-    const int n = dataset->recordCount();
+void MonthFeeItemsDialog::setFlagOfEveryRow(const QString& flag) {
+    // Each row is saved on its own, from the last one up.
+    m_items->first();
+    m_items->last();
+    const int n = m_items->recordCount();
     for (int i = 0; i < n; ++i) {
-        dataset->edit();
-        dataset->setValue(kDanhDau, D);
-        dataset->post();
-        dataset->prior();
+        m_items->edit();
+        m_items->setValue(kDanhDau, flag);
+        m_items->post();
+        m_items->prior();
     }
+    m_items->refresh();
 }
 
-void MonthFeeItemsDialog::btChonClick() {
+void MonthFeeItemsDialog::selectAllItems() {
     commitCellEditor();
-    chontatca(QStringLiteral("C"), qDSKT);
-    qDSKT->refresh();
+    setFlagOfEveryRow(QString::fromLatin1(MonthFeeItems::kBilled));
 }
 
-void MonthFeeItemsDialog::btBochonClick() {
+void MonthFeeItemsDialog::clearAllItems() {
     commitCellEditor();
-    chontatca(QStringLiteral("K"), qDSKT);
-    qDSKT->refresh();
+    setFlagOfEveryRow(QString::fromLatin1(MonthFeeItems::kNotBilled));
 }
 
 void MonthFeeItemsDialog::commitCellEditor() {
     // Text still in an open cell editor belongs to the row being edited.
-    GrdBaseDm->commitEditor();
+    m_grid->commitEditor();
 }
 
 void MonthFeeItemsDialog::placeOnFirstShow() {
@@ -209,15 +205,15 @@ void MonthFeeItemsDialog::placeOnFirstShow() {
         move(area.center() - rect().center());
 }
 
-void MonthFeeItemsDialog::FormClose() {
+void MonthFeeItemsDialog::cleanUpAndSave() {
     MonthFeeItems::removeUnflagged(m_context.connection());
     commitCellEditor();
-    if (qDSKT->active())
-        qDSKT->post();
+    if (m_items->active())
+        m_items->post();
 }
 
 void MonthFeeItemsDialog::done(int result) {
-    if (!guarded(this, [this] { FormClose(); }))
+    if (!guarded(this, [this] { cleanUpAndSave(); }))
         return;
     ModalWindow::done(result);
 }

@@ -14,36 +14,13 @@ class DataBrowser;
 // Edited in the grid alone; a row is written when the user leaves it and when the window closes.
 class MonthFeeItemsDialog : public ModalWindow {
     Q_OBJECT
-    AppContext& m_context; // first: members below are built from it
 
 public:
+    // The grid's columns, in the order they show.
+    enum Column { Flag, Name, Sessions, Amount, FeeAmount };
+
     MonthFeeItemsDialog(AppContext& context, QWidget* parent = nullptr);
     ~MonthFeeItemsDialog() override;
-
-    DbGrid* GrdBaseDm;
-    DbGrid* GrdBaseDmView; // the grid's table view: the same widget
-    DataSource* ds;
-    DataSet* qDSKT;
-    DataSet* qCheck;
-    QPushButton* btChon;
-    QPushButton* btBochon;
-    DataBrowser* DbBrowser1;
-
-    // Column indexes in the grid.
-    int GrdBaseDmViewColumn1; // DANH_DAU
-    int GrdBaseDmViewColumn2; // TEN_KT
-    int GrdBaseDmViewColumn3; // SO_BUOI
-    int GrdBaseDmViewColumn4; // SO_TIEN
-    int GrdBaseDmViewColumn5; // TIEN_KT
-
-    void dsDataChange(int field);
-    void qDSKTAfterPost(DataSet& dataset);
-    void btChonClick();
-    void btBochonClick();
-    // Writes the flag D into every row of the data set.
-    void chontatca(const QString& D, DataSet* dataset);
-    // Clean-up and saving of the row in progress; throws when the row cannot be saved.
-    void FormClose();
 
 protected:
     void onShow() override;
@@ -52,8 +29,23 @@ protected:
     void done(int result) override;
 
 private:
+    void prepareAndListMonth();
+    // Opens the sessions and amount cells of the current row when it is billed, and writes its fee amount.
+    void followCurrentRow();
     void checkRowBeforePost(DataSet& dataset);
-    QString catalogueFlag(const QVariant& idDmkt);
+    void selectAllItems();
+    void clearAllItems();
+    void setFlagOfEveryRow(const QString& flag);
+    // Clean-up and saving of the row in progress; throws when the row cannot be saved.
+    void cleanUpAndSave();
     void setAmountColumns(bool amount, bool sessions);
     void commitCellEditor();
+
+    AppContext& m_context;
+    DataSet* m_items;
+    DataSource* m_itemsSource;
+    DbGrid* m_grid;
+    QPushButton* m_selectAllButton;
+    QPushButton* m_clearAllButton;
+    DataBrowser* m_browser;
 };
