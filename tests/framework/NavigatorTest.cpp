@@ -1,6 +1,6 @@
 #include "Fixtures.h"
-#include "ui/framework/MessageDlg.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/StyledMessageBox.h"
 #include "ui/framework/WaitWindow.h"
 
 #include <QDialog>

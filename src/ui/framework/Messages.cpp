@@ -1,6 +1,6 @@
 #include "Messages.h"
 
-#include "MessageDlg.h"
+#include "StyledMessageBox.h"
 #include "core/DbError.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ int Messages::show(QWidget* parent, const MessageRequest& request) {
     if (s_responder)
         return s_responder(request);
     if (request.kind == MessageRequest::Styled)
-        return runMessageDlg(parent, request);
+        return runStyledMessage(parent, request);
     return standardBox(parent, request);
 }
 

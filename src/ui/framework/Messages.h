@@ -21,7 +21,7 @@ enum MsgResult : int {
     mrYesToAll = 14
 };
 
-// Button kinds of MessageDlgEx, in the order the box shows them.
+// Button kinds of styledMessage, in the order the box shows them.
 enum MsgDlgBtn : unsigned {
     mbOK = 1u << 0,
     mbCancel = 1u << 1,

@@ -1,8 +1,8 @@
 #include "NavigatorBar.h"
 
 #include "DbGrid.h"
-#include "MessageDlg.h"
 #include "Messages.h"
+#include "StyledMessageBox.h"
 #include "core/DataSet.h"
 
 #include <QApplication>
@@ -777,8 +777,8 @@ int NavigatorBar::promptToSave() {
     const DataSet::State st = src ? src->state() : DataSet::State::Inactive;
     if (st != DataSet::State::Edit && st != DataSet::State::Insert)
         return 0;
-    const int result = MessageDlgEx(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
-                                    mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
+    const int result = styledMessage(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
+                                     mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
     if (result == mrYes) {
         if (const auto& save = m_d->handlers[int(NavigatorButton::Post)]) {
             save();

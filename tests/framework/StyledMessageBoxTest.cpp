@@ -1,4 +1,4 @@
-#include "ui/framework/MessageDlg.h"
+#include "ui/framework/StyledMessageBox.h"
 
 #include "../support/TestApp.h"
 #include "core/DbError.h"
@@ -37,10 +37,10 @@ int showAndPress(MsgDlgBtn def, MsgDlgButtons buttons, Shown& seen,
         seen.textFont = text->font();
         press(dlg, list);
     });
-    return MessageDlgEx(def, "Văn bản", mtConfirmation, buttons, "Tiêu đề");
+    return styledMessage(def, "Văn bản", mtConfirmation, buttons, "Tiêu đề");
 }
 
-class MessageDlgTest : public ::testing::Test {
+class StyledMessageBoxTest : public ::testing::Test {
 protected:
     void SetUp() override { Messages::clearResponder(); }
 };
@@ -53,7 +53,7 @@ QPushButton* byCaption(const QList<QPushButton*>& list, const QString& caption) 
 }
 } // namespace
 
-TEST_F(MessageDlgTest, ButtonsInTheirFixedOrderWithTheirResults) {
+TEST_F(StyledMessageBoxTest, ButtonsInTheirFixedOrderWithTheirResults) {
     struct Case {
         MsgDlgBtn def;
         MsgDlgButtons buttons;
@@ -94,7 +94,7 @@ TEST_F(MessageDlgTest, ButtonsInTheirFixedOrderWithTheirResults) {
     }
 }
 
-TEST_F(MessageDlgTest, EnterPressesTheDefaultAndClosingWithoutAButtonIsCancel) {
+TEST_F(StyledMessageBoxTest, EnterPressesTheDefaultAndClosingWithoutAButtonIsCancel) {
     Shown seen;
     int result =
         showAndPress(mbYes, mbYes | mbNo | mbCancel, seen, [](QDialog* dlg, const QList<QPushButton*>&) {
@@ -114,10 +114,10 @@ TEST_F(MessageDlgTest, EnterPressesTheDefaultAndClosingWithoutAButtonIsCancel) {
     EXPECT_EQ(result, mrCancel);
 }
 
-TEST_F(MessageDlgTest, EveryBoxGoesThroughTheFacade) {
+TEST_F(StyledMessageBoxTest, EveryBoxGoesThroughTheFacade) {
     BoxAnswers answers;
     answers.push(mrNo);
-    EXPECT_EQ(MessageDlgEx(mbYes, "Có ghi lại không", mtConfirmation, mbYes | mbNo | mbCancel, "Chú ý"),
+    EXPECT_EQ(styledMessage(mbYes, "Có ghi lại không", mtConfirmation, mbYes | mbNo | mbCancel, "Chú ý"),
               mrNo);
     answers.push(mrCancel);
     EXPECT_FALSE(Messages::confirm(nullptr, "Xóa?"));

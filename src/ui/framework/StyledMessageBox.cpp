@@ -1,4 +1,4 @@
-#include "MessageDlg.h"
+#include "StyledMessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,7 +30,7 @@ const ButtonDef kButtons[] = {
 };
 } // namespace
 
-int runMessageDlg(QWidget* parent, const MessageRequest& request) {
+int runStyledMessage(QWidget* parent, const MessageRequest& request) {
     QWidget* owner = parent;
     if (!owner)
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -101,21 +101,21 @@ int runMessageDlg(QWidget* parent, const MessageRequest& request) {
     return result;
 }
 
-int MessageDlgIntEx(const QString& Title, const QString& Msg, MsgDlgType, MsgDlgButtons Buttons, int, int X,
-                    int Y, MsgDlgBtn DefaultButton, int Position) {
+int styledMessageAt(const QString& title, const QString& text, MsgDlgType, MsgDlgButtons buttons, int, int x,
+                    int y, MsgDlgBtn defaultButton, int position) {
     MessageRequest r;
     r.kind = MessageRequest::Styled;
-    r.title = Title;
-    r.text = Msg;
-    r.buttons = Buttons;
-    r.defaultButton = DefaultButton;
-    r.centred = Position != poDesigned;
-    r.x = X;
-    r.y = Y;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    r.centred = position != poDesigned;
+    r.x = x;
+    r.y = y;
     return Messages::show(nullptr, r);
 }
 
-int MessageDlgEx(MsgDlgBtn DefaultButton, const QString& Msg, MsgDlgType DlgType, MsgDlgButtons Buttons,
-                 const QString& Title) {
-    return MessageDlgIntEx(Title, Msg, DlgType, Buttons, 0, 0, 0, DefaultButton, poScreenCenter);
+int styledMessage(MsgDlgBtn defaultButton, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                  const QString& title) {
+    return styledMessageAt(title, text, type, buttons, 0, 0, 0, defaultButton, poScreenCenter);
 }
