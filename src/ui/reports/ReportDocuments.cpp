@@ -145,14 +145,14 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
         return doc;
     }
     const int n = int(report.items.size());
-    const double itemMm = itemWidth(kLandscapeMm, 8 + 17 + 44 + 22 + 18, n);
+    const double itemMm = itemWidth(kLandscapeMm, 8 + 15 + 42 + 21 + 17, n);
     QVector<ReportColumn> columns = {textColumn(QStringLiteral("STT"), 8, true),
-                                     textColumn(QStringLiteral("Mã HS"), 17, true),
-                                     textColumn(QStringLiteral("Họ và tên"), 44)};
+                                     textColumn(QStringLiteral("Mã HS"), 15, true),
+                                     textColumn(QStringLiteral("Họ và tên"), 42)};
     for (const BilledItem& item : report.items)
         columns.append(amountColumn(itemCaption(item), itemMm));
-    columns.append(amountColumn(QStringLiteral("Tổng cộng"), 22));
-    columns.append(textColumn(QStringLiteral("Ký nhận"), 18));
+    columns.append(amountColumn(QStringLiteral("Tổng cộng"), 21));
+    columns.append(textColumn(QStringLiteral("Ký nhận"), 17));
 
     QStringList sheetNames;
     for (const ClassDueBlock& block : report.classes) {

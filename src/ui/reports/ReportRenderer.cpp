@@ -9,7 +9,7 @@
 
 namespace {
 constexpr double kFooterMm = 8;
-constexpr double kCellPadMm = 1.0;
+constexpr double kCellPadMm = 0.6;
 constexpr double kSmallestPt = 4.5;
 } // namespace
 
@@ -29,7 +29,7 @@ ReportRenderer::ReportRenderer(const ReportDocument& doc, QPaintDevice* device)
     : m_doc(doc), m_device(device), m_family(fontFamily()) {
     m_width = device->width();
     m_bottom = device->height() - mm(kFooterMm);
-    m_bodyPt = doc.orientation == QPageLayout::Landscape ? 9 : 10;
+    m_bodyPt = doc.orientation == QPageLayout::Landscape ? 8.5 : 10;
     for (int i = 0; i < doc.sections.size(); ++i) {
         const ReportSection& s = doc.sections[i];
         if (i == 0 || s.startsNewPage) {
@@ -85,8 +85,8 @@ double ReportRenderer::textBlockHeight(const QString& text, const QFont& f, doub
 
 ReportRenderer::RowLayout ReportRenderer::layoutRow(const QVector<QString>& texts,
                                                     const ReportSection& section, const QVector<double>& xs,
-                                                    const QVector<double>& widths, bool header,
-                                                    bool bold) const {
+                                                    const QVector<double>& widths, bool header, bool bold,
+                                                    const QVector<double>& columnPt) const {
     RowLayout row;
     const double pad = mm(kCellPadMm);
     double tallest = 0;
@@ -96,7 +96,7 @@ ReportRenderer::RowLayout ReportRenderer::layoutRow(const QVector<QString>& text
         cell.text = texts.value(c);
         cell.x = xs[c];
         cell.width = widths[c];
-        cell.font = font(header ? m_bodyPt - 0.5 : m_bodyPt, header || bold);
+        cell.font = font(header ? m_bodyPt - 0.5 : columnPt.value(c, m_bodyPt), header || bold);
         const bool wrap = header || !col.amount;
         cell.flags = Qt::AlignVCenter | (wrap ? int(Qt::TextWordWrap) : 0);
         if (header || col.centred)
@@ -108,7 +108,7 @@ ReportRenderer::RowLayout ReportRenderer::layoutRow(const QVector<QString>& text
         tallest = std::max(tallest, fitText(cell.text, cell.font, cell.width - 2 * pad, wrap));
         row.cells.append(cell);
     }
-    row.height = tallest + 2 * pad + mm(header ? 1.5 : 0.6);
+    row.height = tallest + 2 * pad + mm(header ? 1.0 : 0.2);
     row.shaded = header;
     return row;
 }
@@ -235,18 +235,42 @@ void ReportRenderer::layoutSection(const ReportSection& s) {
     QVector<QString> captions;
     for (const ReportColumn& c : s.columns)
         captions.append(c.caption);
-    const RowLayout header = layoutRow(captions, s, xs, widths, true, true);
-
-    QVector<RowLayout> rows;
-    rows.reserve(s.rows.size());
+    QVector<QVector<QString>> texts;
+    texts.reserve(s.rows.size());
     for (const ReportRow& r : s.rows) {
-        QVector<QString> texts;
+        QVector<QString> rowTexts;
         for (int c = 0; c < s.columns.size(); ++c) {
             const ReportCell cell = r.cells.value(c);
-            texts.append(cell.value ? formatAmount(*cell.value) : cell.text);
+            rowTexts.append(cell.value ? formatAmount(*cell.value) : cell.text);
         }
-        rows.append(layoutRow(texts, s, xs, widths, false, r.kind != RowKind::Data));
+        texts.append(rowTexts);
     }
+    // Figures print in one size across the table: the size the widest of them fits its column in.
+    QVector<double> columnPt(s.columns.size(), m_bodyPt);
+    const double pad = mm(kCellPadMm);
+    for (int c = 0; c < s.columns.size(); ++c) {
+        if (!s.columns[c].amount)
+            continue;
+        QString widest;
+        for (int r = 0; r < texts.size(); ++r)
+            if (s.rows[r].kind == RowKind::Data && texts[r][c].size() > widest.size())
+                widest = texts[r][c];
+        QFont f = font(m_bodyPt);
+        fitText(widest, f, widths[c] - 2 * pad, false);
+        columnPt[c] = f.pointSizeF();
+    }
+    double figurePt = m_bodyPt;
+    for (int c = 0; c < s.columns.size(); ++c)
+        if (s.columns[c].amount)
+            figurePt = std::min(figurePt, columnPt[c]);
+    for (int c = 0; c < s.columns.size(); ++c)
+        if (s.columns[c].amount)
+            columnPt[c] = figurePt;
+    const RowLayout header = layoutRow(captions, s, xs, widths, true, true, columnPt);
+    QVector<RowLayout> rows;
+    rows.reserve(s.rows.size());
+    for (int r = 0; r < texts.size(); ++r)
+        rows.append(layoutRow(texts[r], s, xs, widths, false, s.rows[r].kind != RowKind::Data, columnPt));
     int tailStart = int(s.rows.size());
     while (tailStart > 0 && s.rows[tailStart - 1].kind == RowKind::Total)
         --tailStart;

@@ -51,8 +51,8 @@ private:
     // Height of text wrapped in width; shrinks the font until its longest word fits.
     double fitText(const QString& text, QFont& font, double width, bool wrap) const;
     RowLayout layoutRow(const QVector<QString>& texts, const ReportSection& section,
-                        const QVector<double>& xs, const QVector<double>& widths, bool header,
-                        bool bold) const;
+                        const QVector<double>& xs, const QVector<double>& widths, bool header, bool bold,
+                        const QVector<double>& columnPt) const;
     double textBlockHeight(const QString& text, const QFont& font, double width) const;
 
     void newPage(bool newGroup);
