@@ -1,6 +1,7 @@
 // Printing the reports of a large school: the whole school's class lists to PDF and to Excel, the
 // statistics, the preview of one class, and the program's peak memory while it exports.
-//   bench_reports_export [--sample <folder>]   (--sample also leaves one class's list there as PDF)
+//   bench_reports_export [--sample <folder>]   (--sample also leaves one class's list, the
+//   statistics and the fee items there as PDF)
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/collection/CollectionPrep.h"
@@ -220,6 +221,10 @@ int main(int argc, char** argv) {
         const ReportDocument doc = classCollectionDocument(
             loadClassCollection(con, period, {ScopeKind::Class, firstClass}), identity, today);
         require(exportPdf(doc, sampleFolder + QStringLiteral("/class-list.pdf")));
+        require(exportPdf(feeStatisticsDocument(loadFeeStatistics(con, period), identity, today),
+                          sampleFolder + QStringLiteral("/statistics.pdf")));
+        require(exportPdf(feeItemListDocument(loadFeeItemList(con, period), identity, today),
+                          sampleFolder + QStringLiteral("/fee-items.pdf")));
     }
 
     QFile pdfFile(dir.filePath(QStringLiteral("school.pdf")));

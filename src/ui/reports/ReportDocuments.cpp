@@ -263,13 +263,13 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
     b.heading = QStringLiteral("B. THEO LỚP");
     b.startsNewPage = false;
     const int n = int(report.byItem.size());
-    b.columns = {textColumn(QStringLiteral("STT"), 9, true), textColumn(QStringLiteral("Lớp"), 36),
-                 amountColumn(QStringLiteral("Sĩ số"), 12)};
-    const double itemMm = itemWidth(kLandscapeMm, 9 + 36 + 12 + 24 + 22, n);
+    b.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 20),
+                 amountColumn(QStringLiteral("Sĩ số"), 10)};
+    const double itemMm = itemWidth(kLandscapeMm, 8 + 20 + 10 + 22 + 20, n);
     for (const ItemStatistics& s : report.byItem)
         b.columns.append(amountColumn(itemCaption(s.item), itemMm));
-    b.columns.append(amountColumn(QStringLiteral("Tổng phải thu"), 24));
-    b.columns.append(amountColumn(QStringLiteral("Giảm trừ"), 22));
+    b.columns.append(amountColumn(QStringLiteral("Tổng phải thu"), 22));
+    b.columns.append(amountColumn(QStringLiteral("Giảm trừ"), 20));
     stt = 0;
     for (const ClassStatistics& c : report.byClass) {
         const bool isClass = c.kind == ClassStatistics::Class;
