@@ -263,9 +263,9 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
     b.heading = QStringLiteral("B. THEO LỚP");
     b.startsNewPage = false;
     const int n = int(report.byItem.size());
-    b.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 20),
+    b.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 25),
                  amountColumn(QStringLiteral("Sĩ số"), 10)};
-    const double itemMm = itemWidth(kLandscapeMm, 8 + 20 + 10 + 22 + 20, n);
+    const double itemMm = itemWidth(kLandscapeMm, 8 + 25 + 10 + 22 + 20, n);
     for (const ItemStatistics& s : report.byItem)
         b.columns.append(amountColumn(itemCaption(s.item), itemMm));
     b.columns.append(amountColumn(QStringLiteral("Tổng phải thu"), 22));
