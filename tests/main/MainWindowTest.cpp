@@ -64,7 +64,7 @@ TEST(MainWindow, DatabaseAndLibraryAreLookedForBesideTheProgram) {
     EXPECT_EQ(database.connection().database(), QString("/opt/elsewhere/tavo/DATA/TAVO.FDB"));
 }
 
-TEST_F(AppTest, MenuIsCompleteAndReportsDoNothing) {
+TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
     MainWindow* w = app->mainWindow();
     const QStringList top = {"Hệ thống", "Số liệu", "Mã hiệu", "Báo biểu"};
     QStringList got;
@@ -89,19 +89,29 @@ TEST_F(AppTest, MenuIsCompleteAndReportsDoNothing) {
         ASSERT_NE(a, nullptr) << e.toStdString();
         EXPECT_EQ(a->statusTip(), e);
     }
-    for (const char* report :
-         {"1. Danh sách các khoản thu", "3. Phiếu thu tiền", "2. Thống kê số buổi nghỉ của học sinh"}) {
-        w->menuAction(QString::fromUtf8(report))->trigger();
+    // Each entry opens its window modally (recorded and closed here); the last two open nothing yet.
+    const struct {
+        const char* entry;
+        const char* window;
+    } opens[] = {{"3. Nhập danh sách thu tiền trong kỳ", "MonthChooser"},
+                 {"1. Danh sách các khoản thu", "ReportWindow"},
+                 {"2. Danh sách thu theo lớp", "ReportWindow"},
+                 {"1. Thống kê các khoản thu", "ReportWindow"},
+                 {"3. Phiếu thu tiền", nullptr},
+                 {"2. Thống kê số buổi nghỉ của học sinh", nullptr}};
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.entry);
+        QStringList opened;
+        if (o.window)
+            whenModal([&](QWidget* modal) {
+                opened << modal->metaObject()->className();
+                modal->close();
+            });
+        w->menuAction(QString::fromUtf8(o.entry))->trigger();
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << report;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(opened, o.window ? QStringList{o.window} : QStringList{});
     }
-    QStringList opened;
-    whenModal([&](QWidget* modal) {
-        opened << modal->metaObject()->className();
-        modal->close();
-    });
-    w->menuAction("3. Nhập danh sách thu tiền trong kỳ")->trigger();
-    EXPECT_EQ(opened, QStringList{"MonthChooser"});
 }
 
 TEST_F(AppTest, IdentifiersComeFromTheSequence) {

@@ -9,6 +9,7 @@
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
+#include "ui/reports/ReportWindow.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -93,11 +94,14 @@ void MainWindow::buildMenu() {
     QMenu* reports = bar->addMenu(QStringLiteral("Báo biểu"));
     QMenu* lists = reports->addMenu(QStringLiteral("1. Danh sách"));
     lists->menuAction()->setStatusTip(lists->title());
-    entry(lists, QStringLiteral("1. Danh sách các khoản thu"), nullptr);
-    entry(lists, QStringLiteral("2. Danh sách thu theo lớp"), nullptr);
+    entry(lists, QStringLiteral("1. Danh sách các khoản thu"),
+          [this] { openReport(m_context, ReportKind::FeeItemList, this); });
+    entry(lists, QStringLiteral("2. Danh sách thu theo lớp"),
+          [this] { openReport(m_context, ReportKind::ClassCollectionList, this); });
     entry(lists, QStringLiteral("3. Phiếu thu tiền"), nullptr);
     QMenu* statistics = reports->addMenu(QStringLiteral("2. Thống kê"));
     statistics->menuAction()->setStatusTip(statistics->title());
-    entry(statistics, QStringLiteral("1. Thống kê các khoản thu"), nullptr);
+    entry(statistics, QStringLiteral("1. Thống kê các khoản thu"),
+          [this] { openReport(m_context, ReportKind::FeeStatistics, this); });
     entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"), nullptr);
 }

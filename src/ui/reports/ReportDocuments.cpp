@@ -1,0 +1,287 @@
+#include "ReportDocuments.h"
+
+#include <QLocale>
+
+QString formatAmount(qint64 amount) {
+    static const QLocale vietnamese(QLocale::Vietnamese);
+    return vietnamese.toString(amount);
+}
+
+QString blankLine() {
+    return QStringLiteral("………………………………");
+}
+
+QString dateLine(const QString& placeName, const QDate& date) {
+    const int m = date.month();
+    const QString month = m <= 2 ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) : QString::number(m);
+    return QStringLiteral("%1, ngày %2 tháng %3 năm %4")
+        .arg(placeName.isEmpty() ? blankLine() : placeName)
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(month)
+        .arg(date.year());
+}
+
+QString periodLine(const ReportPeriod& period) {
+    return QStringLiteral("Tháng %1 — Năm học %2 - %3")
+        .arg(period.thang)
+        .arg(period.nam)
+        .arg(period.lastYear());
+}
+
+QString monthStateMessage(MonthState state, const QString& thang) {
+    switch (state) {
+    case MonthState::NothingBilled:
+        return QStringLiteral("Tháng %1 chưa có khoản thu nào được đánh dấu thu.").arg(thang);
+    case MonthState::NotPrepared:
+        return QStringLiteral("Tháng %1 chưa lập danh sách thu tiền (chưa mở \"Nhập danh sách thu tiền trong "
+                              "kỳ\" cho tháng này).")
+            .arg(thang);
+    case MonthState::Ready:
+        break;
+    }
+    return {};
+}
+
+namespace {
+ReportDocument baseDocument(const QString& title, const ReportPeriod& period, const SchoolIdentity& identity,
+                            const QDate& date, QPageLayout::Orientation orientation) {
+    ReportDocument doc;
+    doc.title = title;
+    doc.periodLine = periodLine(period);
+    doc.identity = identity;
+    doc.date = date;
+    doc.orientation = orientation;
+    return doc;
+}
+
+ReportColumn textColumn(const QString& caption, double mm, bool centred = false) {
+    return {caption, mm, false, centred};
+}
+ReportColumn amountColumn(const QString& caption, double mm) {
+    return {caption, mm, true, false};
+}
+
+ReportCell amountCell(qint64 v) {
+    return ReportCell::number(v);
+}
+
+ReportSection messageSection(const QString& sheetName, const QString& message) {
+    ReportSection s;
+    s.sheetName = sheetName;
+    s.emptyMessage = message;
+    s.signatures = false;
+    return s;
+}
+
+// An item's caption over its column: the short name, or the code when the short name is empty.
+QString itemCaption(const BilledItem& item) {
+    return item.shortName.isEmpty() ? item.code : item.shortName;
+}
+
+// The widths left for the item columns once the fixed columns have theirs, shared out evenly.
+double itemWidth(double pageMm, double fixedMm, int items) {
+    return items > 0 ? std::max(8.0, (pageMm - fixedMm) / items) : 0;
+}
+
+constexpr double kPortraitMm = 190;
+constexpr double kLandscapeMm = 277;
+} // namespace
+
+ReportDocument feeItemListDocument(const FeeItemListReport& report, const SchoolIdentity& identity,
+                                   const QDate& date) {
+    ReportDocument doc = baseDocument(QStringLiteral("DANH SÁCH CÁC KHOẢN THU"), report.period, identity,
+                                      date, QPageLayout::Portrait);
+    if (report.state == MonthState::NothingBilled) {
+        doc.sections.append(messageSection(QStringLiteral("Khoản thu"),
+                                           monthStateMessage(report.state, report.period.thang)));
+        return doc;
+    }
+    ReportSection s;
+    s.sheetName = QStringLiteral("Khoản thu");
+    s.columns = {textColumn(QStringLiteral("STT"), 10, true),
+                 textColumn(QStringLiteral("Mã"), 15, true),
+                 textColumn(QStringLiteral("Tên khoản thu"), 49),
+                 textColumn(QStringLiteral("Đơn vị tính"), 18, true),
+                 amountColumn(QStringLiteral("Mức thu"), 22),
+                 amountColumn(QStringLiteral("Số buổi"), 14),
+                 amountColumn(QStringLiteral("Số tiền tháng"), 24),
+                 textColumn(QStringLiteral("Miễn giảm"), 16, true),
+                 amountColumn(QStringLiteral("Số HS nộp"), 22)};
+    int stt = 0;
+    for (const FeeItemListRow& r : report.rows) {
+        const BilledItem& it = r.item;
+        s.rows.append(
+            {{QString::number(++stt), it.code, it.name,
+              it.perSession ? QStringLiteral("đ/buổi") : QStringLiteral("đ/tháng"), amountCell(it.rate),
+              ReportCell::number(it.sessions ? std::optional<qint64>(*it.sessions) : std::nullopt),
+              amountCell(it.monthAmount()), it.reduction ? QStringLiteral("Có") : QString(),
+              amountCell(r.payingStudents)},
+             RowKind::Data});
+    }
+    s.rows.append({{QString(), QString(), QStringLiteral("Cộng"), QString(), ReportCell(), ReportCell(),
+                    amountCell(report.totalMonthAmount), QString(), ReportCell()},
+                   RowKind::Total});
+    s.notes.append(QStringLiteral("Tổng số: %1 khoản thu").arg(report.rows.size()));
+    doc.sections.append(s);
+    return doc;
+}
+
+ReportDocument classCollectionDocument(const ClassCollectionReport& report, const SchoolIdentity& identity,
+                                       const QDate& date) {
+    ReportDocument doc = baseDocument(QStringLiteral("DANH SÁCH THU THEO LỚP"), report.period, identity, date,
+                                      QPageLayout::Landscape);
+    QStringList scopeLines;
+    if (report.scope.kind == ScopeKind::Class)
+        scopeLines.append(QStringLiteral("Lớp: ") + report.scopeName);
+    else if (report.scope.kind == ScopeKind::Grade)
+        scopeLines.append(QStringLiteral("Khối: ") + report.scopeName);
+    else
+        scopeLines.append(QStringLiteral("Toàn trường"));
+    if (report.state != MonthState::Ready) {
+        ReportSection s =
+            messageSection(QStringLiteral("Danh sách"), monthStateMessage(report.state, report.period.thang));
+        s.subtitles = scopeLines;
+        doc.sections.append(s);
+        return doc;
+    }
+    const int n = int(report.items.size());
+    const double itemMm = itemWidth(kLandscapeMm, 8 + 15 + 42 + 21 + 17, n);
+    QVector<ReportColumn> columns = {textColumn(QStringLiteral("STT"), 8, true),
+                                     textColumn(QStringLiteral("Mã HS"), 15, true),
+                                     textColumn(QStringLiteral("Họ và tên"), 42)};
+    for (const BilledItem& item : report.items)
+        columns.append(amountColumn(itemCaption(item), itemMm));
+    columns.append(amountColumn(QStringLiteral("Tổng cộng"), 21));
+    columns.append(textColumn(QStringLiteral("Ký nhận"), 17));
+
+    QStringList sheetNames;
+    for (const ClassDueBlock& block : report.classes) {
+        ReportSection s;
+        s.sheetName = block.schoolClass.name;
+        s.subtitles.append(QStringLiteral("Lớp: ") + block.schoolClass.name +
+                           (block.schoolClass.gradeName.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" — Khối: ") + block.schoolClass.gradeName));
+        if (block.students.isEmpty()) {
+            s.emptyMessage = QStringLiteral("Lớp %1 không có học sinh nào trong tháng %2.")
+                                 .arg(block.schoolClass.name, report.period.thang);
+            s.signatures = false;
+            doc.sections.append(s);
+            continue;
+        }
+        s.columns = columns;
+        int stt = 0;
+        for (const StudentDueRow& st : block.students) {
+            ReportRow row{{QString::number(++stt), st.code, st.name}, RowKind::Data};
+            for (const std::optional<qint64>& due : st.due)
+                row.cells.append(ReportCell::number(due));
+            row.cells.append(amountCell(st.total));
+            row.cells.append(ReportCell());
+            s.rows.append(row);
+        }
+        ReportRow total{{QString(), QString(), QStringLiteral("Cộng")}, RowKind::Total};
+        for (qint64 t : block.itemTotals)
+            total.cells.append(amountCell(t));
+        total.cells.append(amountCell(block.total));
+        total.cells.append(ReportCell());
+        s.rows.append(total);
+        s.notes.append(QStringLiteral("Tổng số: %1 học sinh").arg(block.students.size()));
+        doc.sections.append(s);
+    }
+    if (report.scope.kind != ScopeKind::Class) {
+        ReportSection s;
+        s.sheetName = QStringLiteral("Tổng hợp");
+        s.subtitles = scopeLines;
+        s.heading = QStringLiteral("TỔNG HỢP THEO LỚP");
+        s.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 37),
+                     amountColumn(QStringLiteral("Số HS"), 14)};
+        const double summaryItemMm = itemWidth(kLandscapeMm, 8 + 37 + 14 + 24, n);
+        for (const BilledItem& item : report.items)
+            s.columns.append(amountColumn(itemCaption(item), summaryItemMm));
+        s.columns.append(amountColumn(QStringLiteral("Tổng cộng"), 24));
+        int stt = 0;
+        for (const ClassDueBlock& block : report.classes) {
+            ReportRow row{{QString::number(++stt), block.schoolClass.name, amountCell(block.students.size())},
+                          RowKind::Data};
+            for (qint64 t : block.itemTotals)
+                row.cells.append(amountCell(t));
+            row.cells.append(amountCell(block.total));
+            s.rows.append(row);
+        }
+        ReportRow total{{QString(), QStringLiteral("Cộng"), amountCell(report.studentCount)}, RowKind::Total};
+        for (qint64 t : report.itemTotals)
+            total.cells.append(amountCell(t));
+        total.cells.append(amountCell(report.total));
+        s.rows.append(total);
+        s.notes.append(QStringLiteral("Tổng số: %1 học sinh, %2 lớp")
+                           .arg(report.studentCount)
+                           .arg(report.classes.size()));
+        doc.sections.append(s);
+    }
+    return doc;
+}
+
+ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const SchoolIdentity& identity,
+                                     const QDate& date) {
+    ReportDocument doc = baseDocument(QStringLiteral("THỐNG KÊ CÁC KHOẢN THU"), report.period, identity, date,
+                                      QPageLayout::Landscape);
+    if (report.state != MonthState::Ready) {
+        doc.sections.append(
+            messageSection(QStringLiteral("Thống kê"), monthStateMessage(report.state, report.period.thang)));
+        return doc;
+    }
+    auto optional = [](const std::optional<qint64>& v) { return ReportCell::number(v); };
+
+    ReportSection a;
+    a.sheetName = QStringLiteral("Theo khoản thu");
+    a.heading = QStringLiteral("A. THEO KHOẢN THU");
+    a.signatures = false;
+    a.columns = {textColumn(QStringLiteral("STT"), 10, true),
+                 textColumn(QStringLiteral("Mã"), 16, true),
+                 textColumn(QStringLiteral("Tên khoản thu"), 71),
+                 amountColumn(QStringLiteral("Số HS nộp"), 20),
+                 amountColumn(QStringLiteral("Tổng số buổi"), 22),
+                 amountColumn(QStringLiteral("Số tiền trước giảm"), 32),
+                 amountColumn(QStringLiteral("Giảm trừ"), 30),
+                 amountColumn(QStringLiteral("Số HS được giảm"), 24),
+                 amountColumn(QStringLiteral("Phải thu"), 32)};
+    int stt = 0;
+    for (const ItemStatistics& s : report.byItem)
+        a.rows.append({{QString::number(++stt), s.item.code, s.item.name, amountCell(s.payingStudents),
+                        optional(s.sessions), amountCell(s.base), amountCell(s.deductions),
+                        amountCell(s.studentsWithDeduction), amountCell(s.due)},
+                       RowKind::Data});
+    const ItemStatistics& t = report.itemTotal;
+    a.rows.append({{QString(), QString(), QStringLiteral("Cộng"), amountCell(t.payingStudents),
+                    optional(t.sessions), amountCell(t.base), amountCell(t.deductions),
+                    amountCell(t.studentsWithDeduction), amountCell(t.due)},
+                   RowKind::Total});
+    doc.sections.append(a);
+
+    ReportSection b;
+    b.sheetName = QStringLiteral("Theo lớp");
+    b.heading = QStringLiteral("B. THEO LỚP");
+    b.startsNewPage = false;
+    const int n = int(report.byItem.size());
+    b.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 25),
+                 amountColumn(QStringLiteral("Sĩ số"), 10)};
+    const double itemMm = itemWidth(kLandscapeMm, 8 + 25 + 10 + 22 + 20, n);
+    for (const ItemStatistics& s : report.byItem)
+        b.columns.append(amountColumn(itemCaption(s.item), itemMm));
+    b.columns.append(amountColumn(QStringLiteral("Tổng phải thu"), 22));
+    b.columns.append(amountColumn(QStringLiteral("Giảm trừ"), 20));
+    stt = 0;
+    for (const ClassStatistics& c : report.byClass) {
+        const bool isClass = c.kind == ClassStatistics::Class;
+        ReportRow row{{isClass ? QString::number(++stt) : QString(), c.name, amountCell(c.students)},
+                      c.kind == ClassStatistics::School ? RowKind::Total
+                                                        : (isClass ? RowKind::Data : RowKind::Subtotal)};
+        for (qint64 d : c.itemDue)
+            row.cells.append(amountCell(d));
+        row.cells.append(amountCell(c.due));
+        row.cells.append(amountCell(c.deductions));
+        b.rows.append(row);
+    }
+    doc.sections.append(b);
+    return doc;
+}

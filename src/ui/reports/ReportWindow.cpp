@@ -1,0 +1,302 @@
+#include "ReportWindow.h"
+
+#include "core/Clock.h"
+#include "ui/framework/Messages.h"
+#include "ui/reports/ReportDocuments.h"
+#include "ui/reports/ReportExport.h"
+#include "ui/reports/ReportRenderer.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+QString reportTitle(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::FeeItemList:
+        return QStringLiteral("Danh sách các khoản thu");
+    case ReportKind::ClassCollectionList:
+        return QStringLiteral("Danh sách thu theo lớp");
+    case ReportKind::FeeStatistics:
+        break;
+    }
+    return QStringLiteral("Thống kê các khoản thu");
+}
+
+QString fileStem(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::FeeItemList:
+        return QStringLiteral("Danh sach cac khoan thu");
+    case ReportKind::ClassCollectionList:
+        return QStringLiteral("Danh sach thu theo lop");
+    case ReportKind::FeeStatistics:
+        break;
+    }
+    return QStringLiteral("Thong ke cac khoan thu");
+}
+
+QString askForFile(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+void setUpPrinter(QPrinter& printer, const ReportDocument& doc) {
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(15, 10, 10, 8),
+                                      QPageLayout::Millimeter));
+    printer.setDocName(doc.title);
+}
+} // namespace
+
+ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent)
+    : BaseDialog(parent), m_context(context), m_kind(kind), m_chooseFile(askForFile) {
+    setObjectName(QStringLiteral("ReportWindow"));
+    setWindowTitle(reportTitle(kind));
+    resize(640, kind == ReportKind::ClassCollectionList ? 330 : 240);
+
+    auto* root = new QVBoxLayout(clientArea());
+    root->setContentsMargins(18, 14, 18, 8);
+    auto* title = new QLabel(reportTitle(kind).toUpper(), clientArea());
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
+    else
+        titleFont.setPixelSize(titleFont.pixelSize() * 4 / 3);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    root->addWidget(title);
+    root->addSpacing(8);
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    m_monthCombo = new QComboBox(clientArea());
+    m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
+    m_monthCombo->setMinimumWidth(160);
+    auto* monthLabel = new QLabel(QStringLiteral("&Tháng:"), clientArea());
+    monthLabel->setBuddy(m_monthCombo);
+    form->addRow(monthLabel, m_monthCombo);
+
+    if (kind == ReportKind::ClassCollectionList) {
+        auto* scopeBox = new QWidget(clientArea());
+        auto* scopeRow = new QHBoxLayout(scopeBox);
+        scopeRow->setContentsMargins(0, 0, 0, 0);
+        m_classScope = new QRadioButton(QStringLiteral("Một &lớp"), scopeBox);
+        m_classScope->setObjectName(QStringLiteral("rbLop"));
+        m_gradeScope = new QRadioButton(QStringLiteral("Một &khối"), scopeBox);
+        m_gradeScope->setObjectName(QStringLiteral("rbKhoi"));
+        m_schoolScope = new QRadioButton(QStringLiteral("Toàn t&rường"), scopeBox);
+        m_schoolScope->setObjectName(QStringLiteral("rbToanTruong"));
+        auto* group = new QButtonGroup(scopeBox);
+        for (QRadioButton* b : {m_classScope, m_gradeScope, m_schoolScope}) {
+            group->addButton(b);
+            scopeRow->addWidget(b);
+        }
+        scopeRow->addStretch(1);
+        m_classScope->setChecked(true);
+        form->addRow(QStringLiteral("Phạm vi:"), scopeBox);
+
+        m_gradeCombo = new QComboBox(clientArea());
+        m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
+        auto* gradeLabel = new QLabel(QStringLiteral("Thuộc &Khối:"), clientArea());
+        gradeLabel->setBuddy(m_gradeCombo);
+        form->addRow(gradeLabel, m_gradeCombo);
+        m_classCombo = new QComboBox(clientArea());
+        m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
+        auto* classLabel = new QLabel(QStringLiteral("Thuộc &Lớp:"), clientArea());
+        classLabel->setBuddy(m_classCombo);
+        form->addRow(classLabel, m_classCombo);
+
+        connect(group, &QButtonGroup::buttonClicked, this, [this] { followScope(); });
+        connect(m_gradeCombo, &QComboBox::currentIndexChanged, this,
+                [this] { guarded(this, [this] { reloadClassesOfGrade(); }); });
+    }
+    root->addLayout(form);
+    root->addStretch(1);
+
+    // The actions sit in the bottom strip, left of "Quay ra"; the base's accept button has no use here.
+    acceptButton()->hide();
+    auto* strip = qobject_cast<QHBoxLayout*>(buttonStrip()->layout());
+    auto addAction = [&](const QString& caption, const char* name, void (ReportWindow::*handler)()) {
+        auto* button = new QPushButton(caption, buttonStrip());
+        button->setObjectName(QLatin1String(name));
+        button->setMinimumSize(96, 30);
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
+        return button;
+    };
+    int at = 0;
+    strip->insertSpacing(at++, 12);
+    for (QPushButton* b :
+         {addAction(QStringLiteral("&Xem trước"), "btXemTruoc", &ReportWindow::preview),
+          addAction(QStringLiteral("&In"), "btIn", &ReportWindow::print),
+          addAction(QStringLiteral("Xuất &PDF…"), "btXuatPdf", &ReportWindow::saveAsPdf),
+          addAction(QStringLiteral("Xuất &Excel…"), "btXuatExcel", &ReportWindow::saveAsExcel)}) {
+        strip->insertWidget(at++, b);
+        strip->insertSpacing(at++, 6);
+    }
+    finishCreation();
+    loadChoices();
+}
+
+void ReportWindow::onShow() {
+    m_monthCombo->setFocus();
+}
+
+void ReportWindow::loadChoices() {
+    Connection& con = m_context.connection();
+    const int nam = m_context.schoolYear();
+    const QStringList months = monthsOfYear(con, nam);
+    m_monthCombo->addItems(months);
+    QString month = m_context.month();
+    if (!months.contains(month))
+        month = firstMonthWithData(con, nam);
+    if (months.contains(month))
+        m_monthCombo->setCurrentText(month);
+    if (!m_gradeCombo)
+        return;
+    m_classes = classesOfYear(con, nam);
+    const QSignalBlocker block(m_gradeCombo);
+    for (const NamedId& g : gradesOfYear(con))
+        m_gradeCombo->addItem(g.name, g.id);
+    reloadClassesOfGrade();
+    followScope();
+}
+
+void ReportWindow::reloadClassesOfGrade() {
+    m_classCombo->clear();
+    const qint64 grade = m_gradeCombo->currentData().toLongLong();
+    for (const ClassInfo& c : m_classes)
+        if (c.gradeId == grade)
+            m_classCombo->addItem(c.name, c.id);
+}
+
+void ReportWindow::followScope() {
+    m_gradeCombo->setEnabled(!m_schoolScope->isChecked());
+    m_classCombo->setEnabled(m_classScope->isChecked());
+}
+
+ReportScope ReportWindow::chosenScope() const {
+    if (!m_classScope || m_schoolScope->isChecked())
+        return {ScopeKind::School, 0};
+    if (m_gradeScope->isChecked())
+        return {ScopeKind::Grade, m_gradeCombo->currentData().toLongLong()};
+    return {ScopeKind::Class, m_classCombo->currentData().toLongLong()};
+}
+
+bool ReportWindow::scopeIsComplete() {
+    const ReportScope scope = chosenScope();
+    if (scope.kind == ScopeKind::Class && m_classCombo->currentIndex() < 0) {
+        Messages::information(this, QStringLiteral("Chưa chọn lớp."));
+        return false;
+    }
+    if (scope.kind == ScopeKind::Grade && m_gradeCombo->currentIndex() < 0) {
+        Messages::information(this, QStringLiteral("Chưa chọn khối."));
+        return false;
+    }
+    if (m_monthCombo->currentIndex() < 0) {
+        Messages::information(this, QStringLiteral("Năm học chưa có tháng nào."));
+        return false;
+    }
+    return true;
+}
+
+ReportDocument ReportWindow::document() const {
+    Connection& con = m_context.connection();
+    const ReportPeriod period = reportPeriod(con, m_context.schoolYear(), m_monthCombo->currentText());
+    const SchoolIdentity identity = SchoolIdentity::load(con);
+    const QDate today = Clock::today();
+    switch (m_kind) {
+    case ReportKind::FeeItemList:
+        return feeItemListDocument(loadFeeItemList(con, period), identity, today);
+    case ReportKind::ClassCollectionList:
+        return classCollectionDocument(loadClassCollection(con, period, chosenScope()), identity, today);
+    case ReportKind::FeeStatistics:
+        break;
+    }
+    return feeStatisticsDocument(loadFeeStatistics(con, period), identity, today);
+}
+
+QString ReportWindow::suggestedFileName(const QString& suffix) const {
+    QString name =
+        fileStem(m_kind) + QStringLiteral(" ") + QString(m_monthCombo->currentText()).replace(u'/', u'-');
+    const ReportScope scope = chosenScope();
+    if (scope.kind == ScopeKind::Class)
+        name += QStringLiteral(" ") + m_classCombo->currentText();
+    else if (scope.kind == ScopeKind::Grade)
+        name += QStringLiteral(" ") + m_gradeCombo->currentText();
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name + suffix);
+}
+
+void ReportWindow::preview() {
+    if (!scopeIsComplete())
+        return;
+    const ReportDocument doc = document();
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, doc);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("previewDialog"));
+    dialog.setWindowTitle(QStringLiteral("Xem trước — ") + reportTitle(m_kind));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [&doc](QPrinter* target) { ReportRenderer::print(doc, target); });
+    dialog.resize(1000, 760);
+    dialog.exec();
+}
+
+void ReportWindow::print() {
+    if (!scopeIsComplete())
+        return;
+    const ReportDocument doc = document();
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, doc);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("In — ") + reportTitle(m_kind));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!ReportRenderer::print(doc, &printer))
+        Messages::error(this, QStringLiteral("Không in được báo cáo trên máy in đã chọn."));
+}
+
+void ReportWindow::saveAsPdf() {
+    if (!scopeIsComplete())
+        return;
+    const QString path =
+        m_chooseFile(this, QStringLiteral("Xuất PDF"), suggestedFileName(QStringLiteral(".pdf")),
+                     QStringLiteral("Tệp PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const QString error = exportPdf(document(), path);
+    if (!error.isEmpty())
+        Messages::error(this, error);
+}
+
+void ReportWindow::saveAsExcel() {
+    if (!scopeIsComplete())
+        return;
+    const QString path =
+        m_chooseFile(this, QStringLiteral("Xuất Excel"), suggestedFileName(QStringLiteral(".xlsx")),
+                     QStringLiteral("Bảng tính Excel (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    const QString error = exportExcel(document(), path);
+    if (!error.isEmpty())
+        Messages::error(this, error);
+}
+
+void openReport(AppContext& context, ReportKind kind, QWidget* parent) {
+    ReportWindow window(context, kind, parent ? parent : ModalWindow::ownerWindow());
+    window.exec();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "core/reports/ReportData.h"
+#include "ui/framework/BaseWindows.h"
+#include "ui/reports/ReportDocument.h"
+
+#include <functional>
+
+class QComboBox;
+class QRadioButton;
+class QPushButton;
+
+// The reports of "Báo biểu" that the report window prints.
+enum class ReportKind { FeeItemList, ClassCollectionList, FeeStatistics };
+
+// Chooses the month (and for the class list, a class, a grade or the whole school) and previews, prints or
+// exports the report as PDF or Excel.
+class ReportWindow : public BaseDialog {
+    Q_OBJECT
+public:
+    ReportWindow(AppContext& context, ReportKind kind, QWidget* parent = nullptr);
+
+    // Asks where to save an export; an empty answer cancels. Tests answer in place of the file dialog.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& caption,
+                                              const QString& suggested, const QString& filter)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    // The report for what is chosen now, read from the database afresh.
+    ReportDocument document() const;
+
+protected:
+    void onShow() override;
+
+private:
+    enum class Scope { Class, Grade, School };
+
+    void loadChoices();
+    void reloadClassesOfGrade();
+    void followScope();
+    ReportScope chosenScope() const;
+    QString suggestedFileName(const QString& suffix) const;
+    bool scopeIsComplete();
+
+    void preview();
+    void print();
+    void saveAsPdf();
+    void saveAsExcel();
+
+    AppContext& m_context;
+    ReportKind m_kind;
+    FileChooser m_chooseFile;
+    QComboBox* m_monthCombo;
+    QComboBox* m_gradeCombo = nullptr;
+    QComboBox* m_classCombo = nullptr;
+    QRadioButton* m_classScope = nullptr;
+    QRadioButton* m_gradeScope = nullptr;
+    QRadioButton* m_schoolScope = nullptr;
+    QVector<ClassInfo> m_classes; // of the school year, all grades
+};
+
+// Opens the report window for kind, modally, and frees it when it closes.
+void openReport(AppContext& context, ReportKind kind, QWidget* parent = nullptr);
