@@ -49,8 +49,7 @@ ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
     layout->addWidget(m_grid);
     resize(760, 420);
 
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { generateClassesAndClose(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { generateClassesAndClose(); });
     finishCreation();
 }
 

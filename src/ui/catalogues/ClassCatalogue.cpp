@@ -63,8 +63,7 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
     navigator()->setHandler(NavigatorButton::Edit, [this] { editClass(); });
     navigator()->setHandler(NavigatorButton::Post, [this] { reloadClasses(); });
     // A signal must not carry an exception back into Qt: the reload shows its own errors.
-    connect(m_gradeSource, &DataSource::dataChange, this,
-            [this] { guarded(this, [this] { followCurrentGradeLevel(); }); });
+    connectGuarded(m_gradeSource, &DataSource::dataChange, this, [this] { followCurrentGradeLevel(); });
 
     guarded(this, [this] { finishCreation(); });
 }

@@ -73,10 +73,8 @@ ClassDialog::ClassDialog(AppContext& context, DataSet& classes, DataSet& gradeLe
     setTabOrder(m_classNameEdit, acceptButton());
     resize(480, 240);
 
-    connect(m_declaration, &DbRadioGroup::changed, this,
-            [this] { guarded(this, [this] { showPartsOfDeclaration(); }); });
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { saveAndClose(); }); });
+    connectGuarded(m_declaration, &DbRadioGroup::changed, this, [this] { showPartsOfDeclaration(); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { saveAndClose(); });
     finishCreation();
     if (purpose == Purpose::Changing) {
         m_gradeCombo->setEnabled(false);

@@ -96,8 +96,7 @@ FeeItemDialog::FeeItemDialog(DataSet& feeItems, QWidget* parent) : BaseDialog(pa
     setTabOrder(m_reduction->button(No), acceptButton());
     resize(460, 300);
 
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { saveWithFlagsAndClose(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { saveWithFlagsAndClose(); });
     finishCreation();
 }
 

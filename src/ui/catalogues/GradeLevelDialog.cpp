@@ -50,8 +50,7 @@ GradeLevelDialog::GradeLevelDialog(DataSet& gradeLevels, QWidget* parent) : Base
     setTabOrder(m_ageEdit, acceptButton());
     resize(460, 190);
 
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { saveAndClose(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { saveAndClose(); });
     finishCreation();
 }
 

@@ -37,8 +37,7 @@ MonthChooser::MonthChooser(AppContext& context, MonthlyScreen screen, QWidget* p
 
     cancelButton()->hide();
     setTabOrder(m_monthCombo, acceptButton());
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { openChosenMonth(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { openChosenMonth(); });
 
     resize(360, 140);
     guarded(this, [this] { finishCreation(); });

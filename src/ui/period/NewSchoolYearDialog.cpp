@@ -41,8 +41,7 @@ NewSchoolYearDialog::NewSchoolYearDialog(AppContext& context, QWidget* parent)
     cancelButton()->setEnabled(false);
     setTabOrder(m_firstMonthEdit, m_lastMonthEdit);
     setTabOrder(m_lastMonthEdit, acceptButton());
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { createSchoolYear(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { createSchoolYear(); });
 
     resize(360, 170);
     guarded(this, [this] { finishCreation(); });

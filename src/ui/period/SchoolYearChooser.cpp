@@ -33,8 +33,7 @@ SchoolYearChooser::SchoolYearChooser(AppContext& context, QWidget* parent)
     cancelButton()->hide();
     cancelButton()->setEnabled(false);
     setTabOrder(m_yearCombo, acceptButton());
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { acceptChosenYear(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptChosenYear(); });
 
     resize(360, 140);
     guarded(this, [this] { finishCreation(); });

@@ -119,8 +119,8 @@ ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent
         form->addRow(classLabel, m_classCombo);
 
         connect(group, &QButtonGroup::buttonClicked, this, [this] { followScope(); });
-        connect(m_gradeCombo, &QComboBox::currentIndexChanged, this,
-                [this] { guarded(this, [this] { reloadClassesOfGrade(); }); });
+        connectGuarded(m_gradeCombo, &QComboBox::currentIndexChanged, this,
+                       [this] { reloadClassesOfGrade(); });
     }
     root->addLayout(form);
     root->addStretch(1);

@@ -139,8 +139,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     column->addWidget(m_linesGrid, 1);
     column->addWidget(m_linesNavigator);
 
-    connect(acceptButton(), &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { acceptSheet(); }); });
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
 
     setTabOrder(m_gradeCombo, m_classCombo);
     setTabOrder(m_classCombo, m_pivotGrid);
@@ -156,10 +155,8 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
         if (field < 0)
             guarded(this, [this] { reloadPivotOfClass(); });
     });
-    connect(m_pivotSource, &DataSource::dataChange, this,
-            [this](int) { guarded(this, [this] { reloadLinesOfStudent(); }); });
-    connect(m_lineSource, &DataSource::dataChange, this,
-            [this](int) { guarded(this, [this] { applySessionRuleOfLine(); }); });
+    connectGuarded(m_pivotSource, &DataSource::dataChange, this, [this] { reloadLinesOfStudent(); });
+    connectGuarded(m_lineSource, &DataSource::dataChange, this, [this] { applySessionRuleOfLine(); });
 
     resize(753, 807);
     guarded(this, [this] { finishCreation(); });

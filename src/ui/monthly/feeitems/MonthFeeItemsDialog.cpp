@@ -82,10 +82,8 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
         b->setAutoDefault(false);
         b->setMinimumSize(110, 30);
     }
-    connect(m_selectAllButton, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { selectAllItems(); }); });
-    connect(m_clearAllButton, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { clearAllItems(); }); });
+    connectGuarded(m_selectAllButton, &QPushButton::clicked, this, [this] { selectAllItems(); });
+    connectGuarded(m_clearAllButton, &QPushButton::clicked, this, [this] { clearAllItems(); });
 
     m_browser = new DataBrowser(this);
     m_browser->setObjectName(QStringLiteral("DbBrowser1"));
@@ -103,8 +101,7 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     layout->addWidget(m_grid, 1);
     layout->addLayout(strip);
 
-    connect(m_itemsSource, &DataSource::dataChange, this,
-            [this] { guarded(this, [this] { followCurrentRow(); }); });
+    connectGuarded(m_itemsSource, &DataSource::dataChange, this, [this] { followCurrentRow(); });
 }
 
 MonthFeeItemsDialog::~MonthFeeItemsDialog() {

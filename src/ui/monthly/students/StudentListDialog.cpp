@@ -67,8 +67,7 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
         radios->addWidget(b, 1);
     }
     m_scopeButtons->button(int(Scope::Class))->setChecked(true);
-    connect(m_scopeButtons, &QButtonGroup::idClicked, this,
-            [this] { guarded(this, [this] { applyScope(); }); });
+    connectGuarded(m_scopeButtons, &QButtonGroup::idClicked, this, [this] { applyScope(); });
 
     auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
     gradeLabel->setObjectName(QStringLiteral("lbl3"));
