@@ -1,6 +1,7 @@
 #include "app/AppStyle.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
+#include "core/SchemaUpgrade.h"
 #include "ui/main/GuardedApplication.h"
 #include "ui/main/MainWindow.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
     AppDatabase database;
+    schema::upgradeOrRefuse(database.connection()); // before anything reads the file
     AppContext context(database.connection());
     MainWindow mainWindow(context);
     mainWindow.showMaximized();
