@@ -131,3 +131,6 @@ CREATE TABLE DON_VI (
   THU_QUY VARCHAR(100) CHARACTER SET UTF8,
   CONSTRAINT PK_DON_VI PRIMARY KEY (ID)
 );
+
+/* The schema's version (see src/core/SchemaUpgrade.h); a file without it is version 1. */
+CREATE VIEW TAVO_SCHEMA (VERSION) AS SELECT 2 FROM RDB$DATABASE;

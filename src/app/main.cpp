@@ -2,6 +2,7 @@
 #include "app/Termination.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
+#include "core/SchemaUpgrade.h"
 #include "ui/main/GuardedApplication.h"
 #include "ui/main/MainWindow.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     applyAppStyle(app);
     closeOnTermination();
     AppDatabase database;
+    schema::upgradeOrRefuse(database.connection()); // before anything reads the file
     AppContext context(database.connection());
     MainWindow mainWindow(context);
     if (terminationRequested())

@@ -588,6 +588,8 @@ bool Connection::isOpen() const {
 void Connection::open() {
     if (m_att)
         return;
+    if (!m_refusal.isEmpty())
+        throw DbError(m_refusal);
     IMaster* m = master(m_clientLibrary);
     StatusHolder h;
     try {
@@ -788,13 +790,17 @@ QStringList schemaStatements(const QString& script) {
 
 void Connection::createDatabase(const QString& path, const QString& userName, const QString& password,
                                 const QString& clientLibrary) {
-    if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("Tệp cơ sở dữ liệu đã có: %1").arg(path));
     initSchemaResource();
     QFile f(QStringLiteral(":/db/schema.sql"));
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Không đọc được kịch bản tạo cơ sở dữ liệu."));
-    const QString script = QString::fromUtf8(f.readAll());
+    createDatabaseFromScript(path, QString::fromUtf8(f.readAll()), userName, password, clientLibrary);
+}
+
+void Connection::createDatabaseFromScript(const QString& path, const QString& script, const QString& userName,
+                                          const QString& password, const QString& clientLibrary) {
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Tệp cơ sở dữ liệu đã có: %1").arg(path));
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     IMaster* m = master(clientLibrary);

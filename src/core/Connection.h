@@ -108,6 +108,8 @@ public:
     void open(); // no-op when already open
     void close();
     bool isOpen() const;
+    // From now on open() fails with reason instead of attaching (a file this program must not use).
+    void refuseToOpen(const QString& reason) { m_refusal = reason; }
 
     // Parameters by name, e.g. con.execute(sql, {{"pnam", 2017}, {"pthang", "09/2017"}}).
     QueryResult query(const QString& namedSql, const Params& params = {});
@@ -127,6 +129,10 @@ public:
     // Creates an empty database at path from the project's schema script; refuses to overwrite.
     static void createDatabase(const QString& path, const QString& userName = QStringLiteral("SYSDBA"),
                                const QString& password = {}, const QString& clientLibrary = {});
+    // The same from another script, e.g. one of an earlier version of the schema.
+    static void createDatabaseFromScript(const QString& path, const QString& script,
+                                         const QString& userName = QStringLiteral("SYSDBA"),
+                                         const QString& password = {}, const QString& clientLibrary = {});
 
 private:
     friend class PreparedStatement;
@@ -136,6 +142,7 @@ private:
     Firebird::IAttachment* attachment();
 
     QString m_database, m_clientLibrary, m_user = QStringLiteral("SYSDBA"), m_password;
+    QString m_refusal;
     engine::Owned<Firebird::IAttachment> m_att;
     engine::Owned<Firebird::ITransaction> m_tra; // the open transaction, explicit or for one statement
 };

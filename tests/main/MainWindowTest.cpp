@@ -73,6 +73,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
     EXPECT_EQ(got, top);
     const QStringList entries = {"1. Tạo năm học mới",
                                  "2. Chọn năm học",
+                                 "3. Thông tin đơn vị",
                                  "1. Nhập danh sách học sinh",
                                  "2. Nhập danh sách các khoản thu trong kỳ",
                                  "3. Nhập danh sách thu tiền trong kỳ",

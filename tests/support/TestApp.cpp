@@ -1,5 +1,7 @@
 #include "TestApp.h"
 
+#include "core/SchemaUpgrade.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -10,6 +12,7 @@ TestApp::TestApp(bool withMainWindow) {
         throw std::runtime_error("no temporary folder");
     Connection::createDatabase(m_dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
     m_database = std::make_unique<AppDatabase>(m_dir.path());
+    schema::upgrade(m_database->connection());
     m_context = std::make_unique<AppContext>(m_database->connection());
     if (withMainWindow)
         m_main = std::make_unique<MainWindow>(*m_context);

@@ -16,6 +16,14 @@ struct SchoolIdentity {
     QString accountant;   // KE_TOAN
     QString cashier;      // THU_QUY
 
+    // Lengths of the columns, in characters.
+    static constexpr int kSuperiorBodyLength = 200;
+    static constexpr int kSchoolNameLength = 200;
+    static constexpr int kBudgetCodeLength = 20;
+    static constexpr int kAddressLength = 200;
+    static constexpr int kPlaceNameLength = 100;
+    static constexpr int kPersonNameLength = 100; // principal, accountant, cashier
+
     bool operator==(const SchoolIdentity&) const = default;
 
     // The stored identity; all fields empty when none was saved yet.

@@ -10,6 +10,7 @@
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
 #include "ui/reports/ReportWindow.h"
+#include "ui/school/SchoolIdentityDialog.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -73,6 +74,8 @@ void MainWindow::buildMenu() {
     entry(system, QStringLiteral("1. Tạo năm học mới"),
           [this] { openModal<NewSchoolYearDialog>(m_context); });
     entry(system, QStringLiteral("2. Chọn năm học"), [this] { openModal<SchoolYearChooser>(m_context); });
+    entry(system, QStringLiteral("3. Thông tin đơn vị"),
+          [this] { openModal<SchoolIdentityDialog>(m_context); });
 
     QMenu* dataMenu = bar->addMenu(QStringLiteral("Số liệu"));
     entry(dataMenu, QStringLiteral("1. Nhập danh sách học sinh"),

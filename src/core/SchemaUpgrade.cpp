@@ -1,0 +1,88 @@
+#include "SchemaUpgrade.h"
+
+#include "Connection.h"
+
+namespace {
+constexpr char kHasVersionRecord[] =
+    "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TAVO_SCHEMA'";
+constexpr char kVersion[] = "select VERSION from TAVO_SCHEMA";
+// Written last in the upgrade's transaction; "create or alter" serves a version 1 file and a later one.
+constexpr char kSetVersion[] = "create or alter view TAVO_SCHEMA (VERSION) as select %1 from RDB$DATABASE";
+
+// Version 2: the school's identity printed on the reports.
+constexpr char kCreateDonVi[] = "CREATE TABLE DON_VI (\n"
+                                "  ID INTEGER NOT NULL,\n"
+                                "  CO_QUAN_CAP_TREN VARCHAR(200) CHARACTER SET UTF8,\n"
+                                "  TEN_TRUONG VARCHAR(200) CHARACTER SET UTF8,\n"
+                                "  MA_QHNS VARCHAR(20) CHARACTER SET UTF8,\n"
+                                "  DIA_CHI VARCHAR(200) CHARACTER SET UTF8,\n"
+                                "  DIA_DANH VARCHAR(100) CHARACTER SET UTF8,\n"
+                                "  HIEU_TRUONG VARCHAR(100) CHARACTER SET UTF8,\n"
+                                "  KE_TOAN VARCHAR(100) CHARACTER SET UTF8,\n"
+                                "  THU_QUY VARCHAR(100) CHARACTER SET UTF8,\n"
+                                "  CONSTRAINT PK_DON_VI PRIMARY KEY (ID)\n"
+                                ")";
+
+int versionIn(Connection& con) {
+    if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
+        return 1;
+    return con.scalar(QString::fromLatin1(kVersion)).toInt();
+}
+} // namespace
+
+SchemaTooNewError::SchemaTooNewError(int version)
+    : AppError(QStringLiteral("Cơ sở dữ liệu được tạo bởi phiên bản mới hơn của chương trình (phiên bản %1). "
+                              "Hãy cài phiên bản mới của TAVO.")
+                   .arg(version)),
+      m_version(version) {}
+
+namespace schema {
+
+const std::vector<Step>& steps() {
+    static const std::vector<Step> all = {
+        {2, {QString::fromLatin1(kCreateDonVi)}},
+    };
+    return all;
+}
+
+int version(Connection& con) {
+    return versionIn(con);
+}
+
+int upgrade(Connection& con, const std::vector<Step>& stepList) {
+    const int newest = stepList.empty() ? 1 : stepList.back().version;
+    // Read inside the transaction that writes, so that what it decides on is what it changes.
+    Transaction transaction(con);
+    const int found = versionIn(con);
+    if (found > newest)
+        throw SchemaTooNewError(found);
+    int ran = 0;
+    for (const Step& step : stepList) {
+        if (step.version <= found)
+            continue;
+        for (const QString& statement : step.statements)
+            con.executeRaw(statement);
+        ++ran;
+    }
+    if (ran == 0)
+        return 0; // nothing written; the transaction rolls back
+    con.executeRaw(QString::fromLatin1(kSetVersion).arg(newest));
+    transaction.commit();
+    return ran;
+}
+
+void upgradeOrRefuse(Connection& con) {
+    try {
+        con.open();
+    } catch (const AppError&) {
+        return;
+    }
+    try {
+        upgrade(con);
+    } catch (const AppError& e) {
+        con.close();
+        con.refuseToOpen(e.message());
+    }
+}
+
+} // namespace schema

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QStringList>
+#include <vector>
+
+class Connection;
+
+// Which version of the schema a database file has, and the steps that bring an older file up to date.
+//
+// The version lives in the view TAVO_SCHEMA (one row, column VERSION); a file without it is version 1.
+// It is a view rather than a table with a row because Firebird prepares statements against committed
+// metadata: a table created in a transaction cannot be written in that same transaction, so a version
+// row could not be stored together with the tables of its step. DDL is applied at commit, all of it or
+// none, so the steps and the view that names the new version go in one transaction and a failure,
+// even one that shows only at commit, leaves the file exactly as it was.
+//
+// A step only adds tables, columns or indexes (DDL). It cannot fill a table or column it creates: the
+// same transaction does not see them yet.
+namespace schema {
+
+// The version db/schema.sql creates and this program works with.
+inline constexpr int kCurrentVersion = 2;
+
+struct Step {
+    int version = 0;        // the version the file has once the statements ran
+    QStringList statements; // DDL, run in order
+};
+
+// The steps from version 1 up, in order; the last one's version is kCurrentVersion.
+const std::vector<Step>& steps();
+
+// The file's schema version; 1 when it has no version record.
+int version(Connection& con);
+
+// Brings the file to the newest version of steps in one transaction; returns how many steps ran (0 when
+// it is up to date). A file newer than steps know is refused with SchemaTooNewError and not written.
+int upgrade(Connection& con, const std::vector<Step>& steps);
+inline int upgrade(Connection& con) {
+    return upgrade(con, steps());
+}
+
+// At start-up, before anything reads the file. A file that cannot be opened is left to the main window
+// to report, as it always has. A file that is too new, or whose upgrade failed, is closed and the
+// connection refuses to open again with that message: the program then runs as if it had no database.
+void upgradeOrRefuse(Connection& con);
+
+} // namespace schema
+
+// The file was made by a newer version of the program.
+class SchemaTooNewError : public AppError {
+public:
+    explicit SchemaTooNewError(int version);
+    int version() const { return m_version; }
+
+private:
+    int m_version;
+};

@@ -1,0 +1,267 @@
+#include "core/SchemaUpgrade.h"
+#include "../support/TestData.h"
+#include "../support/TestDatabase.h"
+#include "core/DbError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString rowText(const Row& row) {
+    QStringList parts;
+    for (const QVariant& v : row)
+        parts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    return parts.join(QChar(0x1f));
+}
+
+QStringList sortedRows(Connection& con, const QString& sql) {
+    QStringList out;
+    for (const Row& row : con.query(sql).rows)
+        out << rowText(row);
+    out.sort();
+    return out;
+}
+
+// Everything a schema defines, names the engine makes up (RDB$…, INTEG_…) left out, sorted.
+QStringList metadata(Connection& con) {
+    QStringList out;
+    out << sortedRows(
+        con, "select 'relation', trim(rdb$relation_name), iif(rdb$view_blr is null, 'table', 'view') "
+             "from rdb$relations where coalesce(rdb$system_flag, 0) = 0");
+    out << sortedRows(
+        con, "select 'column', trim(rf.rdb$relation_name), rf.rdb$field_position, trim(rf.rdb$field_name), "
+             "iif(rf.rdb$field_source starting with 'RDB$', '', trim(rf.rdb$field_source)), "
+             "f.rdb$field_type, f.rdb$field_sub_type, f.rdb$field_length, f.rdb$character_length, "
+             "f.rdb$field_scale, f.rdb$character_set_id, coalesce(rf.rdb$collation_id, f.rdb$collation_id), "
+             "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) "
+             "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+             "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+             "where coalesce(r.rdb$system_flag, 0) = 0");
+    out << sortedRows(
+        con,
+        "select 'index', trim(i.rdb$index_name), trim(i.rdb$relation_name), coalesce(i.rdb$unique_flag, 0), "
+        "coalesce(i.rdb$index_type, 0), coalesce(i.rdb$index_inactive, 0), s.rdb$field_position, "
+        "trim(s.rdb$field_name) from rdb$indices i join rdb$index_segments s on s.rdb$index_name = "
+        "i.rdb$index_name where coalesce(i.rdb$system_flag, 0) = 0");
+    out << sortedRows(con, "select 'constraint', trim(rdb$constraint_name), trim(rdb$constraint_type), "
+                           "trim(rdb$relation_name), trim(rdb$index_name) from rdb$relation_constraints "
+                           "where rdb$constraint_type <> 'NOT NULL'");
+    out << sortedRows(con, "select 'domain', trim(rdb$field_name), rdb$field_type, rdb$field_length, "
+                           "rdb$character_length, rdb$character_set_id, rdb$collation_id, rdb$null_flag "
+                           "from rdb$fields where coalesce(rdb$system_flag, 0) = 0 and rdb$field_name not "
+                           "starting with 'RDB$'");
+    out << sortedRows(con, "select 'sequence', trim(rdb$generator_name) from rdb$generators "
+                           "where coalesce(rdb$system_flag, 0) = 0");
+    return out;
+}
+
+QStringList tables(Connection& con) {
+    QStringList out;
+    for (const Row& row : con.query("select trim(rdb$relation_name) from rdb$relations where "
+                                    "coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null")
+                              .rows)
+        out << row[0].toString();
+    out.sort();
+    return out;
+}
+
+// Each table's row count and a digest of its rows in a stable order.
+QMap<QString, QPair<qint64, QByteArray>> contents(Connection& con) {
+    QMap<QString, QPair<qint64, QByteArray>> out;
+    for (const QString& table : tables(con)) {
+        const QStringList rows = sortedRows(con, QStringLiteral("select * from ") + table);
+        out[table] = {rows.size(),
+                      QCryptographicHash::hash(rows.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha256)};
+    }
+    return out;
+}
+
+// A file made by the schema script of version 1, as every earlier release made them.
+class OldDatabase {
+public:
+    OldDatabase() {
+        QFile script(QStringLiteral(TAVO_TEST_DATA_DIR "/schema-v1.sql"));
+        if (!m_dir.isValid() || !script.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no temporary folder or no version 1 script");
+        const QString file = m_dir.path() + QStringLiteral("/DATA/TAVO.FDB");
+        Connection::createDatabaseFromScript(file, QString::fromUtf8(script.readAll()));
+        m_con.setDatabase(file);
+        m_con.open();
+    }
+    ~OldDatabase() { m_con.close(); }
+    Connection& con() { return m_con; }
+
+    // Rows in every table, Vietnamese text, NULLs and 64-bit amounts among them.
+    void fillEveryTable() {
+        TestData data(m_con);
+        data.add(TestData::SchoolYear{});
+        data.add(TestData::GradeLevel{.khoi = "Lá", .tuoi = 5});
+        data.add(TestData::GradeLevel{.khoi = "Chồi"});
+        data.add(TestData::SchoolClass{.lop = "Chồi 1", .phongHoc = "P.2"});
+        const qint64 student = data.add(TestData::Student{.hoTen = "Đặng Thị Ánh", .mienGiam = 50});
+        data.add(TestData::Student{.hoTen = "Nguyễn Văn Ôn", .ngaySinh = QVariant()});
+        data.add(TestData::FeeItem{.tenKt = "Tiền ăn", .soBuoi = "C", .mienGiam = "C"});
+        const qint64 item = data.add(TestData::MonthFeeItem{.soBuoi = 21, .soTien = 25000, .tienKt = 525000});
+        m_con.execute("insert into NHAP_NHIEU_LOP (STT, LOP, PHONG_HOC) values (1, 'Mầm 1', null)");
+        m_con.execute(
+            "insert into DS_THU (ID, ID_DSHS, ID_DSKT, MSHS, THANG, SO_TIEN, SO_BUOI, SO_BUOI_NGHI, "
+            "DANH_DAU, GIAM_TRU, PHAI_THU) values (:id, :hs, :kt, 'HS0001', '09/2017', 25000, 21, 2, "
+            "'C', 262500, 9000000000000000000)",
+            {{"id", m_con.drawIds(1)}, {"hs", student}, {"kt", item}});
+        m_con.execute("insert into DS_THU2 (MSHS, HO_TEN) values ('HS0001', 'Đặng Thị Ánh')");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Connection m_con;
+};
+
+// The steps of this program followed by one that fails: the statement named, or the commit.
+std::vector<schema::Step> stepsEndingInFailure(const QString& failing) {
+    std::vector<schema::Step> list = schema::steps();
+    list.push_back({schema::kCurrentVersion + 1,
+                    {QStringLiteral("create table TAVO_NEVER (X integer)"),
+                     QStringLiteral("alter table DSHS add GHI_CHU varchar(50)"), failing}});
+    return list;
+}
+
+} // namespace
+
+TEST(SchemaUpgrade, OldFileUpgradedHasTheSchemaOfAFreshOne) {
+    TestDatabase fresh;
+    OldDatabase old;
+    EXPECT_EQ(schema::version(old.con()), 1);
+    EXPECT_EQ(schema::version(fresh.con()), schema::kCurrentVersion);
+    EXPECT_EQ(schema::steps().back().version, schema::kCurrentVersion);
+    EXPECT_NE(metadata(old.con()), metadata(fresh.con()));
+
+    EXPECT_EQ(schema::upgrade(old.con()), int(schema::steps().size()));
+
+    EXPECT_EQ(schema::version(old.con()), schema::kCurrentVersion);
+    EXPECT_EQ(metadata(old.con()), metadata(fresh.con()));
+}
+
+TEST(SchemaUpgrade, OldFileKeepsEveryRowAndTakesNewOnes) {
+    OldDatabase old;
+    old.fillEveryTable();
+    const auto before = contents(old.con());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_GT(it->first, 0) << "the fixture leaves " << it.key().toStdString() << " empty";
+
+    schema::upgrade(old.con());
+
+    auto after = contents(old.con());
+    EXPECT_EQ(after.take(QStringLiteral("DON_VI")).first, 0);
+    EXPECT_EQ(after, before);
+    old.con().execute("insert into DON_VI (ID, TEN_TRUONG) values (1, 'Trường Mầm non Hoa Sen')");
+    EXPECT_EQ(old.con().scalar("select TEN_TRUONG from DON_VI where ID = 1").toString(),
+              QStringLiteral("Trường Mầm non Hoa Sen"));
+}
+
+TEST(SchemaUpgrade, UpToDateFileIsLeftAlone) {
+    OldDatabase old;
+    old.fillEveryTable();
+    schema::upgrade(old.con());
+    const QStringList schemaAfterFirst = metadata(old.con());
+    const auto rowsAfterFirst = contents(old.con());
+
+    EXPECT_EQ(schema::upgrade(old.con()), 0);
+    EXPECT_EQ(metadata(old.con()), schemaAfterFirst);
+    EXPECT_EQ(contents(old.con()), rowsAfterFirst);
+    EXPECT_FALSE(old.con().inTransaction());
+
+    TestDatabase fresh;
+    EXPECT_EQ(schema::upgrade(fresh.con()), 0);
+}
+
+// A failure in the last step, while running or only at commit, takes the whole upgrade back.
+TEST(SchemaUpgrade, FailureLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        const char* failing;
+    } cases[] = {
+        {"statement", "create table DSHS (X integer)"},
+        // Accepted when run; the engine finds the duplicate grade numbers when it builds the index at commit.
+        {"commit", "create unique index UX_KHOI_LOP_STT on KHOI_LOP (STT)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldDatabase old;
+        old.fillEveryTable();
+        old.con().execute("update KHOI_LOP set STT = 1");
+        const QStringList schemaBefore = metadata(old.con());
+        const auto rowsBefore = contents(old.con());
+
+        EXPECT_THROW(schema::upgrade(old.con(), stepsEndingInFailure(QString::fromLatin1(c.failing))),
+                     DbError);
+
+        EXPECT_FALSE(old.con().inTransaction());
+        EXPECT_EQ(schema::version(old.con()), 1);
+        EXPECT_EQ(metadata(old.con()), schemaBefore);
+        EXPECT_EQ(contents(old.con()), rowsBefore);
+        // Nothing half-done stands in the way of the real upgrade.
+        EXPECT_EQ(schema::upgrade(old.con()), int(schema::steps().size()));
+        EXPECT_EQ(schema::version(old.con()), schema::kCurrentVersion);
+    }
+}
+
+TEST(SchemaUpgrade, NewerFileIsRefusedAndNotTouched) {
+    TestDatabase db;
+    const int newer = schema::kCurrentVersion + 1;
+    db.exec(QStringLiteral("create or alter view TAVO_SCHEMA (VERSION) as select %1 from RDB$DATABASE")
+                .arg(newer));
+    TestData(db.con()).add(TestData::SchoolYear{});
+    const QStringList schemaBefore = metadata(db.con());
+    const auto rowsBefore = contents(db.con());
+    const QString message =
+        QStringLiteral("Cơ sở dữ liệu được tạo bởi phiên bản mới hơn của chương trình (phiên "
+                       "bản %1). Hãy cài phiên bản mới của TAVO.")
+            .arg(newer);
+
+    try {
+        schema::upgrade(db.con());
+        ADD_FAILURE() << "a newer file was accepted";
+    } catch (const SchemaTooNewError& e) {
+        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(e.version(), newer);
+    }
+    EXPECT_EQ(schema::version(db.con()), newer);
+    EXPECT_EQ(metadata(db.con()), schemaBefore);
+    EXPECT_EQ(contents(db.con()), rowsBefore);
+
+    // At start-up the connection is closed and stays closed, saying why.
+    schema::upgradeOrRefuse(db.con());
+    EXPECT_FALSE(db.con().isOpen());
+    try {
+        db.con().open();
+        ADD_FAILURE() << "the refused file was opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), message);
+    }
+    Connection other;
+    other.setDatabase(db.path());
+    EXPECT_EQ(schema::version(other), newer);
+    EXPECT_EQ(metadata(other), schemaBefore);
+    other.close();
+}
+
+TEST(SchemaUpgrade, StartUpUpgradesAnOldFileAndLeavesAMissingOneToTheWindow) {
+    OldDatabase old;
+    old.fillEveryTable();
+    old.con().close();
+    schema::upgradeOrRefuse(old.con());
+    EXPECT_EQ(schema::version(old.con()), schema::kCurrentVersion);
+
+    QTemporaryDir dir;
+    Connection missing;
+    missing.setDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
+    schema::upgradeOrRefuse(missing);
+    EXPECT_FALSE(missing.isOpen());
+    // Not refused: the file may be put in place while the program runs.
+    Connection::createDatabase(missing.database());
+    EXPECT_NO_THROW(missing.open());
+    missing.close();
+}

@@ -1,0 +1,224 @@
+#include "ui/school/SchoolIdentityDialog.h"
+#include "../support/TestApp.h"
+#include "core/SchemaUpgrade.h"
+#include "core/school/SchoolIdentity.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The edits from top to bottom, with the column each one fills.
+const struct {
+    const char* objectName;
+    const char* column;
+    int length;
+    const char* tooLong; // the message for one character more than the column holds
+} kEdits[] = {
+    {"superiorBodyEdit", "CO_QUAN_CAP_TREN", 200, "Cơ quan chủ quản dài tối đa 200 ký tự"},
+    {"schoolNameEdit", "TEN_TRUONG", 200, "Tên trường dài tối đa 200 ký tự"},
+    {"budgetCodeEdit", "MA_QHNS", 20, "Mã QHNS dài tối đa 20 ký tự"},
+    {"addressEdit", "DIA_CHI", 200, "Địa chỉ dài tối đa 200 ký tự"},
+    {"placeNameEdit", "DIA_DANH", 100, "Địa danh dài tối đa 100 ký tự"},
+    {"principalEdit", "HIEU_TRUONG", 100, "Hiệu trưởng dài tối đa 100 ký tự"},
+    {"accountantEdit", "KE_TOAN", 100, "Kế toán dài tối đa 100 ký tự"},
+    {"cashierEdit", "THU_QUY", 100, "Thủ quỹ dài tối đa 100 ký tự"},
+};
+
+const QStringList kTyped = {
+    "PHÒNG GD&ĐT QUẬN 1", "Trường Mầm non Hoa Sen", "1234567",   "12 Lê Lợi, Phường Bến Nghé", "Quận 1",
+    "Nguyễn Thị Ánh",     "Trần Văn Bình",          "Lê Thị Đào"};
+
+class SchoolIdentityTest : public AppTest {
+protected:
+    void open() {
+        dialog.reset(); // first: a window still showing would own the new one
+        dialog = std::make_unique<SchoolIdentityDialog>(app->context());
+        showActive(dialog.get());
+    }
+    QLineEdit* edit(int i) const { return dialog->findChild<QLineEdit*>(kEdits[i].objectName); }
+    QPushButton* button(const char* name) const { return dialog->findChild<QPushButton*>(name); }
+    QVariant stored(int i) {
+        return app->scalar(QStringLiteral("select %1 from DON_VI where ID = 1").arg(kEdits[i].column));
+    }
+    std::unique_ptr<SchoolIdentityDialog> dialog;
+};
+
+} // namespace
+
+TEST_F(SchoolIdentityTest, ReachedFromTheSystemMenuAfterChoosingTheSchoolYear) {
+    QMenu* system = nullptr;
+    for (QAction* a : app->mainWindow()->menuBar()->actions())
+        if (a->text() == QStringLiteral("Hệ thống"))
+            system = a->menu();
+    ASSERT_NE(system, nullptr);
+    QStringList entries;
+    for (QAction* a : system->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, QStringList({"1. Tạo năm học mới", "2. Chọn năm học", "3. Thông tin đơn vị"}));
+    EXPECT_EQ(system->actions().last()->statusTip(), QStringLiteral("3. Thông tin đơn vị"));
+
+    QString opened, title;
+    whenModal([&](QWidget* modal) {
+        opened = QString::fromLatin1(modal->metaObject()->className());
+        title = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    system->actions().last()->trigger();
+    EXPECT_EQ(opened, QStringLiteral("SchoolIdentityDialog"));
+    EXPECT_EQ(title, QStringLiteral("Thông tin đơn vị"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(SchoolIdentityTest, TypedFieldsAreSavedAndShownNextTime) {
+    open();
+    EXPECT_EQ(QApplication::focusWidget(), edit(0));
+    for (int i = 0; i < int(std::size(kEdits)); ++i) {
+        ASSERT_EQ(QApplication::focusWidget(), edit(i)) << kEdits[i].objectName;
+        typeText(edit(i), " " + kTyped[i] + " "); // spaces around are dropped
+        QTest::keyClick(edit(i), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), button("btChapNhan"));
+    QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+
+    EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(app->count("DON_VI"), 1);
+    for (int i = 0; i < int(std::size(kEdits)); ++i)
+        EXPECT_EQ(stored(i).toString(), kTyped[i]) << kEdits[i].column;
+
+    // Changed once more: the row is updated, not added to.
+    open();
+    for (int i = 0; i < int(std::size(kEdits)); ++i)
+        EXPECT_EQ(edit(i)->text(), kTyped[i]) << kEdits[i].objectName;
+    edit(1)->selectAll();
+    typeText(edit(1), "Trường Tiểu học Kim Đồng");
+    edit(5)->clear();
+    QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+    EXPECT_EQ(app->count("DON_VI"), 1);
+    const SchoolIdentity id = SchoolIdentity::load(app->con());
+    EXPECT_EQ(id.schoolName, QStringLiteral("Trường Tiểu học Kim Đồng"));
+    EXPECT_EQ(id.principal, QString());
+    EXPECT_EQ(id.cashier, kTyped[7]);
+}
+
+// Each column takes its length in Vietnamese letters (three bytes each), and refuses one more.
+TEST_F(SchoolIdentityTest, TextLongerThanItsColumnIsRefused) {
+    for (int i = 0; i < int(std::size(kEdits)); ++i) {
+        SCOPED_TRACE(kEdits[i].objectName);
+        boxes.clear();
+        open();
+        edit(i)->setText(QString(kEdits[i].length + 1, QChar(0x1EC7))); // ệ
+        QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(kEdits[i].tooLong)});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), edit(i));
+        EXPECT_EQ(app->count("DON_VI"), 0);
+
+        boxes.clear();
+        QTest::keyClick(edit(i), Qt::Key_Backspace);
+        QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
+        EXPECT_EQ(stored(i).toString(), QString(kEdits[i].length, QChar(0x1EC7)));
+        app->exec("delete from DON_VI");
+    }
+}
+
+// "Quay ra", Escape or the title bar's button with a change typed: Có ghi lại không.
+TEST_F(SchoolIdentityTest, LeavingWithAChangeAsksWhetherToSave) {
+    const struct {
+        const char* name;
+        int answer;
+        bool saved;
+        bool closed;
+    } cases[] = {
+        {"yes", mrYes, true, true},
+        {"no", mrNo, false, true},
+        {"cancel", mrCancel, false, false},
+    };
+    const struct {
+        const char* name;
+        std::function<void(SchoolIdentityDialog*)> leave;
+    } ways[] = {
+        {"Quay ra",
+         [](SchoolIdentityDialog* d) {
+             QTest::mouseClick(d->findChild<QPushButton*>("btHuyBo"), Qt::LeftButton);
+         }},
+        {"Escape",
+         [](SchoolIdentityDialog* d) {
+             QTest::keyClick(d->findChild<QLineEdit*>("budgetCodeEdit"), Qt::Key_Escape);
+         }},
+        {"title bar", [](SchoolIdentityDialog* d) { d->close(); }},
+    };
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            app->exec("delete from DON_VI");
+            boxes.clear();
+            open();
+            typeText(edit(2), "QH01");
+            boxes.push(c.answer);
+            way.leave(dialog.get());
+            EXPECT_EQ(boxes.texts(), QStringList{"Có ghi lại không"});
+            EXPECT_EQ(dialog->isVisible(), !c.closed);
+            EXPECT_EQ(app->count("DON_VI"), c.saved ? 1 : 0);
+            if (c.saved) {
+                EXPECT_EQ(stored(2).toString(), QStringLiteral("QH01"));
+            }
+        }
+    }
+
+    // Nothing changed (a letter typed and taken back): no question.
+    app->exec("delete from DON_VI");
+    boxes.clear();
+    open();
+    typeText(edit(0), "A");
+    QTest::keyClick(edit(0), Qt::Key_Backspace);
+    QTest::mouseClick(button("btHuyBo"), Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(app->count("DON_VI"), 0);
+}
+
+// A too-long field answered "Có" keeps the window open with the reason, and nothing is written.
+TEST_F(SchoolIdentityTest, SavingOnLeaveChecksTheLengthsToo) {
+    open();
+    edit(2)->setText(QString(21, QLatin1Char('9')));
+    boxes.push(mrYes);
+    QTest::mouseClick(button("btHuyBo"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList({"Có ghi lại không", "Mã QHNS dài tối đa 20 ký tự"}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(app->count("DON_VI"), 0);
+}
+
+// The program started on a file made by a newer release: the main window shows, says why, and reads
+// nothing from the file.
+TEST(StartUp, NewerDatabaseIsRefusedAsIfThereWereNone) {
+    BoxAnswers boxes;
+    TestApp app(false);
+    app.exec("create or alter view TAVO_SCHEMA (VERSION) as select 99 from RDB$DATABASE");
+    app.con().close();
+
+    schema::upgradeOrRefuse(app.con());
+    MainWindow window(app.context());
+
+    const QString message =
+        QStringLiteral("Cơ sở dữ liệu được tạo bởi phiên bản mới hơn của chương trình (phiên bản "
+                       "99). Hãy cài phiên bản mới của TAVO.");
+    ASSERT_EQ(boxes.texts(), QStringList{message});
+    EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("TAVO"));
+    EXPECT_FALSE(app.con().isOpen());
+    // A window that reads the file says the same, as it would with no file at all.
+    boxes.clear();
+    whenModal([](QWidget* modal) { modal->close(); });
+    window.menuAction(QStringLiteral("3. Thông tin đơn vị"))->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{message});
+    EXPECT_FALSE(app.con().isOpen());
+}
