@@ -1,5 +1,4 @@
 #include "app/AppStyle.h"
-#include "app/Termination.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/SchemaUpgrade.h"
@@ -12,13 +11,10 @@ int main(int argc, char* argv[]) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
-    closeOnTermination();
     AppDatabase database;
     schema::upgradeOrRefuse(database.connection()); // before anything reads the file
     AppContext context(database.connection());
     MainWindow mainWindow(context);
-    if (terminationRequested())
-        return 0;
     mainWindow.showMaximized();
     return app.exec();
 }

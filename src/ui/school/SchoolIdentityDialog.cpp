@@ -1,8 +1,8 @@
 #include "SchoolIdentityDialog.h"
 
 #include "core/AppContext.h"
-#include "ui/framework/StyledMessageBox.h"
 #include "ui/framework/Messages.h"
+#include "ui/framework/StyledMessageBox.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -119,7 +119,7 @@ void SchoolIdentityDialog::closeEvent(QCloseEvent* event) {
         return;
     }
     const int answer = styledMessage(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
-                                    mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
+                                     mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
     bool saved = false;
     if (answer == mrYes)
         guarded(this, [this, &saved] { saved = save(); });
