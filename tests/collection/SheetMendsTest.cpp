@@ -334,7 +334,7 @@ TEST_F(SheetMendsTest, EachMonthlyWindowShowsItsMonthAndKeepsItsCaption) {
         window.reset(c.make());
         showActive(window.get());
         EXPECT_EQ(window->windowTitle(), c.caption);
-        auto* label = window->findChild<QLabel*>("lblThang");
+        auto* label = window->findChild<QLabel*>("monthLabel");
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QString("Tháng 09/2017"));
         EXPECT_TRUE(label->isVisible());

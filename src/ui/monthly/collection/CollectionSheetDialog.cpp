@@ -102,7 +102,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     selectors->addWidget(classLabel, 1, 0);
     selectors->addWidget(m_classCombo, 1, 1);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), selectorPanel);
-    monthLabel->setObjectName(QStringLiteral("lblThang"));
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
     QFont bold = monthLabel->font();
     bold.setBold(true);
     monthLabel->setFont(bold);

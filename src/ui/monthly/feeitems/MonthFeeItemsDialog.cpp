@@ -107,7 +107,7 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     strip->addWidget(m_clearAllButton);
     strip->addStretch(1);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), this);
-    monthLabel->setObjectName(QStringLiteral("lblThang"));
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
     QFont bold = monthLabel->font();
     bold.setBold(true);
     monthLabel->setFont(bold);

@@ -109,7 +109,7 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(8, 8, 8, 4);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
-    monthLabel->setObjectName(QStringLiteral("lblThang"));
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
     QFont bold = monthLabel->font();
     bold.setBold(true);
     monthLabel->setFont(bold);
