@@ -371,6 +371,10 @@ bool CollectionSheetDialog::settleBeforeLeaving() {
 }
 
 void CollectionSheetDialog::reject() {
+    if (!isVisible()) {
+        BaseDialog::reject();
+        return;
+    }
     if (m_leaving)
         return;
     m_leaving = true;
