@@ -277,14 +277,17 @@ TEST_F(SheetWindowTest, AcceptWritesTheFlagsOfEveryClassAndCloses) {
     EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("K"));
 }
 
-TEST_F(SheetWindowTest, GoingBackWritesNothing) {
+TEST_F(SheetWindowTest, GoingBackWithoutSavingWritesNothing) {
     openSheet();
     QWidget* cell = feeCell("HS01", 1);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
+    boxes.push(mrNo);
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Có ghi lại không"});
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
+    boxes.clear();
     openSheet();
     EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("C"));
 
@@ -300,7 +303,9 @@ TEST_F(SheetWindowTest, GoingBackWritesNothing) {
     cell = feeCell("HS01", 1);
     ASSERT_NE(cell, nullptr);
     typeText(cell, "K");
+    boxes.push(mrNo);
     QTest::keyClick(cell, Qt::Key_Escape);
+    EXPECT_EQ(boxes.count(), 2);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
 }

@@ -81,7 +81,8 @@ TEST_F(MonthFeeItemsTest, AddsOneUnbilledRowPerMissingItemAndNoSecondRow) {
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017'"), 2);
     EXPECT_EQ(col("DANH_DAU", itemA, "09/2017").toString(), QString("K"));
     EXPECT_EQ(col("NAM", itemA, "09/2017").toInt(), 2017);
-    EXPECT_TRUE(col("TIEN_KT", itemA, "09/2017").isNull());
+    EXPECT_EQ(col("TIEN_KT", itemA, "09/2017").toLongLong(), 0); // amount 0, in line with it
+    EXPECT_FALSE(col("TIEN_KT", itemA, "09/2017").isNull());
     EXPECT_EQ(col("DANH_DAU", itemB, "09/2017").toString(), QString("C")); // existing row untouched
     EXPECT_EQ(app->count("DSKT", "ID_DMKT = " + QString::number(lastYear)), 0);
 

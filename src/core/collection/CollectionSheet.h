@@ -21,11 +21,12 @@ inline constexpr char kClassesOfGradeSql[] =
 // the pivot rows of the students of one class in the month
 inline constexpr char kPivotRowsOfClassSql[] =
     "select * from DS_THU2 where MSHS in (select MSHS from DSHS where thang = :pthang and ID_LOP = :pID)";
-// one student's lines of the month with the item's name, those with flag :C only
+// one student's lines of the month with the item's name, those with flag :C only, in the fee-code order of
+// the pivot's columns
 inline constexpr char kLinesOfStudentSql[] =
-    "select a.*, b.TEN_KT from ds_thu a, (select c.TEN_KT,d.ID from DSKT d, DMKT c where c.id = d.id_dmkt "
-    "and d.thang = :pthang and c.nam = :pnam) b where a.ID_DSKT = b.ID and a.thang = :pthang and a.mshs = "
-    ":pMSHS and a.DANH_DAU = :C";
+    "select a.*, b.TEN_KT from ds_thu a, (select c.TEN_KT,c.MA_KT,d.ID from DSKT d, DMKT c where c.id = "
+    "d.id_dmkt and d.thang = :pthang and c.nam = :pnam) b where a.ID_DSKT = b.ID and a.thang = :pthang and "
+    "a.mshs = :pMSHS and a.DANH_DAU = :C order by b.MA_KT, a.ID_DSKT";
 // a changed line (by :Old_ID)
 inline constexpr char kLineUpdateSql[] =
     "update DS_THU set ID = :ID, ID_DSHS = :ID_DSHS, ID_DSKT = :ID_DSKT, MSHS = :MSHS, THANG = :THANG, "

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QtNumeric>
 #include <limits>
+#include <memory>
 
 namespace MonthFeeItems {
 
@@ -44,6 +45,11 @@ constexpr char kCarryAmounts[] =
     "and p.ID_DMKT = d.ID_DMKT order by p.ID desc), 0) where d.THANG = :pthang and d.NAM = :pnam and "
     "(d.SO_TIEN is null or d.SO_TIEN = 0) and exists (select 1 from DMKT a where a.ID = d.ID_DMKT)";
 
+// What the month's fee amounts are worked out from; a row without a catalogue item counts per session.
+constexpr char kFeeAmountInputs[] = "select d.ID, d.SO_TIEN, d.SO_BUOI, d.TIEN_KT, a.SO_BUOI from DSKT d "
+                                    "left join DMKT a on a.ID = d.ID_DMKT "
+                                    "where d.THANG = :pthang and d.NAM = :pnam";
+
 } // namespace
 
 quint16 weekdaysOfMonth(quint16 nam, quint16 thang) {
@@ -56,6 +62,29 @@ quint16 weekdaysOfMonth(quint16 nam, quint16 thang) {
     }
     return n;
 }
+
+namespace {
+// Sessions recounted and amounts carried change what every row's fee amount must be, not only the row the
+// window is on. A row whose amount cannot be worked out keeps what it has.
+void alignFeeAmounts(Connection& con, const Params& p) {
+    const QueryResult rows = con.query(kFeeAmountInputs, p);
+    std::unique_ptr<PreparedStatement> write;
+    for (const Row& r : rows.rows) {
+        qint64 tien = 0;
+        try {
+            tien = feeAmount(r.value(1), r.value(2), r.value(4).toString() != QLatin1String(kFlat));
+        } catch (const ConversionError&) {
+            continue;
+        }
+        if (!r.value(3).isNull() && r.value(3).toLongLong() == tien)
+            continue;
+        if (!write)
+            write = std::make_unique<PreparedStatement>(con, kWriteFeeAmount);
+        write->params() = {{"pTien", tien}, {"pID", r.value(0)}};
+        write->execute();
+    }
+}
+} // namespace
 
 void prepare(Connection& con, int nam, const QString& thang) {
     // Read the label before anything is written: a bad one changes nothing.
@@ -89,6 +118,7 @@ void prepare(Connection& con, int nam, const QString& thang) {
     con.execute(kSetSessions, {{"pnam", nam}, {"pthang", thang}, {"pSO_BUOI", int(sessions)}});
     con.execute(kClearSessions, p);
     con.execute(kCarryAmounts, {{"pnam", nam}, {"pthang", thang}, {"pthangtruoc", truoc}});
+    alignFeeAmounts(con, p);
 
     tr.commit();
 }
@@ -166,6 +196,24 @@ qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession
 
 void writeFeeAmount(Connection& con, const QVariant& id, qint64 tien) {
     con.execute(kWriteFeeAmount, {{"pTien", tien}, {"pID", id}});
+}
+
+int daysOfMonth(const QString& thang) {
+    return daysInMonth(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
+}
+
+void checkBilledRow(const QVariant& soTien, const QVariant& soBuoi, bool perSession, const QString& thang) {
+    const qint64 tien = amountOf(soTien);
+    if (tien < 0)
+        throw ConversionError(
+            QStringLiteral("Số tiền %1 không được âm.").arg(QLocale(QLocale::Vietnamese).toString(tien)));
+    if (!perSession)
+        return;
+    const qint64 buoi = sessionsOf(soBuoi);
+    const int days = daysOfMonth(thang);
+    if (buoi < 0 || buoi > days)
+        throw ConversionError(
+            QStringLiteral("Số buổi %1 không hợp lệ: số buổi phải từ 0 đến %2.").arg(buoi).arg(days));
 }
 
 } // namespace MonthFeeItems

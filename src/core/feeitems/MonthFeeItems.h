@@ -25,7 +25,8 @@ quint16 weekdaysOfMonth(quint16 nam, quint16 thang);
 // Brings the month's rows in line with the catalogue of the year, as one transaction:
 // a row, not billed, for every catalogue item of the year that has none in the month; the weekday
 // count as sessions of per-session items that have none (or 0); no sessions for flat items; the
-// previous month's amount of the same item where the amount is empty or 0 (0 when there is none).
+// previous month's amount of the same item where the amount is empty or 0 (0 when there is none); then
+// every row's fee amount (TIEN_KT) from its amount and sessions, as feeAmount() works it out.
 // A failure leaves the month as it was.
 void prepare(Connection& con, int nam, const QString& thang);
 
@@ -44,5 +45,10 @@ qint64 amountOf(const QVariant& v);
 // Throws instead of storing a product that does not fit.
 qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession);
 void writeFeeAmount(Connection& con, const QVariant& id, qint64 tien);
+// Days of month `thang` ("MM/yyyy").
+int daysOfMonth(const QString& thang);
+// A billed row of month `thang`: a negative amount, or sessions of a per-session item below 0 or above the
+// days of the month, are refused with a message naming the value.
+void checkBilledRow(const QVariant& soTien, const QVariant& soBuoi, bool perSession, const QString& thang);
 
 } // namespace MonthFeeItems

@@ -423,11 +423,14 @@ void DbGrid::mousePressEvent(QMouseEvent* event) {
     m_d->pressRow = at.isValid() ? at.row() : -1;
     m_d->pressColumn = at.column();
     m_d->pressResets = m_d->resets;
+    // A window may open a column only on the row it is on: the click that goes to the row opens the cell.
+    const bool wasFocusable =
+        at.isValid() && at.column() < m_d->cols.size() && m_d->cols[at.column()].focusable;
     QTableView::mousePressEvent(event);
     // Leaving a changed row saves it, and a list that reloads after its saves rebuilds the model under the
     // press: the view has forgotten the pressed cell. The grid goes to the cell that was clicked.
     DataSet* ds = m_d->ds;
-    if (m_d->pressRow < 0 || m_d->resets == m_d->pressResets || !ds || !ds->active() ||
+    if (m_d->pressRow < 0 || (m_d->resets == m_d->pressResets && wasFocusable) || !ds || !ds->active() ||
         ds->recNo() != m_d->pressRow || m_d->pressRow >= m_d->model->rows() ||
         m_d->pressColumn >= m_d->cols.size())
         return;

@@ -2,13 +2,17 @@
 
 #include "FlagCell.h"
 #include "core/AppContext.h"
+#include "core/DbError.h"
 #include "core/collection/CollectionSheet.h"
+#include "core/collection/SheetChecks.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/StyledMessageBox.h"
 #include "ui/framework/WaitWindow.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +36,11 @@ DataSource* makeSource(QObject* owner, DataSet* list, const char* name) {
     auto* source = new DataSource(list, owner);
     source->setObjectName(QLatin1String(name));
     return source;
+}
+
+// Wide enough for an amount of ten digits with its separators.
+int amountWidth(const QWidget* grid) {
+    return QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("9.999.999.999")) + 16;
 }
 
 NavigatorBar* makeBar(QWidget* parent, const QString& name, DataSource* source) {
@@ -63,6 +72,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     m_pivotRows->setKeyFields({QStringLiteral("MSHS")});
     m_lines = makeList(this, c, "qDS_THU3", collectionsheet::kLinesOfStudentSql);
     m_lines->setUpdateSQL(QString::fromUtf8(collectionsheet::kLineUpdateSql));
+    m_lines->beforePost = [this](DataSet& line) { checkLineBeforePost(line); };
     m_gradeLevelSource = makeSource(this, m_gradeLevels, "dsKHOI_LOP");
     m_classSource = makeSource(this, m_classes, "dsLOP_HOC");
     m_pivotSource = makeSource(this, m_pivotRows, "dsDS_THU2");
@@ -91,6 +101,12 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     selectors->addWidget(m_gradeCombo, 0, 1);
     selectors->addWidget(classLabel, 1, 0);
     selectors->addWidget(m_classCombo, 1, 1);
+    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), selectorPanel);
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
+    QFont bold = monthLabel->font();
+    bold.setBold(true);
+    monthLabel->setFont(bold);
+    selectors->addWidget(monthLabel, 0, 3, Qt::AlignRight);
     selectors->setColumnStretch(2, 1);
     m_gradeCombo->setMinimumWidth(260);
     m_classCombo->setMinimumWidth(260);
@@ -111,14 +127,15 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     // In LineColumn order.
     m_linesGrid->addColumn({QStringLiteral("cxColumn1"), QStringLiteral("TEN_KT"),
                             QStringLiteral("Tên Khoản thu"), 267, DbColumn::Text, false});
+    const int amount = amountWidth(m_linesGrid);
     m_linesGrid->addColumn({QStringLiteral("cxColumn2"), QStringLiteral("SO_TIEN"), QStringLiteral("Số tiền"),
-                            70, DbColumn::Money, false});
+                            amount, DbColumn::Money, false});
     m_linesGrid->addColumn({QStringLiteral("cxColumnSO_BUOI"), QStringLiteral("SO_BUOI"),
                             QStringLiteral("Số buổi"), 73, DbColumn::Number, true});
     m_linesGrid->addColumn({QStringLiteral("cxColumnGIAM_TRU"), QStringLiteral("GIAM_TRU"),
-                            QStringLiteral("Giảm trừ"), 67, DbColumn::Money, true});
+                            QStringLiteral("Giảm trừ"), amount, DbColumn::Money, true});
     m_linesGrid->addColumn({QStringLiteral("cxColumnPHAI_THU"), QStringLiteral("PHAI_THU"),
-                            QStringLiteral("Phải thu"), 75, DbColumn::Money, false});
+                            QStringLiteral("Phải thu"), amount, DbColumn::Money, false});
     {
         // Its selection is not shown while another control has the focus.
         QPalette pal = m_linesGrid->palette();
@@ -262,7 +279,9 @@ void CollectionSheetDialog::reloadPivotOfClass() {
 }
 
 void CollectionSheetDialog::reloadLinesOfStudent() {
-    postPending(m_lines);
+    // A line refused on the way is dropped: the lower grid must show the chosen student's lines.
+    if (!guarded(this, [this] { postPending(m_lines); }))
+        m_lines->cancel();
     m_lines->close();
     m_lines->setParam(QStringLiteral("pthang"), m_context.month());
     m_lines->setParam(QStringLiteral("pnam"), m_context.schoolYear());
@@ -308,6 +327,64 @@ void CollectionSheetDialog::acceptSheet() {
     postPending(m_lines);
     writeFlags();
     close();
+}
+
+void CollectionSheetDialog::checkLineBeforePost(DataSet& line) {
+    const collectionsheet::LineLimits limits =
+        collectionsheet::lineLimits(m_context.connection(), m_context.schoolYear(), m_context.month(),
+                                    line.value(QStringLiteral("ID_DSKT")));
+    collectionsheet::checkLine(limits, line.value(QStringLiteral("SO_TIEN")),
+                               line.value(QStringLiteral("SO_BUOI")), line.value(QStringLiteral("GIAM_TRU")));
+}
+
+bool CollectionSheetDialog::settleBeforeLeaving() {
+    // Text still in a cell editor counts as typed; text that cannot be read is only dropped when asked.
+    bool unreadable = false;
+    for (DbGrid* grid : {m_pivotGrid, m_linesGrid}) {
+        try {
+            grid->commitEditor();
+        } catch (const AppError&) {
+            unreadable = true;
+        }
+    }
+    auto typed = [](DataSet* ds) { return ds->active() && ds->isEditing() && ds->isModified(); };
+    const bool pending =
+        unreadable || typed(m_pivotRows) || typed(m_lines) ||
+        (m_pivotLoaded && collectionsheet::unsavedFlagCount(m_context.connection(), m_context.month()) > 0);
+    if (!pending)
+        return true;
+    const int answer = styledMessage(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
+                                     mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
+    if (answer == mrYes) {
+        for (DbGrid* grid : {m_pivotGrid, m_linesGrid})
+            grid->commitEditor();
+        postPending(m_lines);
+        writeFlags();
+        return true;
+    }
+    if (answer != mrNo)
+        return false;
+    // The flags live only in the pivot until written back: the next opening builds it again from the lines.
+    m_lines->cancel();
+    m_pivotRows->cancel();
+    return true;
+}
+
+void CollectionSheetDialog::reject() {
+    if (!isVisible()) {
+        BaseDialog::reject();
+        return;
+    }
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    bool stay = false;
+    // A failed save keeps the window open with what was typed still there.
+    if (!guarded(this, [this, &stay] { stay = !settleBeforeLeaving(); }))
+        stay = true;
+    m_leaving = false;
+    if (!stay)
+        BaseDialog::reject();
 }
 
 void CollectionSheetDialog::saveLinesWithAmountsDue() {

@@ -2,12 +2,15 @@
 
 #include "core/AppContext.h"
 #include "core/DataSet.h"
+#include "core/DbError.h"
 #include "core/feeitems/MonthFeeItems.h"
 #include "ui/framework/DataBrowser.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,6 +24,13 @@ const QString kFeeItemId = QStringLiteral("ID2");
 
 bool isEmptyValue(const QVariant& v) {
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+}
+
+// Wide enough for an amount of ten digits with its separators.
+int amountWidth(const QWidget* grid, bool bold) {
+    QFont font = grid->font();
+    font.setBold(bold);
+    return qMax(108, QFontMetrics(font).horizontalAdvance(QStringLiteral("9.999.999.999")) + 16);
 }
 
 bool isBilled(const QVariant& danhDau) {
@@ -68,10 +78,11 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     // Sessions and amount open up per row, once the row is ticked.
     addColumn(Sessions, "GrdBaseDmViewColumn3", kSoBuoi, QStringLiteral("Số buổi tiêu chuẩn"), 126,
               DbColumn::Number, false, true);
-    addColumn(Amount, "GrdBaseDmViewColumn4", kSoTien, QStringLiteral("Số tiền"), 108, DbColumn::Money, false,
-              true);
+    addColumn(Amount, "GrdBaseDmViewColumn4", kSoTien, QStringLiteral("Số tiền"), amountWidth(m_grid, true),
+              DbColumn::Money, false, true);
     addColumn(FeeAmount, "GrdBaseDmViewColumn5", QStringLiteral("TIEN_KT"),
-              QStringLiteral("Tiền của khoản thu"), 142, DbColumn::Money, false);
+              QStringLiteral("Tiền của khoản thu"), qMax(142, amountWidth(m_grid, false)), DbColumn::Money,
+              false);
     m_grid->setDataSource(m_itemsSource);
 
     m_selectAllButton = new QPushButton(QStringLiteral("Chọn tất cả"), this);
@@ -95,9 +106,17 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     strip->addWidget(m_selectAllButton);
     strip->addWidget(m_clearAllButton);
     strip->addStretch(1);
+    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), this);
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
+    QFont bold = monthLabel->font();
+    bold.setBold(true);
+    monthLabel->setFont(bold);
+    monthLabel->setContentsMargins(8, 6, 8, 6);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(monthLabel);
     layout->addWidget(m_grid, 1);
     layout->addLayout(strip);
 
@@ -150,6 +169,11 @@ void MonthFeeItemsDialog::followCurrentRow() {
     if (isEmptyValue(soTien))
         return;
     const qint64 tien = MonthFeeItems::feeAmount(soTien, m_items->value(kSoBuoi), perSession);
+    try {
+        MonthFeeItems::checkBilledRow(soTien, m_items->value(kSoBuoi), perSession, m_context.month());
+    } catch (const ConversionError&) {
+        return; // refused when the row is saved; no fee amount from a value that will not stay
+    }
     MonthFeeItems::writeFeeAmount(con, m_items->value(kId), tien);
 }
 
@@ -158,10 +182,11 @@ void MonthFeeItemsDialog::checkRowBeforePost(DataSet& d) {
     // written.
     MonthFeeItems::sessionsOf(d.value(kSoBuoi));
     MonthFeeItems::amountOf(d.value(kSoTien));
-    if (isBilled(d.value(kDanhDau)))
-        MonthFeeItems::feeAmount(
-            d.value(kSoTien), d.value(kSoBuoi),
-            MonthFeeItems::chargedPerSession(m_context.connection(), d.value(kFeeItemId)));
+    if (isBilled(d.value(kDanhDau))) {
+        const bool perSession = MonthFeeItems::chargedPerSession(m_context.connection(), d.value(kFeeItemId));
+        MonthFeeItems::checkBilledRow(d.value(kSoTien), d.value(kSoBuoi), perSession, m_context.month());
+        MonthFeeItems::feeAmount(d.value(kSoTien), d.value(kSoBuoi), perSession);
+    }
 }
 
 void MonthFeeItemsDialog::setFlagOfEveryRow(const QString& flag) {

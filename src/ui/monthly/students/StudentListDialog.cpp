@@ -108,6 +108,12 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     selectors->setColumnStretch(3, 1);
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(8, 8, 8, 4);
+    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
+    QFont bold = monthLabel->font();
+    bold.setBold(true);
+    monthLabel->setFont(bold);
+    column->addWidget(monthLabel);
     column->addWidget(scopeBox);
     column->addLayout(selectors);
     column->addWidget(m_grid, 1);

@@ -1,0 +1,93 @@
+#include "SheetChecks.h"
+
+#include "core/Calendar.h"
+#include "core/DbError.h"
+#include "core/collection/CollectionSheet.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QtNumeric>
+
+namespace collectionsheet {
+
+namespace {
+
+constexpr char kItemSessionsSql[] =
+    "select d.SO_BUOI, c.SO_BUOI from DSKT d, DMKT c where c.ID = d.ID_DMKT and d.ID = :pID and d.THANG = "
+    ":pthang and c.NAM = :pnam";
+
+constexpr char kPivotExistsSql[] = "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DS_THU2'";
+constexpr char kPivotSql[] = "select * from DS_THU2";
+constexpr char kLineFlagsSql[] = "select ID, DANH_DAU from DS_THU where THANG = :pthang";
+
+qint64 number(const QVariant& v) {
+    return v.isNull() || !v.isValid() ? 0 : v.toLongLong();
+}
+
+QString amountText(qint64 v) {
+    return QLocale(QLocale::Vietnamese).toString(v);
+}
+
+} // namespace
+
+LineLimits lineLimits(Connection& con, int nam, const QString& thang, const QVariant& monthItemId) {
+    LineLimits limits;
+    limits.maxSessions = daysInMonth(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
+    const QueryResult r =
+        con.query(QLatin1String(kItemSessionsSql), {{"pID", monthItemId}, {"pthang", thang}, {"pnam", nam}});
+    if (r.rows.isEmpty())
+        return limits;
+    limits.maxSessions = qMax(limits.maxSessions, number(r.rows[0].value(0)));
+    limits.perSession = r.rows[0].value(1).toString() != QLatin1String(kNo);
+    return limits;
+}
+
+void checkLine(const LineLimits& limits, const QVariant& soTien, const QVariant& soBuoi,
+               const QVariant& giamTru) {
+    const qint64 tien = number(soTien);
+    const qint64 buoi = number(soBuoi);
+    const qint64 giam = number(giamTru);
+    if (limits.perSession && (buoi < 0 || buoi > limits.maxSessions))
+        throw ConversionError(QStringLiteral("Số buổi %1 không hợp lệ: số buổi phải từ 0 đến %2.")
+                                  .arg(buoi)
+                                  .arg(limits.maxSessions));
+    if (giam < 0)
+        throw ConversionError(QStringLiteral("Giảm trừ %1 không được âm.").arg(amountText(giam)));
+    qint64 base = tien;
+    if (limits.perSession && qMulOverflow(tien, buoi, &base))
+        throw ConversionError(
+            QStringLiteral("Số tiền %1 × %2 buổi quá lớn.").arg(amountText(tien)).arg(buoi));
+    if (base - giam >= 0)
+        return;
+    if (base >= 0)
+        throw ConversionError(QStringLiteral("Giảm trừ %1 vượt quá số tiền %2 của khoản thu.")
+                                  .arg(amountText(giam), amountText(base)));
+    throw ConversionError(QStringLiteral("Số tiền phải thu %1 không được âm.").arg(amountText(base - giam)));
+}
+
+int unsavedFlagCount(Connection& con, const QString& thang) {
+    if (number(con.scalar(QLatin1String(kPivotExistsSql))) == 0)
+        return 0;
+    const QueryResult pivot = con.query(QLatin1String(kPivotSql));
+    QHash<qint64, QVariant> current;
+    for (const Row& r : con.query(QLatin1String(kLineFlagsSql), {{"pthang", thang}}).rows)
+        current.insert(r[0].toLongLong(), r[1]);
+    // Counted the way writing them back compares them: a line with an empty flag always counts.
+    const int n = (int(pivot.fields.size()) - 2) / 2;
+    int count = 0;
+    for (const Row& row : pivot.rows) {
+        for (int k = 0; k < n; ++k) {
+            const qint64 id = number(row.value(3 + 2 * k));
+            if (id == 0)
+                continue;
+            const QVariant flag = row.value(2 + 2 * k);
+            const auto it = current.constFind(id);
+            if (it != current.constEnd() && !it->isNull() && it->toString() == flag.toString())
+                continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace collectionsheet

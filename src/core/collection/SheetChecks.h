@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/Connection.h"
+
+#include <QString>
+#include <QVariant>
+
+// Checks of what the collection sheet writes: the values of a line, and flags typed but not yet written.
+namespace collectionsheet {
+
+// What a line of a month's item may hold.
+struct LineLimits {
+    bool perSession = true; // the catalogue item is not marked flat
+    qint64 maxSessions = 0; // the larger of the days of the month and the item's standard sessions
+};
+
+// The limits of lines of month item `monthItemId` (DSKT row of month `thang`, catalogue of year `nam`).
+LineLimits lineLimits(Connection& con, int nam, const QString& thang, const QVariant& monthItemId);
+
+// Refuses, naming the value: sessions of a per-session line outside 0 … maxSessions, a negative deduction,
+// a deduction above the line's base amount (amount, or amount × sessions), a negative amount due.
+// Empty values count as 0.
+void checkLine(const LineLimits& limits, const QVariant& soTien, const QVariant& soBuoi,
+               const QVariant& giamTru);
+
+// Flags of the pivot DS_THU2 that differ from the lines of month `thang` they name: what writing the
+// flags back would change. 0 when there is no pivot.
+int unsavedFlagCount(Connection& con, const QString& thang);
+
+} // namespace collectionsheet
