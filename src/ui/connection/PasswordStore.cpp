@@ -54,7 +54,12 @@ public:
 } // namespace
 
 std::unique_ptr<PasswordStore> desktopPasswordStore() {
-    if (!QKeychain::isAvailable())
+    // A keyring that answers at all says "not found" for a key nobody wrote; anything else means none.
+    QKeychain::ReadPasswordJob probe(kService);
+    probe.setAutoDelete(false);
+    probe.setKey(QStringLiteral("probe"));
+    runJob(probe);
+    if (probe.error() != QKeychain::NoError && probe.error() != QKeychain::EntryNotFound)
         return nullptr;
     return std::make_unique<KeychainPasswordStore>();
 }
