@@ -2,6 +2,8 @@
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/SchemaUpgrade.h"
+#include "ui/connection/PasswordStore.h"
+#include "ui/connection/StartupSignIn.h"
 #include "ui/main/GuardedApplication.h"
 #include "ui/main/MainWindow.h"
 
@@ -12,6 +14,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
     AppDatabase database;
+    const std::unique_ptr<PasswordStore> keyring = desktopPasswordStore();
+    if (openDatabaseAtStartup(database, keyring.get()) == StartupResult::Quit)
+        return 0;
     schema::upgradeOrRefuse(database.connection()); // before anything reads the file
     AppContext context(database.connection());
     MainWindow mainWindow(context);

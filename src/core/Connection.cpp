@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "DatabaseLocation.h"
 #include "DbError.h"
 
 #include <QByteArray>
@@ -799,9 +800,12 @@ void Connection::createDatabase(const QString& path, const QString& userName, co
 
 void Connection::createDatabaseFromScript(const QString& path, const QString& script, const QString& userName,
                                           const QString& password, const QString& clientLibrary) {
-    if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("Tệp cơ sở dữ liệu đã có: %1").arg(path));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A file on a server is the server's to check and place; the engine refuses to overwrite it too.
+    if (!DatabaseLocation::isServerString(path)) {
+        if (QFileInfo::exists(path))
+            throw DbError(QStringLiteral("Tệp cơ sở dữ liệu đã có: %1").arg(path));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    }
 
     IMaster* m = master(clientLibrary);
     StatusHolder h;

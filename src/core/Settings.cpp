@@ -3,11 +3,22 @@
 #include <QSettings>
 
 ConnectionSettings ConnectionSettings::load() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TAVO"), QStringLiteral("TAVO"));
+    const QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TAVO"),
+                      QStringLiteral("TAVO"));
     ConnectionSettings c;
+    c.databaseLocation = s.value(QStringLiteral("Connection/Database")).toString().trimmed();
     c.userName = s.value(QStringLiteral("Connection/UserName"), QStringLiteral("SYSDBA")).toString();
     if (c.userName.trimmed().isEmpty())
         c.userName = QStringLiteral("SYSDBA");
+    c.rememberPassword = s.value(QStringLiteral("Connection/RememberPassword"), false).toBool();
     c.password = qEnvironmentVariable("ISC_PASSWORD");
     return c;
+}
+
+void ConnectionSettings::save() const {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TAVO"), QStringLiteral("TAVO"));
+    s.setValue(QStringLiteral("Connection/Database"), databaseLocation.trimmed());
+    s.setValue(QStringLiteral("Connection/UserName"), userName.trimmed());
+    s.setValue(QStringLiteral("Connection/RememberPassword"), rememberPassword);
+    s.sync();
 }

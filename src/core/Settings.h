@@ -2,12 +2,19 @@
 
 #include <QString>
 
-// Connection settings. The user name lives in the settings file (TAVO/TAVO.conf under the user's
-// configuration folder, key Connection/UserName, default SYSDBA). The password is never stored by
-// the program: it comes from the environment variable ISC_PASSWORD, as for Firebird's own tools;
-// the embedded engine needs none.
+// Connection settings, in the settings file (TAVO/TAVO.conf under the user's configuration folder).
+// Connection/Database: where the database is (see DatabaseLocation; empty for DATA/TAVO.FDB beside the
+// program). Connection/UserName: the user name, default SYSDBA. Connection/RememberPassword: whether the
+// password is kept in the desktop's keyring. The password itself is never written to a file: it comes
+// from the sign-in window, the keyring, or the environment variable ISC_PASSWORD as for Firebird's own
+// tools; the embedded engine needs none.
 struct ConnectionSettings {
+    QString databaseLocation;
     QString userName;
     QString password;
+    bool rememberPassword = false;
+
     static ConnectionSettings load();
+    // Writes everything but the password.
+    void save() const;
 };

@@ -59,8 +59,10 @@ TEST_F(SchoolIdentityTest, ReachedFromTheSystemMenuAfterChoosingTheSchoolYear) {
     QStringList entries;
     for (QAction* a : system->actions())
         entries << a->text();
-    EXPECT_EQ(entries, QStringList({"1. Tạo năm học mới", "2. Chọn năm học", "3. Thông tin đơn vị"}));
-    EXPECT_EQ(system->actions().last()->statusTip(), QStringLiteral("3. Thông tin đơn vị"));
+    EXPECT_EQ(entries, QStringList({"1. Tạo năm học mới", "2. Chọn năm học", "3. Thông tin đơn vị",
+                                    "4. Nơi đặt cơ sở dữ liệu"}));
+    QAction* identity = system->actions().at(2);
+    EXPECT_EQ(identity->statusTip(), QStringLiteral("3. Thông tin đơn vị"));
 
     QString opened, title;
     whenModal([&](QWidget* modal) {
@@ -68,7 +70,7 @@ TEST_F(SchoolIdentityTest, ReachedFromTheSystemMenuAfterChoosingTheSchoolYear) {
         title = modal->windowTitle();
         QTest::keyClick(modal, Qt::Key_Escape);
     });
-    system->actions().last()->trigger();
+    identity->trigger();
     EXPECT_EQ(opened, QStringLiteral("SchoolIdentityDialog"));
     EXPECT_EQ(title, QStringLiteral("Thông tin đơn vị"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -5,6 +5,7 @@
 #include "ui/catalogues/ClassCatalogue.h"
 #include "ui/catalogues/FeeItemCatalogue.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
+#include "ui/connection/DatabaseLocationDialog.h"
 #include "ui/framework/Messages.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
@@ -76,6 +77,8 @@ void MainWindow::buildMenu() {
     entry(system, QStringLiteral("2. Chọn năm học"), [this] { openModal<SchoolYearChooser>(m_context); });
     entry(system, QStringLiteral("3. Thông tin đơn vị"),
           [this] { openModal<SchoolIdentityDialog>(m_context); });
+    entry(system, QStringLiteral("4. Nơi đặt cơ sở dữ liệu"),
+          [this] { DatabaseLocationDialog::openFromMenu(this); });
 
     QMenu* dataMenu = bar->addMenu(QStringLiteral("Số liệu"));
     entry(dataMenu, QStringLiteral("1. Nhập danh sách học sinh"),
