@@ -211,14 +211,46 @@ TEST_F(Classes, SaveButtonWithNothingPendingOnlyReloads) {
     EXPECT_EQ(app->count("LOP_HOC"), 2);
 }
 
-TEST_F(Classes, DeletingAClassLeavesItsStudents) {
+TEST_F(Classes, AClassWithStudentsIsKeptAndSaysHowManyAnEmptyOneIsDeletedAfterTheQuestion) {
     const qint64 a1 = klass(2017, nhaTre, "A1");
-    data->add(TestData::Student{.schoolClass = a1, .hoTen = "An"});
+    const qint64 a2 = klass(2017, nhaTre, "A2");
+    const qint64 a3 = klass(2017, nhaTre, "A3");
+    // A1: two students in two months, and one without a code in the second; A2: one student all year.
+    for (const char* thang : {"10/2017", "09/2017"}) {
+        data->add(TestData::Student{.schoolClass = a1, .thang = QString::fromLatin1(thang), .mshs = "HS1"});
+        data->add(TestData::Student{.schoolClass = a1, .thang = QString::fromLatin1(thang), .mshs = "HS2"});
+    }
+    data->add(TestData::Student{.schoolClass = a1, .thang = "10/2017", .mshs = QVariant()});
+    for (const char* thang :
+         {"09/2017", "10/2017", "11/2017", "12/2017", "01/2018", "02/2018", "03/2018", "04/2018", "05/2018"})
+        data->add(TestData::Student{.schoolClass = a2, .thang = QString::fromLatin1(thang), .mshs = "HS9"});
     ClassCatalogue w(app->context());
     showActive(&w);
+    const struct {
+        qint64 id;
+        const char* message;
+    } used[] = {
+        {a1, "Lớp này có 3 học sinh trong 2 tháng (09/2017, 10/2017), không xóa được!"},
+        {a2, "Lớp này có 1 học sinh trong 9 tháng (09/2017 - 05/2018), không xóa được!"},
+    };
+    for (const auto& u : used) {
+        boxes.clear();
+        ASSERT_TRUE(classes(w)->locate("ID", u.id));
+        press(w.navigator(), NavigatorButton::Delete);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(u.message)}); // no question first
+    }
+    EXPECT_EQ(app->count("LOP_HOC"), 3);
+    EXPECT_EQ(app->count("DSHS"), 14);
+
+    ASSERT_TRUE(classes(w)->locate("ID", a3));
+    boxes.clear();
+    boxes.push(mrCancel);
     press(w.navigator(), NavigatorButton::Delete);
-    EXPECT_EQ(app->count("LOP_HOC"), 0);
-    EXPECT_EQ(app->count("DSHS"), 1);
+    EXPECT_EQ(app->count("LOP_HOC"), 3);
+    press(w.navigator(), NavigatorButton::Delete); // confirmed
+    EXPECT_EQ(boxes.texts(), QStringList({"Bạn có chắc chắn xóa không?", "Bạn có chắc chắn xóa không?"}));
+    EXPECT_EQ(ids(classes(w)), QStringList({id(a1), id(a2)}));
+    EXPECT_EQ(app->count("LOP_HOC", "ID = " + id(a3)), 0);
 }
 
 // --- the several-classes window on its own
@@ -232,6 +264,22 @@ protected:
     }
 };
 } // namespace
+
+TEST_F(SeveralClasses, ALineAboveTheGridSaysThatRowsArePasted) {
+    ClassBatchDialog f(app->context());
+    showActive(&f);
+    auto* hint = child<QLabel>(&f, "lblHint");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains("Ctrl+V")) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains("STT khối lớp, Phòng học, Lớp")) << hint->text().toStdString();
+    const QRect grid = scratchGrid(&f)->geometry();
+    EXPECT_LE(hint->geometry().bottom(), grid.top());
+    EXPECT_GT(grid.height(), hint->geometry().height());
+    // As it says: one pasted line per class, in the order of the grid's columns.
+    paste(scratchGrid(&f), "1\tP1\tA\n2\tP2\tB");
+    EXPECT_EQ(scratchRows(), QStringList({"1:P1:A", "2:P2:B"}));
+}
 
 TEST_F(SeveralClasses, PastedRowsOutliveTheWindowButASingleLineStaysPending) {
     {

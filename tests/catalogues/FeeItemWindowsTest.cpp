@@ -64,19 +64,30 @@ TEST_F(FeeItems, AcceptedFlagsComeFromTheRadioGroupsAndTheListIsInCodeOrder) {
     EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
 }
 
-TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
+TEST_F(FeeItems, EveryWayOutOfANewItemSavesTheTextsAndTheChosenFlags) {
     FeeItemCatalogue w(app->context());
     showActive(&w);
     const struct {
         Way way;
+        bool perSession, reduction; // chosen "Có"
         const char* expected;
-    } cases[] = {{Way::Accept, "K:K"}, {Way::GoBack, "-:-"}, {Way::Escape, "-:-"}, {Way::TitleClose, "-:-"}};
+    } cases[] = {
+        {Way::Accept, false, false, "K:K"},   {Way::Accept, true, false, "C:K"},
+        {Way::GoBack, false, false, "K:K"},   {Way::GoBack, true, true, "C:C"},
+        {Way::Escape, false, false, "K:K"},   {Way::Escape, true, false, "C:K"},
+        {Way::Escape, false, true, "K:C"},    {Way::TitleClose, false, false, "K:K"},
+        {Way::TitleClose, true, true, "C:C"},
+    };
     int n = 0;
     for (const auto& c : cases) {
         const QString code = QString("M%1").arg(++n);
         onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
             typeText(codeEdit(d), code);
             typeText(nameEdit(d), "Học phí");
+            if (c.perSession)
+                click(perSession(d)->button(0));
+            if (c.reduction)
+                click(reduction(d)->button(0));
             switch (c.way) {
             case Way::Accept:
                 click(d->acceptButton());
@@ -101,18 +112,27 @@ TEST_F(FeeItems, EveryWayOutSavesTheTextsButOnlyAcceptWritesTheFlags) {
             << code.toStdString();
         EXPECT_FALSE(feeItems(w)->isEditing()) << code.toStdString();
     }
-    EXPECT_EQ(app->count("DMKT", "NAM = 2017 and TEN_KT = 'Học phí'"), 4);
+    EXPECT_EQ(app->count("DMKT", "NAM = 2017 and TEN_KT = 'Học phí'"), int(std::size(cases)));
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
 
-    // An item saved without flags opens with "Không" twice; accepting then stores what is chosen.
-    ASSERT_TRUE(feeItems(w)->locate("MA_KT", "M3"));
+    // An older item stored without flags opens with "Không" twice; leaving it by Escape stores them, and
+    // accepting later stores what is chosen.
+    const qint64 old = item(2017, "Z", QVariant(), QVariant());
+    feeItems(w)->refresh();
+    ASSERT_TRUE(feeItems(w)->locate("ID", old));
     onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         EXPECT_EQ(perSession(d)->itemIndex(), 1);
         EXPECT_EQ(reduction(d)->itemIndex(), 1);
+        QTest::keyClick(codeEdit(d), Qt::Key_Escape);
+    });
+    press(w.navigator(), NavigatorButton::Edit);
+    EXPECT_EQ(flags(2017).last(), QString("Z:K:K"));
+    onDialog<FeeItemDialog>([&](FeeItemDialog* d) {
         click(reduction(d)->button(0));
         click(d->acceptButton());
     });
     press(w.navigator(), NavigatorButton::Edit);
-    EXPECT_EQ(flags(2017).value(2), QString("M3:K:C"));
+    EXPECT_EQ(flags(2017).last(), QString("Z:K:C"));
 }
 
 TEST_F(FeeItems, ChangingShowsTheStoredFlags) {
@@ -176,14 +196,43 @@ TEST_F(FeeItems, TheCatalogueIsThatOfTheYearCurrentWhenItOpens) {
     EXPECT_EQ(codes(feeItems(w)), QStringList({"A16", "B16"}));
 }
 
-TEST_F(FeeItems, DeletingAnItemLeavesTheMonthsRows) {
+TEST_F(FeeItems, AnItemTheMonthsBillIsKeptAndSaysWhereAnUnusedOneIsDeletedAfterTheQuestion) {
     const qint64 a = item(2017, "A", "K", "K");
-    TestData(app->con()).add(TestData::MonthFeeItem{.feeItem = a});
+    const qint64 b = item(2017, "B", "K", "K");
+    const qint64 c = item(2017, "C", "K", "K");
+    // Written out of calendar order: the message lists them in order.
+    for (const char* thang : {"11/2017", "09/2017", "10/2017"})
+        TestData(app->con()).add(TestData::MonthFeeItem{.feeItem = a, .thang = QString::fromLatin1(thang)});
+    for (const char* thang : {"09/2017", "10/2017", "11/2017", "12/2017", "01/2018", "02/2018", "03/2018"})
+        TestData(app->con()).add(TestData::MonthFeeItem{.feeItem = b, .thang = QString::fromLatin1(thang)});
     FeeItemCatalogue w(app->context());
     showActive(&w);
+    const struct {
+        qint64 id;
+        const char* message;
+    } used[] = {
+        {a, "Khoản thu này đã có trong 3 tháng (09/2017, 10/2017, 11/2017), không xóa được!"},
+        {b, "Khoản thu này đã có trong 7 tháng (09/2017 - 03/2018), không xóa được!"},
+    };
+    for (const auto& u : used) {
+        boxes.clear();
+        ASSERT_TRUE(feeItems(w)->locate("ID", u.id));
+        press(w.navigator(), NavigatorButton::Delete);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(u.message)}); // no question first
+        EXPECT_EQ(Messages::shown().value(0).kind, MessageRequest::Information);
+    }
+    EXPECT_EQ(app->count("DMKT"), 3);
+    EXPECT_EQ(app->count("DSKT"), 10);
+
+    ASSERT_TRUE(feeItems(w)->locate("ID", c));
+    boxes.clear();
+    boxes.push(mrCancel);
     press(w.navigator(), NavigatorButton::Delete);
-    EXPECT_EQ(app->count("DMKT"), 0);
-    EXPECT_EQ(app->count("DSKT"), 1);
+    EXPECT_EQ(app->count("DMKT"), 3);
+    press(w.navigator(), NavigatorButton::Delete); // confirmed
+    EXPECT_EQ(boxes.texts(), QStringList({"Bạn có chắc chắn xóa không?", "Bạn có chắc chắn xóa không?"}));
+    EXPECT_EQ(codes(feeItems(w)), QStringList({"A", "B"}));
+    EXPECT_EQ(app->count("DMKT", QString("ID = %1").arg(c)), 0);
 }
 
 TEST_F(FeeItems, ARowTheDatabaseRefusesKeepsTheDialogOpenWithTheErrorShown) {

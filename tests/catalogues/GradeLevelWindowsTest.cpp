@@ -176,18 +176,40 @@ TEST_F(GradeLevels, SaveButtonRunsTheCleanUpAndShowsTheListFromItsFirstRow) {
     EXPECT_EQ(gradeLevels(w)->recordCount(), 2);
 }
 
-TEST_F(GradeLevels, DeletingAGradeLevelLeavesItsClasses) {
+TEST_F(GradeLevels, AGradeLevelWithClassesIsKeptAnEmptyOneIsDeletedAfterTheQuestion) {
     TestData data(app->con());
     const qint64 nhaTre = data.add(TestData::GradeLevel{.stt = 1, .khoi = "Nhà trẻ"});
     const qint64 mam = data.add(TestData::GradeLevel{.stt = 2, .khoi = "Mầm"});
-    data.add(TestData::SchoolClass{.grade = nhaTre, .lop = "Lớp A"});
+    const qint64 la = data.add(TestData::GradeLevel{.stt = 3, .khoi = "Lá"});
+    // Classes of any school year count.
+    data.add(TestData::SchoolClass{.grade = nhaTre, .nam = 2016, .lop = "Lớp A"});
+    data.add(TestData::SchoolClass{.grade = nhaTre, .nam = 2017, .lop = "Lớp B"});
+    data.add(TestData::SchoolClass{.grade = la, .lop = "Lớp C"});
     GradeLevelCatalogue w(app->context());
     showActive(&w);
+    const struct {
+        qint64 id;
+        const char* message;
+    } used[] = {
+        {nhaTre, "Khối lớp này có 2 lớp học, không xóa được!"},
+        {la, "Khối lớp này có 1 lớp học, không xóa được!"},
+    };
+    for (const auto& u : used) {
+        boxes.clear();
+        ASSERT_TRUE(gradeLevels(w)->locate("ID", u.id));
+        press(w.navigator(), NavigatorButton::Delete);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(u.message)}); // no question first
+    }
+    EXPECT_EQ(app->count("KHOI_LOP"), 3);
+
+    ASSERT_TRUE(gradeLevels(w)->locate("ID", mam));
+    boxes.clear();
     boxes.push(mrCancel);
     press(w.navigator(), NavigatorButton::Delete);
-    EXPECT_EQ(app->count("KHOI_LOP"), 2);
+    EXPECT_EQ(app->count("KHOI_LOP"), 3);
     press(w.navigator(), NavigatorButton::Delete); // confirmed
-    EXPECT_EQ(boxes.last(), QString("Bạn có chắc chắn xóa không?"));
-    EXPECT_EQ(column(*app, "select ID from KHOI_LOP"), QStringList({QString::number(mam)}));
-    EXPECT_EQ(app->count("LOP_HOC", QString("ID_KHOI_LOP = %1").arg(nhaTre)), 1);
+    EXPECT_EQ(boxes.texts(), QStringList({"Bạn có chắc chắn xóa không?", "Bạn có chắc chắn xóa không?"}));
+    EXPECT_EQ(column(*app, "select ID from KHOI_LOP order by STT"),
+              QStringList({QString::number(nhaTre), QString::number(la)}));
+    EXPECT_EQ(app->count("LOP_HOC"), 3);
 }

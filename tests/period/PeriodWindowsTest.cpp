@@ -70,6 +70,12 @@ protected:
             out << r[0].toString() + ":" + r[1].toString();
         return out;
     }
+    QStringList column(const QString& sql) {
+        QStringList out;
+        for (const Row& r : app->query(sql).rows)
+            out << r[0].toString();
+        return out;
+    }
     // Runs the creation window with the two inputs typed as month and year digits ("0917" = 09/2017).
     void create(const QString& from, const QString& to, NewSchoolYearDialog** keep = nullptr) {
         auto* f = new NewSchoolYearDialog(app->context());
@@ -85,29 +91,56 @@ protected:
 };
 } // namespace
 
-TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndTakesOnlyMonthsOneToTwelve) {
+TEST_F(PeriodTest, MonthInputStartsAtItsDefaultsAndReadsTheFormsPeopleType) {
     NewSchoolYearDialog f(app->context());
     EXPECT_EQ(f.windowTitle(), "Tạo năm học mới");
     EXPECT_EQ(firstMonthEdit(&f)->monthText(), "01/2000");
     EXPECT_EQ(lastMonthEdit(&f)->monthText(), "12/2000");
     EXPECT_FALSE(f.cancelButton()->isVisibleTo(&f));
     showActive(&f);
+    // Typed, then left for the next input: the month as read.
     const struct {
         const char* keys;
         const char* shown;
     } cases[] = {
-        {"", "  /20  "},   {"0917", "09/2017"}, {"1299", "12/2099"}, {"13", "1 /20  "},
-        {"00", "0 /20  "}, {"9", "  /20  "},    {"1017", "10/2017"},
+        {"09/2017", "09/2017"},
+        {"9/2017", "09/2017"},
+        {"0917", "09/2017"},
+        {"09/17", "09/2017"},
+        {"9/17", "09/2017"},
+        {"092017", "09/2017"},
+        {"12/2099", "12/2099"},
+        {"1.2018", "01/2018"},
+        {"10-2017", "10/2017"},
+        {"13/2017", "13/2017"},
+        {"0017", "0017"},
+        {"9", "9"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         typeMonth(firstMonthEdit(&f), QString::fromLatin1(c.keys));
-        EXPECT_EQ(firstMonthEdit(&f)->monthText(), QString::fromLatin1(c.shown)) << c.keys;
+        QTest::keyClick(firstMonthEdit(&f), Qt::Key_Tab);
+        EXPECT_EQ(firstMonthEdit(&f)->text(), QString::fromLatin1(c.shown)) << c.keys;
     }
-    // A new first digit over an old second one keeps the input a month.
-    firstMonthEdit(&f)->setMonth(9, 2017);
-    firstMonthEdit(&f)->setCursorPosition(0);
-    QTest::keyClicks(firstMonthEdit(&f), "12");
-    EXPECT_EQ(firstMonthEdit(&f)->monthText(), "12/2017");
+}
+
+TEST_F(PeriodTest, MonthsTypedInFullCreateTheYearTheyName) {
+    const struct {
+        const char *from, *to;
+    } cases[] = {{"09/2017", "05/2018"}, {"9/2017", "5/2018"}, {"0917", "0518"}, {"09/17", "5/18"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        app->exec("delete from THANG");
+        app->exec("delete from NAM_HOC");
+        boxes.clear();
+        create(c.from, c.to);
+        EXPECT_EQ(boxes.texts(), QStringList{"Đã tạo thành công năm học 2017 - 2018"});
+        EXPECT_EQ(column("select NAM || ':' || NAM2 || ':' || THANG1 || ':' || THANG2 from NAM_HOC"),
+                  QStringList{"2017:2018:09:05"});
+        EXPECT_EQ(months(2017).value(0), "1:09/2017");
+        EXPECT_EQ(months(2017).value(8), "9:05/2018");
+        EXPECT_EQ(app->count("THANG"), 9);
+    }
 }
 
 TEST_F(PeriodTest, CreatingASchoolYearWritesItsMonthsInOrder) {
@@ -181,6 +214,12 @@ TEST_F(PeriodTest, RefusedInputWritesNothingAndKeepsTheWindowOpen) {
         {"0917", "", "Hãy nhập đầy đủ thông tin cho năm học!"},
         {"0917", "05", "Hãy nhập đầy đủ thông tin cho năm học!"}, // year half typed
         {"1", "0518", "Hãy nhập đầy đủ thông tin cho năm học!"},  // month half typed
+        {"13/2017", "05/2018", "Không đọc được tháng \"13/2017\"! Hãy nhập tháng và năm, ví dụ 09/2017."},
+        {"09/2017", "00/2018", "Không đọc được tháng \"00/2018\"! Hãy nhập tháng và năm, ví dụ 09/2017."},
+        {"09/20171", "05/2018", "Không đọc được tháng \"09/20171\"! Hãy nhập tháng và năm, ví dụ 09/2017."},
+        {"09/1999", "05/2018", "Không đọc được tháng \"09/1999\"! Hãy nhập tháng và năm, ví dụ 09/2017."},
+        {"09//2017", "05/2018", "Không đọc được tháng \"09//2017\"! Hãy nhập tháng và năm, ví dụ 09/2017."},
+        {"091", "05/2018", "Không đọc được tháng \"091\"! Hãy nhập tháng và năm, ví dụ 09/2017."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + "-" + c.to);
@@ -212,6 +251,70 @@ TEST_F(PeriodTest, RecreatingAYearReplacesItsMonthsAndKeepsOneRow) {
     EXPECT_EQ(m.last(), "10:06/2018");
     for (const Row& r : app->query("select ID from THANG").rows)
         EXPECT_FALSE(oldIds.contains(r[0].toLongLong()));
+}
+
+TEST_F(PeriodTest, ASpanNeverTakesMonthsOfAnotherYearNorDropsMonthsWithData) {
+    TestData data(app->con());
+    data.add(TestData::SchoolYear{}); // 2017 - 2018: 09/2017 .. 05/2018
+    data.add(TestData::Student{.thang = "09/2017"});
+    const qint64 item = data.add(TestData::FeeItem{});
+    data.add(TestData::MonthFeeItem{.feeItem = item, .thang = "04/2018"});
+    app->exec("insert into DS_THU (ID, THANG, MSHS) values (gen_id(GEN_ID, 1), '05/2018', 'HS0001')");
+    const QString yearRow = "select NAM || ':' || NAM2 || ':' || THANG1 || ':' || THANG2 from NAM_HOC";
+    const QStringList before = months(2017), yearBefore = column(yearRow);
+    ASSERT_EQ(yearBefore.size(), 1);
+    const QString taken = " đã thuộc năm học 2017 - 2018, không tạo được năm học này!";
+    const QString kept = " đã có dữ liệu, không bỏ ra khỏi năm học được!";
+    const struct {
+        const char *from, *to;
+        QString message;
+    } refused[] = {
+        {"05/2018", "08/2018", "Tháng 05/2018" + taken},
+        {"01/2018", "12/2018", "Các tháng 01/2018 - 05/2018" + taken},
+        {"08/2016", "09/2017", "Tháng 09/2017" + taken},
+        // The same year again (it starts in 2017), without its first month, which has a student.
+        {"10/2017", "06/2018", "Tháng 09/2017" + kept},
+        {"09/2017", "03/2018", "Các tháng 04/2018, 05/2018" + kept}, // fee rows and lines
+        {"09/2017", "04/2018", "Tháng 05/2018" + kept},              // lines alone
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        boxes.clear();
+        NewSchoolYearDialog* f = nullptr;
+        create(c.from, c.to, &f);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_TRUE(f->isVisible());
+        delete f;
+        EXPECT_EQ(column(yearRow), yearBefore);
+        EXPECT_EQ(months(2017), before);
+        EXPECT_EQ(app->count("THANG"), 9);
+    }
+
+    // Months around the year are free; a wider span keeps every month with data.
+    const struct {
+        const char *from, *to, *created;
+        int nam, count;
+    } accepted[] = {
+        {"06/2018", "08/2018", "2018 - 2018", 2018, 3},
+        {"08/2017", "05/2018", "2017 - 2018", 2017, 10},
+        {"09/2017", "05/2018", "2017 - 2018", 2017, 9},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        boxes.clear();
+        create(c.from, c.to);
+        EXPECT_EQ(boxes.texts(), QStringList{QString("Đã tạo thành công năm học ") + c.created});
+        EXPECT_EQ(months(c.nam).size(), c.count);
+    }
+    EXPECT_EQ(months(2017), before);
+}
+
+TEST_F(PeriodTest, RecreatingAYearWithoutDataMayDropMonths) {
+    create("0917", "0618");
+    create("1017", "0518"); // a typo mended: nothing was entered in 09/2017 nor 06/2018
+    EXPECT_EQ(boxes.last(), "Đã tạo thành công năm học 2017 - 2018");
+    EXPECT_EQ(months(2017).first(), "1:10/2017");
+    EXPECT_EQ(months(2017).size(), 8);
 }
 
 TEST_F(PeriodTest, FailureWhileWritingMonthsShowsTheErrorAndChangesNothing) {
@@ -250,11 +353,9 @@ TEST_F(PeriodTest, CreationWindowByKeyboardAlone) {
         f.activateWindow();
         (void)QTest::qWaitForWindowActive(&f);
         EXPECT_TRUE(focusOn(firstMonthEdit(&f)));
-        QTest::keyClick(firstMonthEdit(&f), Qt::Key_Home);
-        QTest::keyClicks(firstMonthEdit(&f), "0917");
+        QTest::keyClicks(firstMonthEdit(&f), "0917"); // replaces the month shown
         QTest::keyClick(firstMonthEdit(&f), Qt::Key_Return);
         EXPECT_TRUE(focusOn(lastMonthEdit(&f)));
-        QTest::keyClick(lastMonthEdit(&f), Qt::Key_Home);
         QTest::keyClicks(lastMonthEdit(&f), "0518");
         QTest::keyClick(lastMonthEdit(&f), Qt::Key_Return);
         EXPECT_TRUE(focusOn(f.acceptButton()));
@@ -378,15 +479,27 @@ TEST_F(MonthChooserTest, ListsTheYearsMonthsInOrderAndPreselectsThisMonth) {
     EXPECT_EQ(monthCombo(&f)->currentText(), "01/2018");
     f.close();
 
-    // Outside the school year nothing is chosen, and Accept sets an empty month.
+    // Outside the school year nothing is chosen; Accept then asks for a month and opens nothing.
+    data->add(TestData::FeeItem{}); // the fee item screen could open
     Clock::setToday(QDate(2018, 7, 1));
     app->context().setMonth("01/2018");
     MonthChooser g(app->context(), MonthlyScreen::FeeItems);
     showActive(&g);
     EXPECT_EQ(monthCombo(&g)->currentText(), "");
     EXPECT_EQ(monthCombo(&g)->currentIndex(), -1);
+    boxes.clear();
     QTest::mouseClick(g.acceptButton(), Qt::LeftButton);
-    EXPECT_EQ(app->context().month(), "");
+    EXPECT_EQ(boxes.texts(), QStringList{"Bạn chưa chọn tháng!"});
+    EXPECT_EQ(Messages::shown().value(0).kind, MessageRequest::Information);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(g.isVisible());
+    EXPECT_EQ(app->context().month(), "01/2018");
+
+    // Once a month is chosen, the screen opens on it.
+    monthCombo(&g)->setCurrentIndex(monthCombo(&g)->findText("02/2018"));
+    QTest::mouseClick(g.acceptButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"MonthFeeItemsDialog"});
+    EXPECT_EQ(monthAtOpening, QStringList{"02/2018"});
 }
 
 TEST_F(MonthChooserTest, EachScreenOpensOnlyWhenItsDataIsDeclared) {

@@ -10,6 +10,23 @@ constexpr char kUpdateYear[] =
     "update nam_hoc set nam2 = :pnam2, thang1 = :pthang1, thang2 = :pthang2 where nam = :pnam";
 constexpr char kDeleteMonthsOfYear[] = "delete from THANG where nam = :pnam";
 constexpr char kInsertMonth[] = "insert into THANG(ID,NAM,STT,THANG) values (:pID,:pNam,:pSTT,:pTHANG)";
+constexpr char kMonthsOfOtherYears[] =
+    "select t.THANG, t.NAM, n.NAM2 from THANG t left join NAM_HOC n on n.NAM = t.NAM where t.NAM <> :pnam "
+    "order by t.NAM, t.STT";
+constexpr char kMonthHoldsData[] =
+    "select count(*) from RDB$DATABASE where exists (select 1 from DSHS where THANG = :pTHANG) "
+    "or exists (select 1 from DSKT where THANG = :pTHANG) or exists (select 1 from DS_THU where THANG = "
+    ":pTHANG)";
+
+// Months counted from year 0, so that a span is a range of numbers; -1 for a label that is not a month.
+int ordinal(int thang, int nam) {
+    return nam * 12 + thang - 1;
+}
+int ordinal(const QString& label) {
+    bool okMonth = false, okYear = false;
+    const int thang = label.left(2).toInt(&okMonth), nam = label.mid(3).toInt(&okYear);
+    return label.size() == 7 && okMonth && okYear ? ordinal(thang, nam) : -1;
+}
 } // namespace
 
 SchoolYearData::SchoolYearData(Connection& con) : m_con(con) {}
@@ -42,4 +59,36 @@ void SchoolYearData::writeMonths(int nam1, int nam2, int thang1, int thang2) {
         insertMonth.execute();
         thang = nextMonth(thang);
     }
+}
+
+QList<SchoolYearData::TakenMonths> SchoolYearData::monthsOfOtherYears(int nam1, int nam2, int thang1,
+                                                                      int thang2) {
+    const int first = ordinal(thang1, nam1), last = ordinal(thang2, nam2);
+    QList<TakenMonths> out;
+    for (const Row& r : m_con.query(kMonthsOfOtherYears, {{"pnam", nam1}}).rows) {
+        const QString label = r.value(0).toString();
+        const int k = ordinal(label);
+        if (k < first || k > last)
+            continue;
+        const QString year = r.value(2).isNull()
+                                 ? r.value(1).toString()
+                                 : r.value(1).toString() + QStringLiteral(" - ") + r.value(2).toString();
+        if (out.isEmpty() || out.last().schoolYear != year)
+            out.append({year, {}});
+        out.last().months << label;
+    }
+    return out;
+}
+
+QStringList SchoolYearData::monthsWithDataOutside(int nam1, int nam2, int thang1, int thang2) {
+    const int first = ordinal(thang1, nam1), last = ordinal(thang2, nam2);
+    QStringList out;
+    for (const QString& label : schoolyears::monthsOf(m_con, nam1)) {
+        const int k = ordinal(label);
+        if (k >= first && k <= last)
+            continue;
+        if (m_con.scalar(kMonthHoldsData, {{"pTHANG", label}}).toInt() > 0)
+            out << label;
+    }
+    return out;
 }

@@ -8,6 +8,7 @@
 #include "ui/framework/Messages.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +45,17 @@ ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
     m_grid->setPasteHandler(
         [this](const QList<QStringList>& lines) { guarded(this, [&] { pasteLines(lines); }); });
     m_grid->installEventFilter(this);
+    // The grid takes no typing: without this line nobody would guess that rows are pasted.
+    auto* hint =
+        new QLabel(QStringLiteral("Chép các dòng (STT khối lớp, Phòng học, Lớp) từ bảng tính rồi dán "
+                                  "vào bảng dưới đây bằng Ctrl+V; Ctrl+Delete xóa dòng đang chọn."),
+                   clientArea());
+    hint->setObjectName(QStringLiteral("lblHint"));
+    hint->setWordWrap(true);
+    hint->setContentsMargins(8, 6, 8, 6);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(hint);
     layout->addWidget(m_grid);
     resize(760, 420);
 

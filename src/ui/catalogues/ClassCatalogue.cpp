@@ -1,9 +1,11 @@
 #include "ClassCatalogue.h"
 
 #include "ClassDialog.h"
+#include "DeletionGuard.h"
 #include "core/AppContext.h"
 #include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
+#include "core/catalogues/CatalogueUse.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
@@ -62,6 +64,7 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
     navigator()->setHandler(NavigatorButton::Insert, [this] { addClass(); });
     navigator()->setHandler(NavigatorButton::Edit, [this] { editClass(); });
     navigator()->setHandler(NavigatorButton::Post, [this] { reloadClasses(); });
+    navigator()->setHandler(NavigatorButton::Delete, [this] { deleteClass(); });
     // A signal must not carry an exception back into Qt: the reload shows its own errors.
     connectGuarded(m_gradeSource, &DataSource::dataChange, this, [this] { followCurrentGradeLevel(); });
 
@@ -129,6 +132,17 @@ void ClassCatalogue::addClass() {
 void ClassCatalogue::editClass() {
     ClassDialog dialog(m_context, *m_classes, *m_gradeLevels, ClassDialog::Purpose::Changing);
     dialog.exec();
+}
+
+// A class with students is kept: their rows would be left without a class, and their sheet lines go.
+void ClassCatalogue::deleteClass() {
+    const catalogues::ClassStudents use = catalogues::studentsOfClass(
+        m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong());
+    deleteUnlessInUse(*navigator(), use.students == 0
+                                        ? QString()
+                                        : QStringLiteral("Lớp này có %1 học sinh trong %2, không xóa được!")
+                                              .arg(use.students)
+                                              .arg(monthsPhrase(use.months)));
 }
 
 void ClassCatalogue::reloadClasses() {

@@ -22,6 +22,7 @@ private:
     void followCurrentGradeLevel();
     void addClass();
     void editClass();
+    void deleteClass();
     void reloadClasses();
     void fillNewClass(DataSet& classes);
     void removeEmptyAndReload(DataSet& classes);

@@ -1,9 +1,11 @@
 #include "FeeItemCatalogue.h"
 
+#include "DeletionGuard.h"
 #include "FeeItemDialog.h"
 #include "core/AppContext.h"
 #include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
+#include "core/catalogues/CatalogueUse.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
@@ -39,6 +41,7 @@ FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
     navigator()->setHandler(NavigatorButton::Insert, [this] { addFeeItem(); });
     navigator()->setHandler(NavigatorButton::Edit, [this] { editFeeItem(); });
     navigator()->setHandler(NavigatorButton::Post, [this] { saveFeeItem(); });
+    navigator()->setHandler(NavigatorButton::Delete, [this] { deleteFeeItem(); });
 
     guarded(this, [this] { finishCreation(); });
 }
@@ -69,6 +72,17 @@ void FeeItemCatalogue::saveFeeItem() {
     m_feeItems->post();
     m_feeItems->close();
     m_feeItems->open();
+}
+
+// An item the months bill is kept: the next preparation of their sheets would drop its lines.
+void FeeItemCatalogue::deleteFeeItem() {
+    const QStringList months = catalogues::monthsOfFeeItem(
+        m_context.connection(), m_feeItems->value(QStringLiteral("ID")).toLongLong());
+    deleteUnlessInUse(
+        *navigator(),
+        months.isEmpty()
+            ? QString()
+            : QStringLiteral("Khoản thu này đã có trong %1, không xóa được!").arg(monthsPhrase(months)));
 }
 
 void FeeItemCatalogue::fillNewFeeItem(DataSet& feeItems) {

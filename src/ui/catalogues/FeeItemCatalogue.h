@@ -19,6 +19,7 @@ private:
     void addFeeItem();
     void editFeeItem();
     void saveFeeItem();
+    void deleteFeeItem();
     void showFeeItemDialog();
     void fillNewFeeItem(DataSet& feeItems);
     void normaliseAndReload(DataSet& feeItems);

@@ -132,7 +132,17 @@ void FeeItemDialog::saveRow() {
     DataSet* d = m_source->dataSet();
     if (!d || !d->active())
         return;
+    // A new item keeps what was chosen however the dialog is left: an item without flags is billed at 0.
+    // A stored item keeps its flags unless it has none.
+    const bool adding = d->state() == DataSet::State::Insert;
     d->edit();
+    const std::pair<const char*, DbRadioGroup*> flags[] = {{"SO_BUOI", m_perSession},
+                                                           {"MIEN_GIAM", m_reduction}};
+    for (const auto& [field, group] : flags) {
+        const QString name = QString::fromLatin1(field);
+        if (adding || d->value(name).toString().trimmed().isEmpty())
+            d->setValue(name, flagOf(group));
+    }
     d->post();
 }
 

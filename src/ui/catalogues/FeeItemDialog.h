@@ -8,7 +8,8 @@ class DbLineEdit;
 class DbRadioGroup;
 
 // "Thêm các khoản thu": edits the current fee item of the list it is given. The two flags are copied into
-// the radio groups on show and back into the row on accept; every way out saves the row.
+// the radio groups on show and back into the row on accept; every way out saves the row, with the chosen
+// flags for a new item or one without flags.
 class FeeItemDialog : public BaseDialog {
     Q_OBJECT
 public:

@@ -1,9 +1,11 @@
 #include "GradeLevelCatalogue.h"
 
+#include "DeletionGuard.h"
 #include "GradeLevelDialog.h"
 #include "core/AppContext.h"
 #include "core/DataSet.h"
 #include "core/catalogues/CatalogueSql.h"
+#include "core/catalogues/CatalogueUse.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
@@ -32,6 +34,7 @@ GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
     navigator()->setHandler(NavigatorButton::Insert, [this] { addGradeLevel(); });
     navigator()->setHandler(NavigatorButton::Edit, [this] { editGradeLevel(); });
     navigator()->setHandler(NavigatorButton::Post, [this] { saveGradeLevel(); });
+    navigator()->setHandler(NavigatorButton::Delete, [this] { deleteGradeLevel(); });
 
     guarded(this, [this] { finishCreation(); });
 }
@@ -61,6 +64,16 @@ void GradeLevelCatalogue::saveGradeLevel() {
     m_gradeLevels->post();
     m_gradeLevels->close();
     m_gradeLevels->open();
+}
+
+// A grade level with classes is kept: no window would reach its classes and their students again.
+void GradeLevelCatalogue::deleteGradeLevel() {
+    const int classes = catalogues::classesOfGradeLevel(
+        m_context.connection(), m_gradeLevels->value(QStringLiteral("ID")).toLongLong());
+    deleteUnlessInUse(*navigator(),
+                      classes == 0
+                          ? QString()
+                          : QStringLiteral("Khối lớp này có %1 lớp học, không xóa được!").arg(classes));
 }
 
 void GradeLevelCatalogue::giveNewGradeLevelId(DataSet& gradeLevels) {

@@ -19,6 +19,7 @@ private:
     void addGradeLevel();
     void editGradeLevel();
     void saveGradeLevel();
+    void deleteGradeLevel();
     void showGradeLevelDialog();
     void giveNewGradeLevelId(DataSet& gradeLevels);
     void removeIncompleteAndReload(DataSet& gradeLevels);

@@ -53,6 +53,11 @@ void MonthChooser::onShow() {
 }
 
 void MonthChooser::openChosenMonth() {
+    // Every monthly screen reads its month: without one it could only fail.
+    if (m_monthCombo->currentText().isEmpty()) {
+        Messages::information(this, QStringLiteral("Bạn chưa chọn tháng!"));
+        return;
+    }
     m_context.setMonth(m_monthCombo->currentText());
     switch (missingForMonthly(m_context.connection(), m_screen, m_context.schoolYear())) {
     case MonthlyNeed::GradeLevels:

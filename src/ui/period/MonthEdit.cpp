@@ -1,50 +1,64 @@
 #include "MonthEdit.h"
 
-#include <QValidator>
+#include "core/Calendar.h"
+
+#include <QFocusEvent>
+#include <QRegularExpression>
 
 namespace {
-// Lets through what can still become a month 01..12; the year digits are free.
-class MonthValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override {
-        if (input.size() != 7)
-            return Intermediate;
-        const QChar m1 = input[0], m2 = input[1];
-        if (m1.isDigit() && m1 > u'1')
-            return Invalid;
-        if (m1.isDigit() && m2.isDigit()) {
-            const int m = (m1.unicode() - u'0') * 10 + (m2.unicode() - u'0');
-            if (m < 1 || m > 12) {
-                // A new first digit over an old second one (1 over 09): keep the digit, drop the old one.
-                if (pos != 1)
-                    return Invalid;
-                input[1] = u' ';
-            }
-        }
-        for (int i : {0, 1, 5, 6})
-            if (!input[i].isDigit())
-                return Intermediate;
-        return Acceptable;
-    }
-};
+constexpr int kFirstYear = 2000, kLastYear = 2099;
 } // namespace
 
-const QString MonthEdit::EmptyText = QStringLiteral("  /20  ");
-
 MonthEdit::MonthEdit(QWidget* parent) : QLineEdit(parent) {
-    setInputMask(QStringLiteral("99/\\2\\099; "));
-    setValidator(new MonthValidator(this));
+    setMaxLength(10);
+    connect(this, &QLineEdit::editingFinished, this, &MonthEdit::showAsLabel);
+}
+
+std::optional<MonthEdit::Month> MonthEdit::read(const QString& text) {
+    static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    static const QRegularExpression digitsOnly(QStringLiteral("^(\\d{2})(\\d{2}|\\d{4})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = separated.match(t);
+    if (!m.hasMatch())
+        m = digitsOnly.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int thang = m.captured(1).toInt();
+    int nam = m.captured(2).toInt();
+    if (m.captured(2).size() == 2)
+        nam += kFirstYear;
+    if (thang < 1 || thang > 12 || nam < kFirstYear || nam > kLastYear)
+        return std::nullopt;
+    return Month{thang, nam};
+}
+
+bool MonthEdit::lacksYear(const QString& text) {
+    static const QRegularExpression noYear(QStringLiteral("^\\d{0,2}[/.-]?$"));
+    return noYear.match(text.trimmed()).hasMatch();
+}
+
+QString MonthEdit::monthText() const {
+    const std::optional<Month> m = month();
+    return m ? monthLabel(m->thang, m->nam) : text();
 }
 
 void MonthEdit::setMonth(int thang, int nam) {
-    setText(QStringLiteral("%1/%2").arg(thang, 2, 10, QChar(u'0')).arg(nam % 100 + 2000));
+    setText(monthLabel(thang, nam));
 }
 
 void MonthEdit::clearMonth() {
     setText(QString());
 }
 
-bool MonthEdit::isComplete() const {
-    return hasAcceptableInput();
+void MonthEdit::showAsLabel() {
+    if (month())
+        setText(monthText());
+}
+
+void MonthEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Coming in from the keyboard (or back from a message), what is typed replaces the month shown; a
+    // click places the cursor.
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
 }

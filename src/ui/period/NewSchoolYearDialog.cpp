@@ -52,22 +52,58 @@ void NewSchoolYearDialog::placeOnFirstShow() {
     centreOnScreen(this);
 }
 
+namespace {
+// "Tháng 05/2018", "Các tháng 10/2017 - 05/2018" (a run of months), "Các tháng 09/2017, 06/2018".
+QString monthsText(const QStringList& months, bool run) {
+    if (months.size() == 1)
+        return QStringLiteral("Tháng ") + months.first();
+    return QStringLiteral("Các tháng ") +
+           (run ? months.first() + QStringLiteral(" - ") + months.last() : months.join(QStringLiteral(", ")));
+}
+} // namespace
+
 void NewSchoolYearDialog::createSchoolYear() {
-    const QString from = m_firstMonthEdit->monthText(), to = m_lastMonthEdit->monthText();
     // A half-typed month cannot be read either: ask for the whole of it.
-    if (from == MonthEdit::EmptyText || to == MonthEdit::EmptyText || !m_firstMonthEdit->isComplete() ||
-        !m_lastMonthEdit->isComplete()) {
+    if (MonthEdit::lacksYear(m_firstMonthEdit->text()) || MonthEdit::lacksYear(m_lastMonthEdit->text())) {
         Messages::information(this, QStringLiteral("Hãy nhập đầy đủ thông tin cho năm học!"));
         return;
     }
-    const QString nam1 = from.mid(3, 4), nam2 = to.mid(3, 4);
-    const QString thang1 = from.mid(0, 2), thang2 = to.mid(0, 2);
-    // Fixed-width digit texts: text order is number order.
-    if (nam1 > nam2 || (nam1 == nam2 && thang1 > thang2)) {
+    for (MonthEdit* edit : {m_firstMonthEdit, m_lastMonthEdit}) {
+        if (!edit->month()) {
+            Messages::information(this,
+                                  QStringLiteral("Không đọc được tháng \"%1\"! Hãy nhập tháng và năm, ví "
+                                                 "dụ 09/2017.")
+                                      .arg(edit->text().trimmed()));
+            edit->setFocus();
+            return;
+        }
+    }
+    const MonthEdit::Month from = *m_firstMonthEdit->month(), to = *m_lastMonthEdit->month();
+    if (from.nam > to.nam || (from.nam == to.nam && from.thang > to.thang)) {
         Messages::information(this, QStringLiteral("Thông tin đã nhập chưa chính xác, hãy kiểm tra lại!"));
         return;
     }
-    m_schoolYearData.create(nam1, nam2, thang1, thang2);
+    // A month belongs to one school year only: the month chooser lists each under one year.
+    const QList<SchoolYearData::TakenMonths> taken =
+        m_schoolYearData.monthsOfOtherYears(from.nam, to.nam, from.thang, to.thang);
+    if (!taken.isEmpty()) {
+        QStringList lines;
+        for (const SchoolYearData::TakenMonths& t : taken)
+            lines << monthsText(t.months, true) + QStringLiteral(" đã thuộc năm học ") + t.schoolYear;
+        Messages::information(this, lines.join(QStringLiteral(";\n")) +
+                                        QStringLiteral(", không tạo được năm học này!"));
+        return;
+    }
+    // Re-creating a year may fix a mistyped span, but never takes away a month that has its lists.
+    const QStringList kept = m_schoolYearData.monthsWithDataOutside(from.nam, to.nam, from.thang, to.thang);
+    if (!kept.isEmpty()) {
+        Messages::information(this, monthsText(kept, false) +
+                                        QStringLiteral(" đã có dữ liệu, không bỏ ra khỏi năm học được!"));
+        return;
+    }
+    const QString nam1 = QString::number(from.nam), nam2 = QString::number(to.nam);
+    m_schoolYearData.create(nam1, nam2, QStringLiteral("%1").arg(from.thang, 2, 10, QChar(u'0')),
+                            QStringLiteral("%1").arg(to.thang, 2, 10, QChar(u'0')));
     Messages::information(this,
                           QStringLiteral("Đã tạo thành công năm học ") + nam1 + QStringLiteral(" - ") + nam2);
     close();
