@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "core/Flags.h"
 
 #include <QString>
 #include <QVariant>
@@ -9,10 +10,10 @@
 namespace MonthFeeItems {
 
 // DSKT.DANH_DAU: whether the month bills the item.
-inline constexpr char kBilled[] = "C";
-inline constexpr char kNotBilled[] = "K";
+inline constexpr const char* kBilled = kYes;
+inline constexpr const char* kNotBilled = kNo;
 // DMKT.SO_BUOI of a flat item; any other value counts as charged per session.
-inline constexpr char kFlat[] = "K";
+inline constexpr const char* kFlat = kNo;
 
 // The month's list (:pthang, :pnam), in catalogue code order; ID2 is the catalogue item.
 inline constexpr char kMonthList[] =
