@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -201,6 +202,13 @@ Results measure(const QString& cached) {
     QDir().mkpath(dir.path() + QStringLiteral("/DATA"));
     if (!QFile::copy(cached, file))
         fail("cannot copy the cached database");
+    // The copy's pages on disk before anything is timed: writing them back would be timed with the first
+    // rows, and more of them for the larger file.
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+            fail("cannot flush the copy");
+    }
     const int nam = kFirstYear + 8;
     const QString existing = monthOf(4, nam), fresh = monthOf(5, nam);
     Results r;
@@ -305,9 +313,15 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString one = cachedDatabase(1), nine = cachedDatabase(9);
-    const Results r1 = measure(one), r9 = measure(nine);
-    std::printf("the large school (%d students, %d classes, %d items), median of %d runs, ms\n",
-                kClasses * kPerClass, kClasses, kItems, kRuns);
+    // Alternating rounds, the best median of each row kept: a busy machine slows one round, rarely both.
+    Results r1, r9;
+    for (int round = 0; round < 2; ++round)
+        for (auto [file, results] : {std::pair{&one, &r1}, std::pair{&nine, &r9}})
+            for (const auto& [row, ms] : measure(*file))
+                results->insert_or_assign(row, results->count(row) ? std::min(results->at(row), ms) : ms);
+    std::printf(
+        "the large school (%d students, %d classes, %d items), best of two rounds' medians of %d runs, ms\n",
+        kClasses * kPerClass, kClasses, kItems, kRuns);
     std::printf("%-40s %10s %10s %8s\n", "", "1 year", "9 years", "9 / 1");
     for (const QString& row : kRows) {
         const double a = r1.at(row), b = r9.at(row);
