@@ -1,6 +1,9 @@
 #include "SchemaUpgrade.h"
 
 #include "Connection.h"
+#include "IndexStatistics.h"
+
+#include <QDebug>
 
 namespace {
 constexpr char kHasVersionRecord[] =
@@ -23,6 +26,11 @@ constexpr char kCreateDonVi[] = "CREATE TABLE DON_VI (\n"
                                 "  CONSTRAINT PK_DON_VI PRIMARY KEY (ID)\n"
                                 ")";
 
+// Version 3: the year's classes, and the students of a class, found through an index rather than by reading
+// every year's rows.
+constexpr char kIndexClassesByYear[] = "CREATE INDEX IX_LOP_HOC_NAM ON LOP_HOC (NAM)";
+constexpr char kIndexStudentsByClass[] = "CREATE INDEX IX_DSHS_LOP ON DSHS (ID_LOP)";
+
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
         return 1;
@@ -41,6 +49,7 @@ namespace schema {
 const std::vector<Step>& steps() {
     static const std::vector<Step> all = {
         {2, {QString::fromLatin1(kCreateDonVi)}},
+        {3, {QString::fromLatin1(kIndexClassesByYear), QString::fromLatin1(kIndexStudentsByClass)}},
     };
     return all;
 }
@@ -82,6 +91,13 @@ void upgradeOrRefuse(Connection& con) {
     } catch (const AppError& e) {
         con.close();
         con.refuseToOpen(e.message());
+        return;
+    }
+    try {
+        indexstats::refreshStale(con);
+    } catch (const AppError& e) {
+        // Plans made on old statistics are slower, not wrong: the file stays usable.
+        qWarning().noquote() << "Index statistics not recomputed:" << e.message();
     }
 }
 

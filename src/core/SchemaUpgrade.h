@@ -21,7 +21,7 @@ class Connection;
 namespace schema {
 
 // The version db/schema.sql creates and this program works with.
-inline constexpr int kCurrentVersion = 2;
+inline constexpr int kCurrentVersion = 3;
 
 struct Step {
     int version = 0;        // the version the file has once the statements ran
@@ -44,6 +44,7 @@ inline int upgrade(Connection& con) {
 // At start-up, before anything reads the file. A file that cannot be opened is left to the main window
 // to report, as it always has. A file that is too new, or whose upgrade failed, is closed and the
 // connection refuses to open again with that message: the program then runs as if it had no database.
+// Indexes never measured on rows get their statistics recomputed (see IndexStatistics.h).
 void upgradeOrRefuse(Connection& con);
 
 } // namespace schema

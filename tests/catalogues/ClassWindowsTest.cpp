@@ -61,20 +61,20 @@ protected:
 };
 } // namespace
 
-TEST_F(Classes, OpensOnTheFirstGradeLevelWithOnlyItsClassesOfEveryYear) {
+TEST_F(Classes, OpensOnTheFirstGradeLevelWithOnlyItsClassesOfTheSchoolYear) {
     klass(2017, kNoGradeLevel, "Không khối"); // stored first: the unfiltered list would start with it
     // A2 is stored before A1 with a larger identifier: the list is in identifier order.
     app->exec("alter sequence GEN_ID restart with 500");
     const qint64 a2 = klass(2017, nhaTre, "A2");
     app->exec("alter sequence GEN_ID restart with 200");
     const qint64 a1 = klass(2017, nhaTre, "A1");
-    const qint64 a0 = klass(2016, nhaTre, "A0"); // an earlier school year
+    klass(2016, nhaTre, "A0"); // an earlier school year's class is not listed
     const qint64 b1 = klass(2017, mam, "B1");
     ClassCatalogue w(app->context());
     showActive(&w);
     EXPECT_EQ(w.windowTitle(), QString("Khai báo lớp học"));
     EXPECT_EQ(gradeLevels(w)->value("STT").toInt(), 1);
-    EXPECT_EQ(ids(classes(w)), QStringList({id(a1), id(a0), id(a2)}));
+    EXPECT_EQ(ids(classes(w)), QStringList({id(a1), id(a2)}));
     EXPECT_FALSE(w.grid()->editing());
     EXPECT_FALSE(classGrid(w)->editing());
 
@@ -198,7 +198,8 @@ TEST_F(Classes, SeveralClassesFromThreePastedLines) {
                            id(mam) + ":P.201:Lớp Chồi"}));
     EXPECT_EQ(app->count("LOP_HOC"), 4); // the empty row posted on the way is gone
     EXPECT_EQ(app->count("NHAP_NHIEU_LOP"), 0);
-    EXPECT_EQ(classes(w)->recordCount(), 3); // refreshed: the old class and the two new ones of grade 1
+    EXPECT_EQ(classes(w)->recordCount(),
+              2); // refreshed: the two new ones of grade 1 (the old class is 2016's)
 }
 
 TEST_F(Classes, SaveButtonWithNothingPendingOnlyReloads) {

@@ -265,3 +265,21 @@ TEST(SchemaUpgrade, StartUpUpgradesAnOldFileAndLeavesAMissingOneToTheWindow) {
     EXPECT_NO_THROW(missing.open());
     missing.close();
 }
+
+// Version 3: the indexes that find a year's classes and a class's students, on an old file with rows.
+TEST(SchemaUpgrade, OldFileGetsTheYearIndexesMeasuredOnItsRows) {
+    OldDatabase old;
+    old.fillEveryTable();
+    schema::upgrade(old.con());
+    const QueryResult r = old.con().query(
+        "select trim(i.RDB$RELATION_NAME), trim(s.RDB$FIELD_NAME), coalesce(i.RDB$STATISTICS, 0) from "
+        "RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where "
+        "i.RDB$INDEX_NAME "
+        "in ('IX_LOP_HOC_NAM', 'IX_DSHS_LOP') and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 order by 1");
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0][0].toString() + "." + r.rows[0][1].toString(), QString("DSHS.ID_LOP"));
+    EXPECT_EQ(r.rows[1][0].toString() + "." + r.rows[1][1].toString(), QString("LOP_HOC.NAM"));
+    // made on rows: the engine measured them
+    EXPECT_GT(r.rows[0][2].toDouble(), 0);
+    EXPECT_GT(r.rows[1][2].toDouble(), 0);
+}

@@ -314,9 +314,11 @@ TEST_F(MonthFeeItemsDialogTest, ClosingRemovesRowsWithoutFlagAndSavesTheRowInPro
     editor->selectAll();
     typeText(editor, "120000"); // still in the cell when the window closes
     closeWindow();
-    EXPECT_EQ(app->count("DSKT", "DANH_DAU is null"), 0);
+    EXPECT_EQ(app->count("DSKT", "THANG = '09/2017' and DANH_DAU is null"), 0);
     EXPECT_EQ(app->count("DSKT", "THANG = '09/2017'"), 2);
-    EXPECT_EQ(app->count("DSKT"), 2);
+    // the other months' rows are those months' business
+    EXPECT_EQ(app->count("DSKT", "THANG <> '09/2017' and DANH_DAU is null"), 2);
+    EXPECT_EQ(app->count("DSKT"), 4);
     EXPECT_EQ(stored("SO_TIEN", hocPhi).toLongLong(), 120000);
     EXPECT_EQ(stored("DANH_DAU", hocPhi).toString(), QStringLiteral("C"));
     EXPECT_EQ(stored("TIEN_KT", hocPhi).toLongLong(), 120000);
@@ -343,7 +345,7 @@ TEST_F(MonthFeeItemsDialogTest, ClosingRemovesRowsWithoutFlagAndSavesTheRowInPro
 }
 
 TEST_F(MonthFeeItemsDialogTest, ShownModallyTheCloseBoxRunsTheCleanUp) {
-    data->add(MonthItem{.feeItem = hocPhi, .thang = "01/2016", .danhDau = QVariant(), .soTien = 10000});
+    data->add(MonthItem{.feeItem = hocPhi, .danhDau = QVariant(), .soTien = 10000});
     bool seen = false;
     whenModal([&](QWidget* modal) {
         seen = qobject_cast<MonthFeeItemsDialog*>(modal) != nullptr;
@@ -352,6 +354,6 @@ TEST_F(MonthFeeItemsDialogTest, ShownModallyTheCloseBoxRunsTheCleanUp) {
     MonthFeeItemsDialog f(app->context());
     EXPECT_EQ(f.exec(), int(QDialog::Rejected));
     EXPECT_TRUE(seen);
-    EXPECT_EQ(app->count("DSKT", "THANG = '09/2017' and DANH_DAU = 'K'"), 3);
+    EXPECT_EQ(app->count("DSKT", "THANG = '09/2017' and DANH_DAU = 'K'"), 2);
     EXPECT_EQ(app->count("DSKT", "DANH_DAU is null"), 0);
 }

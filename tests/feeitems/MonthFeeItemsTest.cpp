@@ -193,15 +193,18 @@ TEST_F(MonthFeeItemsTest, AFailureLeavesTheMonthAsItWas) {
     EXPECT_EQ(app->count("DSKT"), 1);
 }
 
-TEST_F(MonthFeeItemsTest, ClosingRemovesRowsWithoutFlagInEveryMonth) {
+TEST_F(MonthFeeItemsTest, ClosingRemovesTheMonthsRowsWithoutFlagOnly) {
     const qint64 item1 = data->add(Item{.maKt = "A", .soBuoi = "K"});
     data->add(MonthItem{.feeItem = item1, .danhDau = QVariant(), .soTien = 1});
     data->add(MonthItem{.feeItem = item1, .thang = "10/2017", .danhDau = QVariant(), .soTien = 1});
     data->add(MonthItem{.feeItem = item1, .thang = "11/2017", .danhDau = "K", .soTien = 1});
     data->add(MonthItem{.feeItem = item1, .thang = "12/2017", .danhDau = "C", .soTien = 1});
-    MonthFeeItems::removeUnflagged(app->con());
-    EXPECT_EQ(app->count("DSKT"), 2);
-    EXPECT_EQ(app->count("DSKT", "DANH_DAU is null"), 0);
+    data->add(MonthItem{.feeItem = item1, .danhDau = "C", .soTien = 1});
+    MonthFeeItems::removeUnflagged(app->con(), 2017, "09/2017");
+    EXPECT_EQ(app->count("DSKT"), 4);
+    EXPECT_EQ(app->count("DSKT", "DANH_DAU is null and THANG = '09/2017'"), 0);
+    // another month's row without a flag is that month's window's business
+    EXPECT_EQ(app->count("DSKT", "DANH_DAU is null and THANG = '10/2017'"), 1);
 }
 
 TEST(FeeItemsAmount, PerSessionFlatAndRefusals) {

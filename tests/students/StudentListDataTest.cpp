@@ -132,7 +132,9 @@ TEST_F(MonthStartTest, ACopyThatFailsLeavesTheMonthEmptyAndTheNextOpeningCopiesE
 }
 
 TEST_F(MonthStartTest, InsertedStudentsGetTheNewRowDefaultsAndNamelessOnesAreRemoved) {
-    student(lopB, "03/2016", "OLD", QVariant()); // any month: the clean-up covers the whole table
+    // nameless rows of another class and of another month are left to the lists they belong to
+    const qint64 otherClass = student(lopB, "09/2017", "OLD", QVariant());
+    const qint64 otherMonth = student(lopA, "03/2016", "OLD", QVariant());
     QVector<NewStudent> rows(3);
     rows[0].mshs = "A1";
     rows[0].hoTen = "O'Neil \"Bé\"; drop table DSHS; --";
@@ -143,8 +145,12 @@ TEST_F(MonthStartTest, InsertedStudentsGetTheNewRowDefaultsAndNamelessOnesAreRem
     const QVector<qint64> ids = insertStudents(app->con(), lopA, "09/2017", rows);
     ASSERT_EQ(ids.size(), 3);
     const QueryResult r = app->query("select ID, ID_LOP, MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, THOI_HOC, THANG "
-                                     "from DSHS order by ID");
+                                     "from DSHS where MSHS is distinct from 'OLD' order by ID");
     ASSERT_EQ(r.rows.size(), 2);
+    const QueryResult kept = app->query("select ID from DSHS where MSHS = 'OLD' order by ID");
+    ASSERT_EQ(kept.rows.size(), 2);
+    EXPECT_EQ(kept.rows[0][0].toLongLong(), otherClass);
+    EXPECT_EQ(kept.rows[1][0].toLongLong(), otherMonth);
     EXPECT_EQ(r.rows[0][0].toLongLong(), ids[0]);
     EXPECT_EQ(r.rows[0][3].toString(), rows[0].hoTen.toString());
     EXPECT_EQ(r.rows[0][4].toDate(), QDate(2014, 2, 28));

@@ -308,7 +308,7 @@ TEST_F(StudentWindowTest, TheoKhoiDetachesTheBar) {
         EXPECT_TRUE(button(b)->isEnabled()) << int(b);
 }
 
-TEST_F(StudentWindowTest, TheClassBoxListsClassesOfEveryYearAndPickingOneReloadsTheGrid) {
+TEST_F(StudentWindowTest, TheClassBoxListsTheSchoolYearsClassesByNameAndPickingOneReloadsTheGrid) {
     const qint64 old = schoolClass(khoi1, 2016, "Mầm C (2016)");
     schoolClass(khoi2, 2017, "Chồi A");
     student(lopB, "09/2017", "B2", "Bùi Yến");
@@ -318,8 +318,7 @@ TEST_F(StudentWindowTest, TheClassBoxListsClassesOfEveryYearAndPickingOneReloads
     QStringList classes;
     for (int i = 0; i < classCombo()->count(); ++i)
         classes << classCombo()->itemText(i);
-    classes.sort();
-    EXPECT_EQ(classes, QStringList({"Mầm A", "Mầm B", "Mầm C (2016)"}));
+    EXPECT_EQ(classes, QStringList({"Mầm A", "Mầm B"})); // 2016's class is not offered
     EXPECT_TRUE(gridColumn("HO_TEN").isEmpty());
 
     classCombo()->setCurrentIndex(classCombo()->findText("Mầm B"));

@@ -9,7 +9,7 @@ namespace {
 constexpr char kDeleteBlankGradeLevels[] =
     "delete from KHOI_LOP where STT is null or KHOI is null or KHOI = :blank";
 constexpr char kDeleteBlankClasses[] =
-    "delete from LOP_HOC where ((LOP is null) or (LOP = :blank)) and ((Phong_hoc is "
+    "delete from LOP_HOC where NAM = :pnam and ((LOP is null) or (LOP = :blank)) and ((Phong_hoc is "
     "null) or (PHONG_HOC = :blank))";
 constexpr char kDeleteUnnumberedScratch[] = "delete from NHAP_NHIEU_LOP where STT is null";
 constexpr char kSessionsEitherCOrK[] = "update dmkt set so_buoi = :K where  not (so_buoi = :C)";
@@ -20,8 +20,8 @@ void removeIncompleteGradeLevels(Connection& con) {
     con.execute(kDeleteBlankGradeLevels, {{"blank", QString("")}});
 }
 
-void removeEmptyClasses(Connection& con) {
-    con.execute(kDeleteBlankClasses, {{"blank", QString("")}});
+void removeEmptyClasses(Connection& con, int nam) {
+    con.execute(kDeleteBlankClasses, {{"pnam", nam}, {"blank", QString("")}});
 }
 
 void removeUnnumberedScratchClasses(Connection& con) {

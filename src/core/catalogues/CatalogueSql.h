@@ -7,10 +7,11 @@ namespace catalogues {
 
 // grade levels by ordinal number
 inline constexpr char kGradeLevelList[] = "select * from KHOI_LOP order by STT";
-// every class, before the first grade filter
-inline constexpr char kAllClassesList[] = "select * from LOP_HOC";
-// classes of grade level :pID by identifier
-inline constexpr char kClassesOfGradeList[] = "select * from LOP_HOC where ID_KHOI_LOP = :pID order by ID";
+// every class of school year :pnam, before the first grade filter
+inline constexpr char kAllClassesList[] = "select * from LOP_HOC where NAM = :pnam";
+// classes of grade level :pID in school year :pnam by identifier
+inline constexpr char kClassesOfGradeList[] =
+    "select * from LOP_HOC where ID_KHOI_LOP = :pID and NAM = :pnam order by ID";
 // the scratch rows of entering several classes at once
 inline constexpr char kScratchClassList[] = "Select * from NHAP_NHIEU_LOP";
 inline constexpr char kScratchClassInsert[] = "INSERT INTO NHAP_NHIEU_LOP\n"
@@ -42,8 +43,8 @@ inline constexpr char kFeeItemDelete[] = "DELETE FROM DMKT\n"
 
 // Grade levels without ordinal number or name.
 void removeIncompleteGradeLevels(Connection& con);
-// Classes with neither name nor classroom, in every school year.
-void removeEmptyClasses(Connection& con);
+// Classes of school year nam with neither name nor classroom.
+void removeEmptyClasses(Connection& con, int nam);
 // Scratch rows without a grade number.
 void removeUnnumberedScratchClasses(Connection& con);
 // Every SO_BUOI other than "C" becomes "K" (empty ones stay empty), then fee items without a code go.

@@ -31,8 +31,9 @@ constexpr char kClearSessions[] =
     "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and ID_DMKT in (select ID from "
     "DMKT where NAM = :pNam and SO_BUOI = 'K')";
 
-// Rows left without a flag, in every month.
-constexpr char kDeleteUnflagged[] = "delete from dskt where DANH_DAU is null";
+// Rows of the month left without a flag.
+constexpr char kDeleteUnflagged[] =
+    "delete from dskt where THANG = :pthang and NAM = :pnam and DANH_DAU is null";
 
 constexpr char kWriteFeeAmount[] = "update DSKT set TIEN_KT = :pTien where ID = :pID";
 
@@ -123,8 +124,8 @@ void prepare(Connection& con, int nam, const QString& thang) {
     tr.commit();
 }
 
-void removeUnflagged(Connection& con) {
-    con.execute(kDeleteUnflagged);
+void removeUnflagged(Connection& con, int nam, const QString& thang) {
+    con.execute(kDeleteUnflagged, {{"pnam", nam}, {"pthang", thang}});
 }
 
 bool chargedPerSession(Connection& con, const QVariant& feeItemId) {

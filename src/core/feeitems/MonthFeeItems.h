@@ -31,8 +31,8 @@ quint16 weekdaysOfMonth(quint16 nam, quint16 thang);
 // A failure leaves the month as it was.
 void prepare(Connection& con, int nam, const QString& thang);
 
-// Rows left without a flag, in every month (the window's clean-up on closing).
-void removeUnflagged(Connection& con);
+// Rows of the month left without a flag (the window's clean-up on closing).
+void removeUnflagged(Connection& con, int nam, const QString& thang);
 
 // Whether the catalogue item is charged per session: true unless it is marked flat (a missing item
 // included).

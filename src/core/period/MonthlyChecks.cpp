@@ -3,11 +3,13 @@
 #include "core/Connection.h"
 
 namespace {
-constexpr char kAnyGradeLevel[] = "select ID from KHOI_LOP";
-constexpr char kAnyClassOfYear[] = "select ID from LOP_HOC where nam = :pnam";
-constexpr char kAnyFeeItemOfYear[] = "select * from DMKT where nam = :pnam";
-constexpr char kAnyStudentOfYear[] =
-    "select * from DSHS where ID_LOP in (select ID from lop_hoc where nam = :pnam)";
+// Each check asks for one row at most.
+constexpr char kAnyGradeLevel[] = "select first 1 ID from KHOI_LOP";
+constexpr char kAnyClassOfYear[] = "select first 1 ID from LOP_HOC where nam = :pnam";
+constexpr char kAnyFeeItemOfYear[] = "select first 1 ID from DMKT where nam = :pnam";
+// The year's classes, each probed for one student row: never a read of the other years' students.
+constexpr char kAnyStudentOfYear[] = "select first 1 1 from LOP_HOC l where l.NAM = :pnam and "
+                                     "exists (select 1 from DSHS s where s.ID_LOP = l.ID)";
 
 bool hasRows(Connection& con, const char* sql, const Params& params = {}) {
     return !con.query(QString::fromUtf8(sql), params).rows.isEmpty();

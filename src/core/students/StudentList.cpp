@@ -5,9 +5,9 @@
 namespace studentlist {
 
 namespace {
-// some class of the school year has student rows
-constexpr char kYearHasRowsSql[] =
-    "select first 1 ID from DSHS where ID_LOP in (select ID from LOP_HOC where nam = :pnam)";
+// some class of the school year has student rows: the year's few classes, each probed for one row
+constexpr char kYearHasRowsSql[] = "select first 1 1 from LOP_HOC l where l.NAM = :pnam and "
+                                   "exists (select 1 from DSHS s where s.ID_LOP = l.ID)";
 // the month already has student rows
 constexpr char kMonthHasRowsSql[] = "select first 1 ID from DSHS where thang = :pthang";
 // the students still at school in a month
@@ -54,8 +54,9 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
     return out;
 }
 
-void deleteNameless(Connection& con) {
-    con.execute(QString::fromUtf8(kCleanUpSql), {{"blank", QString(QLatin1String(""))}});
+void deleteNameless(Connection& con, qint64 idLop, const QString& thang) {
+    con.execute(QString::fromUtf8(kCleanUpSql),
+                {{"pthang", thang}, {"pID", idLop}, {"blank", QString(QLatin1String(""))}});
 }
 
 QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& thang,
@@ -83,7 +84,7 @@ QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& tha
             ids << id;
         }
     }
-    deleteNameless(con);
+    deleteNameless(con, idLop, thang);
     tr.commit();
     return ids;
 }

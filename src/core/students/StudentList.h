@@ -17,8 +17,9 @@ constexpr double kNoReduction = 0.0;
 // The window's lists.
 // the grade levels, in their order
 inline constexpr char kGradeLevelsSql[] = "select ID, KHOI from KHOI_LOP order by STT";
-// the classes of one grade level (of every school year)
-inline constexpr char kClassesOfGradeSql[] = "Select ID, LOP from LOP_HOC where ID_KHOI_LOP = :pID";
+// the classes of one grade level in one school year, by name
+inline constexpr char kClassesOfGradeSql[] =
+    "Select ID, LOP from LOP_HOC where ID_KHOI_LOP = :pID and NAM = :pnam order by LOP";
 
 // The list's own statements.
 // the students of one class in one month, by name
@@ -42,8 +43,9 @@ inline constexpr char kUpdateSql[] =
 inline constexpr char kDeleteSql[] = "DELETE FROM DSHS\n"
                                      "WHERE\n"
                                      "  ID = :Old_ID";
-// rows without a name, in every month and class
-inline constexpr char kCleanUpSql[] = "delete from DSHS where HO_TEN is null or HO_TEN = :blank";
+// rows without a name in one class and month
+inline constexpr char kCleanUpSql[] =
+    "delete from DSHS where THANG = :pthang and ID_LOP = :pID and (HO_TEN is null or HO_TEN = :blank)";
 
 // What opening a month did.
 struct MonthStart {
@@ -58,9 +60,9 @@ struct MonthStart {
 // month has none. Runs in one transaction: either every student is copied or none is.
 MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang);
 
-// Deletes the rows without a name (null or empty), in every month and class: a new row left without a
-// name is not kept.
-void deleteNameless(Connection& con);
+// Deletes the rows without a name (null or empty) of class idLop in month thang, the list just edited: a new
+// row left without a name is not kept.
+void deleteNameless(Connection& con, qint64 idLop, const QString& thang);
 
 // One new student row; a null value leaves the column as a new row has it.
 struct NewStudent {
@@ -68,8 +70,8 @@ struct NewStudent {
 };
 
 // Writes the rows as new students of class idLop in month thang, with the defaults of a new row, then
-// deletes the nameless rows; one transaction, identifiers drawn in one block. Returns the identifiers given,
-// in the order of the rows.
+// deletes the nameless rows of that class and month; one transaction, identifiers drawn in one block. Returns
+// the identifiers given, in the order of the rows.
 QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& thang,
                                const QVector<NewStudent>& rows);
 

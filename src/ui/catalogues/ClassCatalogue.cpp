@@ -75,6 +75,7 @@ void ClassCatalogue::finishCreation() {
     CatalogueWindow::finishCreation();
     m_classes->close();
     m_classes->setSQL(catalogues::kAllClassesList);
+    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     m_classes->open();
     m_gradeLevels->close();
     m_gradeLevels->open();
@@ -95,6 +96,7 @@ void ClassCatalogue::listClassesOfCurrentGrade(qint64 keepId) {
     m_classes->close();
     m_classes->setSQL(catalogues::kClassesOfGradeList);
     m_classes->setParam(QStringLiteral("pID"), grade);
+    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     m_classes->open();
     m_filtered = true;
     m_listedGrade = grade;
@@ -157,7 +159,7 @@ void ClassCatalogue::fillNewClass(DataSet& classes) {
 
 void ClassCatalogue::removeEmptyAndReload(DataSet& classes) {
     const qint64 posted = classes.value(QStringLiteral("ID")).toLongLong();
-    catalogues::removeEmptyClasses(m_context.connection());
+    catalogues::removeEmptyClasses(m_context.connection(), m_context.schoolYear());
     classes.refresh();
     listClassesOfCurrentGrade(posted);
 }

@@ -228,7 +228,7 @@ void MonthFeeItemsDialog::placeOnFirstShow() {
 }
 
 void MonthFeeItemsDialog::cleanUpAndSave() {
-    MonthFeeItems::removeUnflagged(m_context.connection());
+    MonthFeeItems::removeUnflagged(m_context.connection(), m_context.schoolYear(), m_context.month());
     commitCellEditor();
     if (m_items->active())
         m_items->post();

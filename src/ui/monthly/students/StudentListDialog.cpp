@@ -198,6 +198,7 @@ void StudentListDialog::reloadClassesOfGrade() {
     m_classes->close();
     m_classes->setParam(QStringLiteral("pID"),
                         m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
+    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     m_classes->open();
     if (!m_classes->isEmpty()) {
         if (m_classCombo->currentIndex() != 0)
@@ -285,7 +286,8 @@ void StudentListDialog::fillNewStudent(DataSet& ds) {
 }
 
 void StudentListDialog::removeNamelessStudents(DataSet& ds) {
-    deleteNameless(m_context.connection());
+    deleteNameless(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
+                   m_context.month());
     if (ds.active())
         ds.refresh();
 }
