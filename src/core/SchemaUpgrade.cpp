@@ -26,10 +26,11 @@ constexpr char kCreateDonVi[] = "CREATE TABLE DON_VI (\n"
                                 "  CONSTRAINT PK_DON_VI PRIMARY KEY (ID)\n"
                                 ")";
 
-// Version 3: the year's classes, and the students of a class, found through an index rather than by reading
-// every year's rows.
+// Version 3: the year's classes, the students of a class and the months that bill a catalogue item found
+// through an index rather than by reading every year's rows.
 constexpr char kIndexClassesByYear[] = "CREATE INDEX IX_LOP_HOC_NAM ON LOP_HOC (NAM)";
 constexpr char kIndexStudentsByClass[] = "CREATE INDEX IX_DSHS_LOP ON DSHS (ID_LOP)";
+constexpr char kIndexMonthItemsByCatalogueItem[] = "CREATE INDEX IX_DSKT_DMKT ON DSKT (ID_DMKT)";
 
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
@@ -49,7 +50,9 @@ namespace schema {
 const std::vector<Step>& steps() {
     static const std::vector<Step> all = {
         {2, {QString::fromLatin1(kCreateDonVi)}},
-        {3, {QString::fromLatin1(kIndexClassesByYear), QString::fromLatin1(kIndexStudentsByClass)}},
+        {3,
+         {QString::fromLatin1(kIndexClassesByYear), QString::fromLatin1(kIndexStudentsByClass),
+          QString::fromLatin1(kIndexMonthItemsByCatalogueItem)}},
     };
     return all;
 }

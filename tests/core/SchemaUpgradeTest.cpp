@@ -266,7 +266,8 @@ TEST(SchemaUpgrade, StartUpUpgradesAnOldFileAndLeavesAMissingOneToTheWindow) {
     missing.close();
 }
 
-// Version 3: the indexes that find a year's classes and a class's students, on an old file with rows.
+// Version 3: the indexes that find a year's classes, a class's students and the months that bill a catalogue
+// item, on an old file with rows.
 TEST(SchemaUpgrade, OldFileGetsTheYearIndexesMeasuredOnItsRows) {
     OldDatabase old;
     old.fillEveryTable();
@@ -275,11 +276,13 @@ TEST(SchemaUpgrade, OldFileGetsTheYearIndexesMeasuredOnItsRows) {
         "select trim(i.RDB$RELATION_NAME), trim(s.RDB$FIELD_NAME), coalesce(i.RDB$STATISTICS, 0) from "
         "RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where "
         "i.RDB$INDEX_NAME "
-        "in ('IX_LOP_HOC_NAM', 'IX_DSHS_LOP') and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 order by 1");
-    ASSERT_EQ(r.rows.size(), 2);
+        "in ('IX_LOP_HOC_NAM', 'IX_DSHS_LOP', 'IX_DSKT_DMKT') and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0 "
+        "order by 1");
+    ASSERT_EQ(r.rows.size(), 3);
     EXPECT_EQ(r.rows[0][0].toString() + "." + r.rows[0][1].toString(), QString("DSHS.ID_LOP"));
-    EXPECT_EQ(r.rows[1][0].toString() + "." + r.rows[1][1].toString(), QString("LOP_HOC.NAM"));
+    EXPECT_EQ(r.rows[1][0].toString() + "." + r.rows[1][1].toString(), QString("DSKT.ID_DMKT"));
+    EXPECT_EQ(r.rows[2][0].toString() + "." + r.rows[2][1].toString(), QString("LOP_HOC.NAM"));
     // made on rows: the engine measured them
-    EXPECT_GT(r.rows[0][2].toDouble(), 0);
-    EXPECT_GT(r.rows[1][2].toDouble(), 0);
+    for (const Row& row : r.rows)
+        EXPECT_GT(row[2].toDouble(), 0) << row[0].toString().toStdString();
 }
