@@ -445,5 +445,4 @@ inline void LegacyPrep::runAll(bool* noBilledItems) {
     fillPivot();
 }
 
-
 } // namespace legacy

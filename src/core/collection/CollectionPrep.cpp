@@ -548,25 +548,34 @@ void CollectionPrep::planPivot() {
 
     // Every student row of the month, by code; a code carried twice gets no row.
     const QueryResult students = m_con.query(
-        QStringLiteral("select s.MSHS, s.HO_TEN, l.LOP from DSHS s left join LOP_HOC l on l.ID = s.ID_LOP "
-                       "where s.THANG = :pthang order by s.MSHS"),
+        QStringLiteral("select MSHS, HO_TEN, ID_LOP from DSHS where THANG = :pthang order by MSHS"),
         params());
-    QHash<QString, QStringList> classesOfCode;
+    QHash<QString, QVector<QVariant>> classesOfCode;
+    bool twice = false;
     for (const Row& s : students.rows)
-        if (!s[0].isNull())
-            classesOfCode[codeKey(s[0])] << s[2].toString();
+        if (!s[0].isNull()) {
+            QVector<QVariant>& classes = classesOfCode[codeKey(s[0])];
+            classes << s[2];
+            twice = twice || classes.size() > 1;
+        }
+    QHash<qint64, QString> className;
+    if (twice)
+        for (const Row& r : m_con.query(QStringLiteral("select ID, LOP from LOP_HOC")).rows)
+            className.insert(r[0].toLongLong(), r[1].toString());
     m_duplicates.clear();
     const PivotPlan::Cell empty{QVariant(QString()), 0};
     for (const Row& s : students.rows) {
         if (!s[0].isNull()) {
             const QString key = codeKey(s[0]);
-            const QStringList& classes = classesOfCode[key];
+            const QVector<QVariant>& classes = classesOfCode[key];
             if (classes.size() > 1) {
                 if (m_duplicates.isEmpty() || m_duplicates.last().code != key) {
                     QStringList distinct;
-                    for (const QString& c : classes)
-                        if (!distinct.contains(c))
-                            distinct << c;
+                    for (const QVariant& c : classes) {
+                        const QString name = c.isNull() ? QString() : className.value(c.toLongLong());
+                        if (!distinct.contains(name))
+                            distinct << name;
+                    }
                     m_duplicates.push_back({key, distinct});
                 }
                 continue;
