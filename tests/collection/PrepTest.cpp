@@ -174,6 +174,52 @@ TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
     }
 }
 
+TEST_F(PrepTest, NewLinesTakeTheDeductionAndAmountDueOfTheRuleForEveryReductionAndSize) {
+    // Halves of percentages, negative and large reductions, a per-session item with an odd product and a flat
+    // item too large for the quick path: each new line must hold what the rule gives.
+    const qint64 odd = billed("05", "Lẻ", "C", "C", 1001, 3);
+    const qint64 large = billed("06", "Lớn", "K", "C", Q_INT64_C(200000000000));
+    const qint64 noRule = billed("07", "Khác loại", "X", "C", 7000, 2);
+    const double reductions[] = {12.5, 13.5, 33.4, -50, 0.5, 0.6, 2000};
+    QVector<QPair<qint64, double>> added;
+    for (double r : reductions) {
+        const QString n = QString::number(added.size() + 1);
+        added << qMakePair(student(clsB, "HX" + n, "Học sinh " + n, r), r);
+    }
+    prepare();
+    struct Item {
+        qint64 id;
+        QString perSession;
+        qint64 amount;
+        QVariant sessions;
+    };
+    const Item items[] = {{meals, "C", 20000, 21},
+                          {tuition, "K", 100001, {}},
+                          {odd, "C", 1001, 3},
+                          {large, "K", Q_INT64_C(200000000000), {}},
+                          {noRule, "X", 7000, 2}};
+    for (const auto& [dshs, reduction] : added)
+        for (const Item& k : items) {
+            SCOPED_TRACE(QString("reduction %1 item %2").arg(reduction).arg(k.amount).toStdString());
+            const QVariantMap l = line(dshs, k.id);
+            ASSERT_EQ(l.value("COUNT").toInt(), 1);
+            const QVariant expected =
+                reduction >= -0.5 && reduction <= 0.5 && k.perSession != "X"
+                    ? QVariant(Q_INT64_C(0))
+                    : computeDeduction(reductionPercent(reduction), k.amount, k.sessions, k.perSession);
+            EXPECT_EQ(l["GIAM_TRU"].isNull(), expected.isNull());
+            EXPECT_EQ(l["GIAM_TRU"].toLongLong(), expected.toLongLong());
+            EXPECT_EQ(l["PHAI_THU"].toLongLong(),
+                      amountDue(k.amount, l["SO_BUOI"], l["GIAM_TRU"], k.perSession == "K"));
+        }
+    // A few by hand: 12.5 % counts as 12 and 13.5 % as 14; 33 % of 1 001 x 3 = 990.99.
+    EXPECT_EQ(line(added[0].first, tuition)["GIAM_TRU"].toLongLong(), 12000);
+    EXPECT_EQ(line(added[1].first, tuition)["GIAM_TRU"].toLongLong(), 14000);
+    EXPECT_EQ(line(added[2].first, odd)["GIAM_TRU"].toLongLong(), 991);
+    EXPECT_EQ(line(added[3].first, tuition)["GIAM_TRU"].toLongLong(), -50000);
+    EXPECT_EQ(line(added[6].first, large)["PHAI_THU"].toLongLong(), Q_INT64_C(200000000000) * -19);
+}
+
 TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines) {
     prepare();
     // The removed student also has a line in August, which must survive.
