@@ -665,12 +665,17 @@ void CollectionPrep::fillPivot() {
     Transaction tr(m_con);
     {
         PreparedStatement st(m_con, keep ? pivotUpdateSql() : pivotInsertSql());
+        QStringList flagColumns, idColumns;
+        for (const PivotItem& item : std::as_const(m_items)) {
+            flagColumns << item.thuColumn();
+            idColumns << item.idColumn();
+        }
         auto write = [&](const PivotPlan::Row& row) {
             st.setParam(QStringLiteral("MSHS"), row.mshs);
             st.setParam(QStringLiteral("HO_TEN"), row.hoTen);
             for (int i = 0; i < n; ++i) {
-                st.setParam(m_items[i].thuColumn(), row.cells[i].flag);
-                st.setParam(m_items[i].idColumn(), row.cells[i].id);
+                st.setParam(flagColumns[i], row.cells[i].flag);
+                st.setParam(idColumns[i], row.cells[i].id);
             }
             if (keep)
                 st.setParam(QStringLiteral("Old_MSHS"), row.mshs);
