@@ -534,7 +534,18 @@ int main(int argc, char** argv) {
         return f;
     };
 
-    const WindowFigures big = throughWindow(2000, 50, true);
+    WindowFigures big = throughWindow(2000, 50, true);
+    {
+        // Two more fresh schools through the window, for medians.
+        QVector<double> firsts{big.first}, agains{big.again};
+        for (int i = 0; i < 2; ++i) {
+            const WindowFigures more = throughWindow(2000, 50, false);
+            firsts << more.first;
+            agains << more.again;
+        }
+        big.first = median(firsts);
+        big.again = median(agains);
+    }
     const Timings t2 = compareOnFreshSchools(2000, 50, 3, true);
     std::printf("2,000 students, 50 classes, 15 billed items (5 per session, 6 with reduction): %s\n",
                 qPrintable(big.digest));
