@@ -1,5 +1,9 @@
-// Opening the collection sheet of a month: first opening, re-opening unchanged, the ratio to running every
-// statement on its own, and the program's peak memory with the sheet open.
+// Opening the collection sheet of a month: first opening, re-opening unchanged, each beside its floor (the
+// same work through the raw engine in the same run) and beside the earlier preparation (kept in
+// LegacyCollectionPrep.h), the ratio to running every statement on its own, the program's peak memory with
+// the sheet open, and starting a month of 2,000 students.
+#include "LegacyCollectionPrep.h"
+#include "RawEngine.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Connection.h"
@@ -16,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
@@ -227,7 +232,7 @@ void preparePlain(Connection& con) {
         con.execute(
             QStringLiteral("update DS_THU set SO_TIEN = :tien where ID_DSKT = :pID and thang = :pthang"), q);
     }
-    CollectionPrep lists(con, kYear, kMonth);
+    legacy::LegacyPrep lists(con, kYear, kMonth);
     const QVector<PivotItem> items = lists.loadPivotItems();
     con.execute(QStringLiteral("delete from DS_THU2"));
     con.execute(QStringLiteral("DROP TABLE DS_THU2"));
@@ -280,11 +285,13 @@ long peakKiB() {
 
 // Every line's content and every pivot row, with the line identifiers replaced by what they name, so that
 // two databases filled the same way compare equal whatever identifiers their lines drew.
-QString digest(Connection& con) {
+QString digest(Connection& con, bool withIds = false) {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    const QueryResult lines = con.query(QStringLiteral(
-        "select ID_DSHS, ID_DSKT, MSHS, THANG, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU from DS_THU "
-        "order by ID_DSHS, ID_DSKT"));
+    const QueryResult lines = con.query(
+        QStringLiteral(
+            "select ID_DSHS, ID_DSKT, MSHS, THANG, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU%1 "
+            "from DS_THU order by ID_DSHS, ID_DSKT")
+            .arg(withIds ? QStringLiteral(", ID") : QString()));
     for (const Row& r : lines.rows)
         for (const QVariant& v : r)
             h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '|');
@@ -296,12 +303,130 @@ QString digest(Connection& con) {
         for (int c = 0; c < r.size(); ++c) {
             const bool idColumn = c >= 2 && c % 2 == 1;
             const QString v = r[c].isNull() ? QStringLiteral("<null>") : r[c].toString();
-            h.addData((idColumn ? named.value(r[c].toLongLong(), v) : v).toUtf8() + '|');
+            h.addData((idColumn && !withIds ? named.value(r[c].toLongLong(), v) : v).toUtf8() + '|');
         }
+    if (withIds)
+        for (const Row& r : con.query(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
+                                                     "where rdb$relation_name = 'DS_THU2' order by "
+                                                     "rdb$field_position"))
+                                .rows)
+            h.addData(r[0].toString().toUtf8() + ',');
     return QStringLiteral("%1 lines, %2 pivot rows, digest %3")
         .arg(lines.rows.size())
         .arg(pivot.rows.size())
         .arg(QString::fromLatin1(h.result().toHex().left(12)));
+}
+
+// The earlier preparation wrote no amount due; the rule, applied on its own afterwards, lets its rows be
+// compared with the program's.
+void referenceAmountsDue(Connection& con) {
+    con.execute(
+        QStringLiteral(
+            "update DS_THU t set t.PHAI_THU = (select iif(c.SO_BUOI = 'K', coalesce(t.SO_TIEN, 0), "
+            "coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0)) - coalesce(t.GIAM_TRU, 0) from DSKT k join "
+            "DMKT c on c.ID = k.ID_DMKT where k.ID = t.ID_DSKT) where t.THANG = :pthang and "
+            "t.DANH_DAU = 'C' and t.ID_DSKT is not null"),
+        monthParams());
+}
+
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0.0 : v[v.size() / 2];
+}
+
+// 30,000 lines (or as many as the school needs) by a PSQL loop in one transaction: the least a first
+// opening must write.
+QString floorLinesBlock(qint64 base) {
+    return QStringLiteral(R"(execute block as declare N bigint = 0; declare S bigint; declare K bigint;
+declare T bigint; declare B integer; declare M varchar(20) character set UTF8;
+begin
+  for select s.ID, k.ID, coalesce(k.SO_TIEN, 0), k.SO_BUOI, s.MSHS from DSHS s, DSKT k
+      where s.THANG = '09/2017' and k.THANG = '09/2017' and k.DANH_DAU = 'C' order by s.ID, k.ID
+      into :S, :K, :T, :B, :M
+  do begin
+    insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS)
+      values (%1 + :N, :S, :K, '09/2017', :T, :B, 'C', :M);
+    N = N + 1;
+  end
+end)")
+        .arg(base);
+}
+
+// What a re-opening must read at the least: the month's lines, its students, the pivot.
+const QStringList kFloorReopenReads{
+    QStringLiteral("select ID, ID_DSHS, ID_DSKT, MSHS, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU from "
+                   "DS_THU where THANG = '09/2017'"),
+    QStringLiteral("select ID, MSHS, HO_TEN, MIEN_GIAM from DSHS where THANG = '09/2017'"),
+    QStringLiteral("select * from DS_THU2")};
+
+struct Timings {
+    QVector<double> first, again, floorFirst, floorAgain, legacyFirst, legacyAgain;
+    QString digestNew, digestLegacy;
+};
+
+// Fresh copies of a school, each prepared by the program, by the earlier preparation and by the raw engine,
+// interleaved so that the machine's load falls on all three alike.
+Timings compareOnFreshSchools(int students, int classes, int runs, bool legacyToo) {
+    Timings t;
+    for (int i = 0; i < runs; ++i) {
+        {
+            School a(students, classes);
+            t.first << seconds([&] { CollectionPrep(a.con, kYear, kMonth).runAll(); });
+            t.again << seconds([&] { CollectionPrep(a.con, kYear, kMonth).runAll(); });
+            t.digestNew = digest(a.con, true);
+        }
+        if (legacyToo) {
+            School b(students, classes);
+            t.legacyFirst << seconds([&] { legacy::LegacyPrep(b.con, kYear, kMonth).runAll(); });
+            t.legacyAgain << seconds([&] { legacy::LegacyPrep(b.con, kYear, kMonth).runAll(); });
+            referenceAmountsDue(b.con);
+            t.digestLegacy = digest(b.con, true);
+        }
+        {
+            School c(students, classes);
+            const QString path = c.con.database();
+            const qint64 base = c.con.drawIds(qint64(students) * 15);
+            c.con.close();
+            RawEngine raw(path);
+            t.floorFirst << seconds([&] { raw.run({floorLinesBlock(base)}); });
+        }
+        {
+            // The floor of a re-opening reads a prepared month.
+            School d(students, classes);
+            CollectionPrep(d.con, kYear, kMonth).runAll();
+            const QString path = d.con.database();
+            d.con.close();
+            RawEngine raw(path);
+            t.floorAgain << seconds([&] { raw.run(kFloorReopenReads); });
+        }
+    }
+    return t;
+}
+
+// Where the time of one preparation goes, step by step.
+QString stepTimes(Connection& con) {
+    CollectionPrep prep(con, kYear, kMonth);
+    QStringList out;
+    auto step = [&out](const char* name, const std::function<void()>& fn) {
+        out << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(seconds(fn) * 1000, 0, 'f', 0);
+    };
+    step("unlisted", [&] { prep.removeLinesOfUnlistedStudents(); });
+    step("create", [&] { prep.createMissingLines(); });
+    step("unbilled", [&] { prep.removeLinesOfUnbilledItems(); });
+    step("align", [&] { prep.alignSessionsAndDeductions(); });
+    step("amounts", [&] { prep.copyAmounts(); });
+    step("items", [&] { prep.loadPivotItems(); });
+    step("pivot table", [&] { prep.rebuildPivotTable(); });
+    step("pivot rows", [&] { prep.fillPivot(); });
+    return out.join(QStringLiteral(", ")) + QStringLiteral(" ms");
+}
+
+void printRow(const char* what, double program, double floorValue, double before) {
+    std::printf("  %-34s %8.3f s   floor %7.3f s   ratio %4.2f", what, program, floorValue,
+                program / floorValue);
+    if (before > 0)
+        std::printf("   before %7.3f s (%.2fx)", before, before / program);
+    std::printf("\n");
 }
 
 // Opens the sheet as the office does and waits until it shows; returns the seconds it took.
@@ -343,51 +468,120 @@ int main(int argc, char** argv) {
         told << r.text;
         return int(mrOk);
     });
-    std::printf("machine: %d cores\n", QThread::idealThreadCount());
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 0)
+        load[0] = -1;
+    std::printf("machine: %d cores, load average %.1f %.1f %.1f at the start\n", QThread::idealThreadCount(),
+                load[0], load[1], load[2]);
 
-    // The large school, opened through the window.
-    QTemporaryDir dir;
-    Connection::createDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
-    AppDatabase database(dir.path());
-    AppContext context(database.connection());
-    fillSchool(database.connection(), 2000, 50);
-    context.setSchoolYear(kYear);
-    context.setMonth(kMonth);
-    g_context = &context;
-    std::unique_ptr<CollectionSheetDialog> sheet;
-    const double first = openSheet(true, sheet);
-    const long peakOpen = peakKiB(), nowOpen = currentKiB();
-    // Moving in the open sheet: each class reloads its pivot rows and the first student's lines; each
-    // student reloads his lines.
-    auto* classes = sheet->findChild<DataSet*>(QStringLiteral("qLOP_HOC"));
-    auto* pivotRows = sheet->findChild<DataSet*>(QStringLiteral("qDS_THU2"));
-    if (!classes || !pivotRows)
-        return 1;
-    QElapsedTimer move;
-    move.start();
-    const int classMoves = 20;
-    for (int i = 0; i < classMoves; ++i)
-        classes->next();
-    const double perClass = double(move.nsecsElapsed()) / 1e6 / classMoves;
-    move.restart();
-    const int studentMoves = 30;
-    for (int i = 0; i < studentMoves; ++i)
-        pivotRows->next();
-    const double perStudent = double(move.nsecsElapsed()) / 1e6 / studentMoves;
-    sheet->close();
-    sheet.reset();
-    double again = 1e9;
-    for (int i = 0; i < 3; ++i)
-        again = std::min(again, openSheet(false, sheet));
+    if (app.arguments().contains(QStringLiteral("--steps"))) {
+        // Only where the time goes, for looking into one step.
+        for (int i = 0; i < 3; ++i) {
+            School steps(2000, 50);
+            std::printf("first opening: %s\n", qPrintable(stepTimes(steps.con)));
+            std::printf("re-opening:    %s\n", qPrintable(stepTimes(steps.con)));
+        }
+        return 0;
+    }
+
+    // The sheet opened through the window.
+    struct WindowFigures {
+        double first = 0, again = 0, perClass = 0, perStudent = 0;
+        long peakOpen = 0, nowOpen = 0;
+        QString digest;
+    };
+    auto throughWindow = [](int students, int classes, bool moves) {
+        WindowFigures f;
+        QTemporaryDir dir;
+        Connection::createDatabase(dir.path() + QStringLiteral("/DATA/TAVO.FDB"));
+        AppDatabase database(dir.path());
+        AppContext context(database.connection());
+        fillSchool(database.connection(), students, classes);
+        context.setSchoolYear(kYear);
+        context.setMonth(kMonth);
+        g_context = &context;
+        std::unique_ptr<CollectionSheetDialog> sheet;
+        f.first = openSheet(true, sheet);
+        f.peakOpen = peakKiB();
+        f.nowOpen = currentKiB();
+        if (moves) {
+            // Moving in the open sheet: each class reloads its pivot rows and the first student's lines; each
+            // student reloads his lines.
+            auto* classList = sheet->findChild<DataSet*>(QStringLiteral("qLOP_HOC"));
+            auto* pivotRows = sheet->findChild<DataSet*>(QStringLiteral("qDS_THU2"));
+            if (classList && pivotRows) {
+                QElapsedTimer move;
+                move.start();
+                const int classMoves = 20;
+                for (int i = 0; i < classMoves; ++i)
+                    classList->next();
+                f.perClass = double(move.nsecsElapsed()) / 1e6 / classMoves;
+                move.restart();
+                const int studentMoves = 30;
+                for (int i = 0; i < studentMoves; ++i)
+                    pivotRows->next();
+                f.perStudent = double(move.nsecsElapsed()) / 1e6 / studentMoves;
+            }
+        }
+        sheet->close();
+        sheet.reset();
+        QVector<double> again;
+        for (int i = 0; i < 3; ++i)
+            again << openSheet(false, sheet);
+        f.again = median(again);
+        f.digest = digest(database.connection());
+        g_context = nullptr;
+        return f;
+    };
+
+    WindowFigures big = throughWindow(2000, 50, true);
+    {
+        // Two more fresh schools through the window, for medians.
+        QVector<double> firsts{big.first}, agains{big.again};
+        for (int i = 0; i < 2; ++i) {
+            const WindowFigures more = throughWindow(2000, 50, false);
+            firsts << more.first;
+            agains << more.again;
+        }
+        big.first = median(firsts);
+        big.again = median(agains);
+    }
+    const Timings t2 = compareOnFreshSchools(2000, 50, 3, true);
     std::printf("2,000 students, 50 classes, 15 billed items (5 per session, 6 with reduction): %s\n",
-                qPrintable(digest(database.connection())));
-    std::printf("  first opening of the sheet (30,000 new lines): %.3f s\n", first);
-    std::printf("  re-opening unchanged (best of 3):              %.3f s\n", again);
-    std::printf("  memory with the sheet open: peak %.1f MB, resident %.1f MB\n", double(peakOpen) / 1024.0,
-                double(nowOpen) / 1024.0);
-    std::printf("  moving to another class: %.1f ms; to another student: %.1f ms\n", perClass, perStudent);
-    if (!told.isEmpty())
-        std::printf("  messages: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
+                qPrintable(big.digest));
+    std::printf(
+        "  the program and the earlier preparation give %s\n",
+        t2.digestNew == t2.digestLegacy
+            ? "the same lines, identifiers and pivot"
+            : qPrintable(QStringLiteral("DIFFERENT rows: %1 against %2").arg(t2.digestNew, t2.digestLegacy)));
+    std::printf("  (medians of 3; floor = the same work through the raw engine in the same run)\n");
+    printRow("first opening, through the window", big.first, median(t2.floorFirst), 0);
+    printRow("first opening, preparation", median(t2.first), median(t2.floorFirst), median(t2.legacyFirst));
+    printRow("re-opening unchanged, window", big.again, median(t2.floorAgain), 0);
+    printRow("re-opening unchanged, preparation", median(t2.again), median(t2.floorAgain),
+             median(t2.legacyAgain));
+    {
+        School steps(2000, 50);
+        std::printf("  steps of a first opening: %s\n", qPrintable(stepTimes(steps.con)));
+        std::printf("  steps of a re-opening:    %s\n", qPrintable(stepTimes(steps.con)));
+    }
+    std::printf("  memory with the sheet open: peak %.1f MB, resident %.1f MB\n",
+                double(big.peakOpen) / 1024.0, double(big.nowOpen) / 1024.0);
+    std::printf("  moving to another class: %.1f ms; to another student: %.1f ms\n", big.perClass,
+                big.perStudent);
+
+    const WindowFigures huge = throughWindow(8000, 200, false);
+    const Timings t8 = compareOnFreshSchools(8000, 200, 1, true);
+    std::printf("8,000 students, 200 classes, 15 billed items: %s\n",
+                t8.digestNew == t8.digestLegacy ? "the same rows as the earlier preparation"
+                                                : "DIFFERENT rows from the earlier preparation");
+    printRow("first opening, through the window", huge.first, median(t8.floorFirst), 0);
+    printRow("first opening, preparation", median(t8.first), median(t8.floorFirst), median(t8.legacyFirst));
+    printRow("re-opening unchanged, window", huge.again, median(t8.floorAgain), 0);
+    printRow("re-opening unchanged, preparation", median(t8.again), median(t8.floorAgain),
+             median(t8.legacyAgain));
+    std::printf("  8,000 against 2,000 through the window: first opening %.2fx, re-opening %.2fx\n",
+                huge.first / big.first, huge.again / big.again);
 
     // A smaller school, both ways, from the same data: the plain way once, the set-based way on three fresh
     // copies (the median counts).
@@ -395,6 +589,7 @@ int main(int argc, char** argv) {
     School plainSchool(smallStudents, smallClasses);
     const double plainFirst = seconds([&] { preparePlain(plainSchool.con); });
     const double plainAgain = seconds([&] { preparePlain(plainSchool.con); });
+    referenceAmountsDue(plainSchool.con);
     QVector<double> firsts, agains;
     QString df;
     for (int i = 0; i < 3; ++i) {
@@ -403,17 +598,19 @@ int main(int argc, char** argv) {
         agains << seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
         df = digest(fastSchool.con);
     }
-    std::sort(firsts.begin(), firsts.end());
-    std::sort(agains.begin(), agains.end());
     const QString dp = digest(plainSchool.con);
     std::printf("%d students, %d classes, 15 billed items: %s (%s)\n", smallStudents, smallClasses,
                 qPrintable(df),
                 dp == df ? "the same rows both ways"
                          : qPrintable(QStringLiteral("DIFFERENT: the plain way gives ") + dp));
-    std::printf("  first opening: plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainFirst, firsts[1],
-                plainFirst / firsts[1]);
-    std::printf("  re-opening:    plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainAgain, agains[1],
-                plainAgain / agains[1]);
+    std::printf("  first opening: plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainFirst, median(firsts),
+                plainFirst / median(firsts));
+    std::printf("  re-opening:    plain %.3f s, set-based %.3f s, ratio %.0fx\n", plainAgain, median(agains),
+                plainAgain / median(agains));
+    if (!told.isEmpty())
+        std::printf("  messages: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
+    if (getloadavg(load, 3) >= 0)
+        std::printf("load average %.1f %.1f %.1f at the end\n", load[0], load[1], load[2]);
     Messages::clearResponder();
     return 0;
 }

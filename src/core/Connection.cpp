@@ -180,10 +180,11 @@ public:
         m_shapes.resize(n);
     }
 
-    // Fills the input message from params (one look-up per distinct name).
+    // Fills the input message from params: each distinct name is looked for where it stood the last time, so
+    // that values given in the same order every run are bound by position.
     void bind(ThrowStatusWrapper* st, const Params& params) {
-        for (const Slot& slot : m_slots) {
-            const QVariant v = params.valueOfKey(slot.key);
+        for (Slot& slot : m_slots) {
+            const QVariant v = params.valueOfKey(slot.key, slot.hint);
             const bool isText = !v.isNull() && v.isValid() && !isNumberDateOrBool(v);
             const QByteArray text = isText ? v.toString().toUtf8() : QByteArray();
             for (int i : slot.markers) {
@@ -206,6 +207,7 @@ private:
     struct Slot {
         QString key;          // Params::key of the name
         QVector<int> markers; // 0-based marker positions carrying it
+        int hint = -1;        // where the name stood in the values last given
     };
 
     static bool isNumberDateOrBool(const QVariant& v) {

@@ -62,13 +62,20 @@ Params::Params(std::initializer_list<std::pair<QString, QVariant>> values) {
 
 void Params::set(const QString& name, const QVariant& value) {
     const QString k = key(name);
-    for (auto& item : m_items) {
-        if (item.first == k) {
-            item.second = value;
+    // Values set again in the order they were first set are found at the next place at once.
+    if (m_next < m_items.size() && m_items[m_next].first == k) {
+        m_items[m_next++].second = value;
+        return;
+    }
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].first == k) {
+            m_items[i].second = value;
+            m_next = i + 1;
             return;
         }
     }
     m_items.emplace_back(k, value);
+    m_next = m_items.size();
 }
 
 QVariant Params::value(const QString& name) const {
@@ -79,6 +86,18 @@ QVariant Params::valueOfKey(const QString& normalized) const {
     for (const auto& item : m_items)
         if (item.first == normalized)
             return item.second;
+    return {};
+}
+
+QVariant Params::valueOfKey(const QString& normalized, int& hint) const {
+    if (hint >= 0 && hint < int(m_items.size()) && m_items[size_t(hint)].first == normalized)
+        return m_items[size_t(hint)].second;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].first == normalized) {
+            hint = int(i);
+            return m_items[i].second;
+        }
+    hint = -1;
     return {};
 }
 

@@ -369,6 +369,7 @@ TEST_F(SheetWindowTest, SessionsCanBeTypedOnPerSessionLinesOnly) {
 
 TEST_F(SheetWindowTest, PostComputesTheAmountsDueOfTheStudentsPaidLines) {
     openSheet();
+    setLine(an, meals, "PHAI_THU", 7);
     chooseStudent("HS02");
     // Meals: 20 000 x 21 less 42 000; bus: 200 000, no deduction; tuition unticked keeps its amount due.
     QWidget* editor = lineCell("Khoản 01", "GIAM_TRU");
@@ -392,7 +393,33 @@ TEST_F(SheetWindowTest, PostComputesTheAmountsDueOfTheStudentsPaidLines) {
     EXPECT_EQ(cellText(linesGrid(), lineRow("Khoản 01"), "PHAI_THU").remove(QRegularExpression("[^0-9]")),
               QString("378000"));
     // Other students' lines are not touched.
-    EXPECT_TRUE(line(an, meals)["PHAI_THU"].isNull());
+    EXPECT_EQ(line(an, meals)["PHAI_THU"].toLongLong(), 7);
+}
+
+TEST_F(SheetWindowTest, AmountDueShowsForLinesNeverSavedAndFollowsAChangedAmount) {
+    const auto dueShown = [this](const QString& item) {
+        return cellText(linesGrid(), lineRow(item), "PHAI_THU").remove(QRegularExpression("[^0-9-]"));
+    };
+    openSheet();
+    chooseStudent("HS01");
+    // 20 000 x 21 less 50 %, 100 001 less 50 000, 200 000.
+    EXPECT_EQ(dueShown("Khoản 01"), QString("210000"));
+    EXPECT_EQ(dueShown("Khoản 02"), QString("50001"));
+    EXPECT_EQ(dueShown("Khoản 03"), QString("200000"));
+    closeSheet();
+    // The item's amount changes and a deduction is typed elsewhere; a line not paid keeps what it had.
+    con().execute(QString("update DSKT set SO_TIEN = 25000 where ID = %1").arg(meals));
+    setLine(an, bus, "DANH_DAU", "K");
+    setLine(an, bus, "PHAI_THU", 31);
+    setLine(binh, tuition, "GIAM_TRU", 1);
+    openSheet();
+    chooseStudent("HS01");
+    EXPECT_EQ(dueShown("Khoản 01"), QString("315000")); // 25 000 x 21 - 210 000
+    EXPECT_EQ(lineRow("Khoản 03"), -1);
+    EXPECT_EQ(line(an, bus)["PHAI_THU"].toLongLong(), 31);
+    chooseStudent("HS02");
+    EXPECT_EQ(dueShown("Khoản 01"), QString("525000"));
+    EXPECT_EQ(dueShown("Khoản 02"), QString("100000"));
 }
 
 TEST_F(SheetWindowTest, LettersInSessionsOrDeductionAreReportedAndTheLineStaysEditable) {

@@ -23,17 +23,18 @@ TEST_F(PrepTest, FirstOpeningGivesEveryStudentOneLinePerBilledItem) {
         qint64* item;
         qint64 amount;
         QVariant sessions, deduction;
+        qint64 due;
     };
     const Expect table[] = {
-        {&an, &meals, 20000, 21, Q_INT64_C(210000)},
-        {&binh, &meals, 20000, 21, Q_INT64_C(0)},
-        {&cuong, &meals, 20000, 21, Q_INT64_C(105000)},
-        {&an, &tuition, 100001, {}, Q_INT64_C(50000)},
-        {&binh, &tuition, 100001, {}, Q_INT64_C(0)},
-        {&cuong, &tuition, 100001, {}, Q_INT64_C(25000)},
-        {&an, &bus, 200000, {}, {}},
-        {&binh, &bus, 200000, {}, {}},
-        {&cuong, &bus, 200000, {}, {}},
+        {&an, &meals, 20000, 21, Q_INT64_C(210000), 210000},
+        {&binh, &meals, 20000, 21, Q_INT64_C(0), 420000},
+        {&cuong, &meals, 20000, 21, Q_INT64_C(105000), 315000},
+        {&an, &tuition, 100001, {}, Q_INT64_C(50000), 50001},
+        {&binh, &tuition, 100001, {}, Q_INT64_C(0), 100001},
+        {&cuong, &tuition, 100001, {}, Q_INT64_C(25000), 75001},
+        {&an, &bus, 200000, {}, {}, 200000},
+        {&binh, &bus, 200000, {}, {}, 200000},
+        {&cuong, &bus, 200000, {}, {}, 200000},
     };
     for (const Expect& e : table) {
         const QVariantMap l = line(*e.student, *e.item);
@@ -45,7 +46,7 @@ TEST_F(PrepTest, FirstOpeningGivesEveryStudentOneLinePerBilledItem) {
         EXPECT_EQ(l["GIAM_TRU"].isNull(), e.deduction.isNull());
         EXPECT_EQ(l["GIAM_TRU"].toLongLong(), e.deduction.toLongLong());
         EXPECT_EQ(l["DANH_DAU"].toString(), QString("C"));
-        EXPECT_TRUE(l["PHAI_THU"].isNull());
+        EXPECT_EQ(l["PHAI_THU"].toLongLong(), e.due);
         EXPECT_EQ(l["THANG"].toString(), QString("09/2017"));
     }
     EXPECT_TRUE(line(an, other).isEmpty());
@@ -140,11 +141,12 @@ TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
     // What the user typed: sessions and deductions that must stay; values the next opening clears.
     setLine(an, meals, "SO_BUOI", 18);
     setLine(binh, meals, "GIAM_TRU", 30000);
-    setLine(cuong, meals, "SO_BUOI", 0);     // empty again: standard sessions
-    setLine(an, bus, "GIAM_TRU", 7000);      // item without reduction: emptied
-    setLine(binh, tuition, "SO_BUOI", 4);    // flat item: emptied
-    setLine(cuong, bus, "PHAI_THU", 200000); // amount due is not touched
+    setLine(cuong, meals, "SO_BUOI", 0);  // empty again: standard sessions
+    setLine(an, bus, "GIAM_TRU", 7000);   // item without reduction: emptied
+    setLine(binh, tuition, "SO_BUOI", 4); // flat item: emptied
+    setLine(cuong, bus, "PHAI_THU", 123); // a stale amount due is mended
     setLine(an, tuition, "DANH_DAU", "K");
+    setLine(an, tuition, "PHAI_THU", 555); // a line the student does not pay keeps its amount due
     QMap<qint64, Row> before = lines();
     prepare();
     const QMap<qint64, Row> after = lines();
@@ -156,15 +158,66 @@ TEST_F(PrepTest, ReopeningUnchangedKeepsLinesAndTheUsersValues) {
     EXPECT_TRUE(line(binh, tuition)["SO_BUOI"].isNull());
     EXPECT_EQ(line(cuong, bus)["PHAI_THU"].toLongLong(), 200000);
     EXPECT_EQ(line(an, tuition)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(an, tuition)["PHAI_THU"].toLongLong(), 555);
+    // Amounts due follow the sessions and deductions kept: 20 000 x 18 - 210 000, 20 000 x 21 - 30 000.
+    EXPECT_EQ(line(an, meals)["PHAI_THU"].toLongLong(), 150000);
+    EXPECT_EQ(line(binh, meals)["PHAI_THU"].toLongLong(), 390000);
+    EXPECT_EQ(line(an, bus)["PHAI_THU"].toLongLong(), 200000);
     // The deduction is computed on the sessions as they stand: 50 % of 20 000 x 18 only when it was empty.
     EXPECT_EQ(line(an, meals)["GIAM_TRU"].toLongLong(), 210000);
     // Apart from the values cleared or filled above, every line is exactly as it was.
     for (auto it = after.begin(); it != after.end(); ++it) {
         const Row& a = it.value();
         const Row& b = before[it.key()];
-        for (int c : {1, 2, 3, 4, 5, 7, 10})
+        for (int c : {1, 2, 3, 4, 5, 7})
             EXPECT_EQ(a[c], b[c]) << "line " << it.key() << " column " << c;
     }
+}
+
+TEST_F(PrepTest, NewLinesTakeTheDeductionAndAmountDueOfTheRuleForEveryReductionAndSize) {
+    // Halves of percentages, negative and large reductions, a per-session item with an odd product and a flat
+    // item too large for the quick path: each new line must hold what the rule gives.
+    const qint64 odd = billed("05", "Lẻ", "C", "C", 1001, 3);
+    const qint64 large = billed("06", "Lớn", "K", "C", Q_INT64_C(200000000000));
+    const qint64 noRule = billed("07", "Khác loại", "X", "C", 7000, 2);
+    const double reductions[] = {12.5, 13.5, 33.4, -50, 0.5, 0.6, 2000};
+    QVector<QPair<qint64, double>> added;
+    for (double r : reductions) {
+        const QString n = QString::number(added.size() + 1);
+        added << qMakePair(student(clsB, "HX" + n, "Học sinh " + n, r), r);
+    }
+    prepare();
+    struct Item {
+        qint64 id;
+        QString perSession;
+        qint64 amount;
+        QVariant sessions;
+    };
+    const Item items[] = {{meals, "C", 20000, 21},
+                          {tuition, "K", 100001, {}},
+                          {odd, "C", 1001, 3},
+                          {large, "K", Q_INT64_C(200000000000), {}},
+                          {noRule, "X", 7000, 2}};
+    for (const auto& [dshs, reduction] : added)
+        for (const Item& k : items) {
+            SCOPED_TRACE(QString("reduction %1 item %2").arg(reduction).arg(k.amount).toStdString());
+            const QVariantMap l = line(dshs, k.id);
+            ASSERT_EQ(l.value("COUNT").toInt(), 1);
+            const QVariant expected =
+                reduction >= -0.5 && reduction <= 0.5 && k.perSession != "X"
+                    ? QVariant(Q_INT64_C(0))
+                    : computeDeduction(reductionPercent(reduction), k.amount, k.sessions, k.perSession);
+            EXPECT_EQ(l["GIAM_TRU"].isNull(), expected.isNull());
+            EXPECT_EQ(l["GIAM_TRU"].toLongLong(), expected.toLongLong());
+            EXPECT_EQ(l["PHAI_THU"].toLongLong(),
+                      amountDue(k.amount, l["SO_BUOI"], l["GIAM_TRU"], k.perSession == "K"));
+        }
+    // A few by hand: 12.5 % counts as 12 and 13.5 % as 14; 33 % of 1 001 x 3 = 990.99.
+    EXPECT_EQ(line(added[0].first, tuition)["GIAM_TRU"].toLongLong(), 12000);
+    EXPECT_EQ(line(added[1].first, tuition)["GIAM_TRU"].toLongLong(), 14000);
+    EXPECT_EQ(line(added[2].first, odd)["GIAM_TRU"].toLongLong(), 991);
+    EXPECT_EQ(line(added[3].first, tuition)["GIAM_TRU"].toLongLong(), -50000);
+    EXPECT_EQ(line(added[6].first, large)["PHAI_THU"].toLongLong(), Q_INT64_C(200000000000) * -19);
 }
 
 TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines) {
@@ -250,6 +303,10 @@ TEST_F(PrepTest, AmountChangeReachesEveryLineAfterTheDeductionWasComputed) {
         EXPECT_EQ(line(st, tuition)["SO_TIEN"].toLongLong(), 120000);
     // The emptied deduction was computed on the amount the line had before the copy.
     EXPECT_EQ(line(cuong, tuition)["GIAM_TRU"].toLongLong(), 25000);
+    // Amounts due follow the new amount.
+    EXPECT_EQ(line(an, tuition)["PHAI_THU"].toLongLong(), 70000);
+    EXPECT_EQ(line(binh, tuition)["PHAI_THU"].toLongLong(), 120000);
+    EXPECT_EQ(line(cuong, tuition)["PHAI_THU"].toLongLong(), 95000);
 }
 
 TEST_F(PrepTest, NothingBilledIsReportedAndThePivotHasOnlyCodesAndNames) {
@@ -286,26 +343,35 @@ TEST_F(PrepTest, MissingPivotTableIsCreated) {
     EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
 }
 
-TEST_F(PrepTest, TwoStudentsWithOneCodeStopThePreparationNamingTheCode) {
-    student(clsB, "HS01", "Người thứ hai", 0);
+TEST_F(PrepTest, DuplicateCodeIsNamedWithItsClassesAndTheOtherStudentsStillOpen) {
+    const qint64 twin = student(clsB, "HS01", "Người thứ hai", 0);
     openSheet();
-    ASSERT_FALSE(boxes.texts().isEmpty());
-    EXPECT_TRUE(boxes.last().contains("HS01")) << boxes.last().toStdString();
-    EXPECT_TRUE(boxes.last().contains("UNQ1_DS_THU2")) << boxes.last().toStdString();
-    // The window opens with what was done: lines made, pivot created but not filled, no pivot loaded.
-    EXPECT_FALSE(pivotRows()->active());
-    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    const QString told = boxes.last();
+    EXPECT_TRUE(told.contains("Mã học sinh HS01 bị trùng ở lớp 1A, 1B.")) << told.toStdString();
+    EXPECT_FALSE(told.contains("UNQ1_DS_THU2")) << told.toStdString();
+    // Every student row still gets its lines; the code carried twice has no pivot row, the others have.
     EXPECT_EQ(lines().size(), 12);
+    EXPECT_EQ(line(twin, meals).value("COUNT").toInt(), 1);
+    EXPECT_TRUE(pivotRow("HS01").isEmpty());
+    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 2);
+    // Each class opens with the students it can show.
+    ASSERT_TRUE(pivotRows()->active());
+    ASSERT_EQ(pivotRows()->recordCount(), 1);
+    EXPECT_EQ(pivotRows()->value("MSHS").toString(), QString("HS02"));
     classCombo()->setCurrentIndex(1);
-    EXPECT_FALSE(pivotRows()->active());
-    // Going back or accepting writes no flag from a pivot this opening did not fill, even one that names
-    // a line of the month.
-    con().execute(
-        QString("insert into DS_THU2 (MSHS, HO_TEN, THU1, C%1) values ('HS02', 'x', 'K', :ID)").arg(meals),
-        {{"ID", line(binh, meals)["ID"]}});
+    ASSERT_TRUE(pivotRows()->active());
+    ASSERT_EQ(pivotRows()->recordCount(), 1);
+    EXPECT_EQ(pivotRows()->value("MSHS").toString(), QString("HS03"));
+    // A flag set for a student shown reaches his line; the two carrying the code keep theirs.
+    pivotRows()->edit();
+    pivotRows()->setValue("THU1", "K");
+    pivotRows()->post();
     QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(line(binh, meals)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(cuong, meals)["DANH_DAU"].toString(), QString("K"));
+    EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
+    EXPECT_EQ(line(twin, meals)["DANH_DAU"].toString(), QString("C"));
 }
 
 TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithTheEarlierSteps) {
@@ -327,6 +393,14 @@ TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithThe
     EXPECT_TRUE(line(binh, meals).isEmpty());
     EXPECT_EQ(line(an, bus)["SO_BUOI"].toInt(), 3);
     EXPECT_EQ(line(cuong, bus)["GIAM_TRU"].toInt(), 5);
+    // Going back or accepting writes no flag from a pivot this opening did not fill, even one that names a
+    // line of the month.
+    con().execute(QString("update DS_THU2 set THU1 = 'K' where MSHS = 'HS01'"));
+    ASSERT_EQ(pivotRow("HS01")["C" + QString::number(meals)].toLongLong(),
+              line(an, meals)["ID"].toLongLong());
+    QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
     closeSheet();
 
     // A failure while lines are made leaves no line of that step at all.

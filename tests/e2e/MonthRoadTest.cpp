@@ -661,20 +661,21 @@ void MonthRoad::checkEveryFigure() {
                    "l.LOP from DSHS h join LOP_HOC l on l.ID = h.ID_LOP order by h.THANG, h.MSHS"),
               students);
 
-    // One line per student row and billed item: amount, sessions, flag, deduction, amount due.
+    // One line per student row and billed item: amount, sessions, flag, deduction, amount due (set when the
+    // sheet is prepared for every line paid, kept on a line unticked afterwards).
     const QStringList lines = {
         "09/2017 HS01 01 25000 21 C 262500 262500", "09/2017 HS01 02 1200000 - C - 1200000",
         "09/2017 HS01 03 300000 - C 150000 150000", "09/2017 HS02 01 25000 20 C 10000 490000",
-        "09/2017 HS02 02 1200000 - C - 1200000",    "09/2017 HS02 03 300000 - K 0 -",
+        "09/2017 HS02 02 1200000 - C - 1200000",    "09/2017 HS02 03 300000 - K 0 300000",
         "09/2017 HS03 01 25000 21 C 0 525000",      "09/2017 HS03 02 1200000 - C - 1200000",
         "09/2017 HS03 03 300000 - C 0 300000",      "09/2017 HS04 01 25000 21 C 0 525000",
         "09/2017 HS04 02 1200000 - K - 1200000",    "09/2017 HS04 03 300000 - C 0 300000",
         "10/2017 HS01 01 25000 22 C 275000 275000", "10/2017 HS01 02 1200000 - C - 1200000",
-        "10/2017 HS01 03 300000 - C 150000 150000", "10/2017 HS02 01 25000 22 C 0 -",
-        "10/2017 HS02 02 1200000 - C - -",          "10/2017 HS02 03 300000 - C 0 -",
-        "10/2017 HS03 01 25000 22 C 0 -",           "10/2017 HS03 02 1200000 - C - -",
-        "10/2017 HS03 03 300000 - C 0 -",           "10/2017 HS04 01 25000 22 C 0 -",
-        "10/2017 HS04 02 1200000 - C - -",          "10/2017 HS04 03 300000 - C 0 -",
+        "10/2017 HS01 03 300000 - C 150000 150000", "10/2017 HS02 01 25000 22 C 0 550000",
+        "10/2017 HS02 02 1200000 - C - 1200000",    "10/2017 HS02 03 300000 - C 0 300000",
+        "10/2017 HS03 01 25000 22 C 0 550000",      "10/2017 HS03 02 1200000 - C - 1200000",
+        "10/2017 HS03 03 300000 - C 0 300000",      "10/2017 HS04 01 25000 22 C 0 550000",
+        "10/2017 HS04 02 1200000 - C - 1200000",    "10/2017 HS04 03 300000 - C 0 300000",
     };
     EXPECT_EQ(
         rows("select t.THANG, t.MSHS, m.MA_KT, t.SO_TIEN, t.SO_BUOI, t.DANH_DAU, t.GIAM_TRU, t.PHAI_THU "

@@ -4,7 +4,9 @@
 #include "core/collection/CollectionSheet.h"
 
 #include <QHash>
+#include <QPair>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -20,6 +22,65 @@ constexpr char kBilledItems[] =
 // Appended to THANG where the item's or the student's own index is the better path: the engine would
 // otherwise intersect it with the month index, reading the whole month for every item.
 constexpr char kNoIndex[] = "|| ''";
+
+// New lines are written by one PSQL loop, numbered in (student row, item) order from the block's first
+// identifier, with the deduction and the amount due worked out in the same pass. The deduction is the
+// exact p % of amount x sessions rounded half to even, as computeDeduction() gives it; values too large
+// for that to be exact in 64 bits are left empty here and worked out by the sessions and deductions step.
+// %1 first identifier, %2 month, %3 school year.
+constexpr char kCreateLinesBlock[] = R"(execute block returns (N bigint) as
+declare SID bigint; declare KID bigint; declare TIEN bigint; declare STD bigint;
+declare PER varchar(1) character set UTF8; declare RED varchar(1) character set UTF8;
+declare CODE varchar(20) character set UTF8; declare M double precision; declare F double precision;
+declare BUOI bigint; declare GIAM bigint; declare DUE bigint; declare P bigint; declare Q bigint;
+declare R bigint; declare PENDING smallint;
+begin
+  N = 0;
+  for select s.ID, k.ID, coalesce(k.SO_TIEN, 0), coalesce(k.SO_BUOI, 0), c.SO_BUOI, c.MIEN_GIAM, s.MSHS,
+             coalesce(s.MIEN_GIAM, 0)
+      from DSHS s, DSKT k join DMKT c on c.ID = k.ID_DMKT
+      where s.THANG = '%2' and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = %3)
+        and k.DANH_DAU = 'C' and k.THANG = '%2' and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = %3)
+        and not exists (select 1 from DS_THU t where t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID
+                        and t.THANG || '' = '%2')
+      order by s.ID, k.ID
+      into :SID, :KID, :TIEN, :STD, :PER, :RED, :CODE, :M
+  do begin
+    BUOI = iif(PER is distinct from 'K', STD, null);
+    GIAM = null;
+    PENDING = 0;
+    if (RED = 'C' and PER in ('C', 'K')) then begin
+      if (M between -0.5 and 0.5) then
+        GIAM = 0;
+      else if (abs(M) < 1000 and abs(TIEN) <= 100000000000 and abs(STD) <= 10000) then begin
+        F = floor(M);
+        P = cast(F as bigint);
+        if (M - F > 0.5 or (M - F = 0.5 and mod(P, 2) <> 0)) then
+          P = P + 1;
+        Q = P * TIEN * iif(PER = 'C', STD, 1);
+        R = mod(abs(Q), 100);
+        GIAM = (abs(Q) - R) / 100;
+        if (R > 50 or (R = 50 and mod(GIAM, 2) = 1)) then
+          GIAM = GIAM + 1;
+        if (Q < 0) then
+          GIAM = -GIAM;
+      end else
+        PENDING = 1;
+    end
+    DUE = null;
+    if (PENDING = 0 and abs(TIEN) <= 100000000000 and abs(STD) <= 10000) then
+      DUE = iif(PER = 'K', TIEN, TIEN * coalesce(BUOI, 0)) - coalesce(GIAM, 0);
+    insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS, GIAM_TRU, PHAI_THU)
+      values (%1 + :N, :SID, :KID, '%2', :TIEN, :BUOI, 'C', :CODE, :GIAM, :DUE);
+    N = N + 1;
+  end
+  suspend;
+end)";
+
+// The limits the block above works within, for the copy of what it wrote.
+constexpr double kBlockPercentLimit = 1000;
+constexpr qint64 kBlockAmountLimit = Q_INT64_C(100000000000);
+constexpr qint64 kBlockSessionsLimit = 10000;
 
 const QLatin1String kYes(collectionsheet::kYes), kNo(collectionsheet::kNo);
 
@@ -37,248 +98,367 @@ QString codeKey(const QVariant& v) {
     return s;
 }
 
+qint64 orZero(const QVariant& v) {
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toLongLong() == b.toLongLong();
+}
+
+bool sameText(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
+bool noReduction(const QVariant& mienGiam) {
+    const double m = mienGiam.isNull() ? 0.0 : mienGiam.toDouble();
+    return m >= -0.5 && m <= 0.5;
+}
+
+QString quoted(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return s;
+}
+
 } // namespace
+
+// One line of the month as the steps see it.
+struct PrepLine {
+    qint64 id = 0;
+    QVariant student, item, mshs, soTien, soBuoi, danhDau, giamTru, phaiThu;
+};
+
+// An item of the month whose catalogue entry belongs to the school year.
+struct PrepItem {
+    qint64 id = 0;
+    QVariant soTien, soBuoi;
+    QString perSession, reduction; // the catalogue's SO_BUOI and MIEN_GIAM flags
+    bool billed = false;
+};
+
+struct PrepStudent {
+    qint64 id = 0;
+    QVariant mshs, mienGiam;
+};
+
+struct CollectionPrep::Month {
+    QVector<PrepStudent> students; // of the month in classes of the year, by identifier
+    QHash<qint64, PrepStudent> studentById;
+    QVector<PrepLine> lines; // the month's lines
+    QHash<qint64, PrepItem> items;
+    QVector<qint64> billed; // by identifier
+};
+
+// The pivot's rows as they should be, and what the table holds now.
+struct CollectionPrep::PivotPlan {
+    struct Cell {
+        QVariant flag;
+        qint64 id = 0;
+    };
+    struct Row {
+        QVariant mshs, hoTen;
+        QVector<Cell> cells;
+    };
+    QVector<Row> rows;
+    bool keepTable = false;
+    QVector<int> changed; // rows to write when the table is kept
+};
 
 CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
     : m_con(con), m_nam(nam), m_thang(thang) {}
+
+CollectionPrep::~CollectionPrep() = default;
 
 Params CollectionPrep::params() const {
     return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", kYes}, {"K", kNo}};
 }
 
+CollectionPrep::Month& CollectionPrep::month() {
+    if (m_month)
+        return *m_month;
+    auto m = std::make_unique<Month>();
+    const Params p = params();
+    for (const Row& r : m_con
+                            .query(QStringLiteral("select s.ID, s.MSHS, s.MIEN_GIAM from DSHS s where %1")
+                                       .arg(sql(kStudentsOfYear)),
+                                   p)
+                            .rows) {
+        PrepStudent s{r[0].toLongLong(), r[1], r[2]};
+        m->students << s;
+        m->studentById.insert(s.id, s);
+    }
+    std::sort(m->students.begin(), m->students.end(),
+              [](const PrepStudent& a, const PrepStudent& b) { return a.id < b.id; });
+    for (const Row& r :
+         m_con
+             .query(
+                 QStringLiteral("select k.ID, k.SO_TIEN, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM, k.DANH_DAU from "
+                                "DSKT k join DMKT m on m.ID = k.ID_DMKT where k.THANG = :pthang and "
+                                "m.NAM = :pnam"),
+                 p)
+             .rows) {
+        PrepItem k{r[0].toLongLong(), r[1], r[2], r[3].toString(), r[4].toString(), r[5].toString() == kYes};
+        m->items.insert(k.id, k);
+        if (k.billed)
+            m->billed << k.id;
+    }
+    std::sort(m->billed.begin(), m->billed.end());
+    const QueryResult lines = m_con.query(
+        QStringLiteral("select ID, ID_DSHS, ID_DSKT, MSHS, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU "
+                       "from DS_THU where THANG = :pthang"),
+        p);
+    m->lines.reserve(lines.rows.size());
+    for (const Row& r : lines.rows)
+        m->lines.push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]});
+    m_month = std::move(m);
+    return *m_month;
+}
+
 void CollectionPrep::removeLinesOfUnlistedStudents() {
     Transaction tr(m_con);
-    const Params p = params();
-    QSet<qint64> listed;
-    for (const Row& r :
-         m_con.query(QStringLiteral("select s.ID from DSHS s where %1").arg(sql(kStudentsOfYear)), p).rows)
-        listed.insert(r[0].toLongLong());
-    const QueryResult withLines =
-        m_con.query(QStringLiteral("select distinct ID_DSHS from DS_THU where THANG = :pthang"), p);
-    std::unique_ptr<PreparedStatement> del, delEmpty;
-    for (const Row& r : withLines.rows) {
-        if (r[0].isNull()) {
-            // A line that names no student row belongs to no student of the month either.
-            delEmpty = std::make_unique<PreparedStatement>(
-                m_con, QStringLiteral("delete from DS_THU where ID_DSHS is null and THANG = :pthang"));
-            delEmpty->params() = p;
-            delEmpty->execute();
+    m_month.reset(); // the month as this step's transaction sees it
+    Month& m = month();
+    QVector<qint64> unlisted;
+    bool noStudent = false;
+    QSet<qint64> seen;
+    for (const PrepLine& l : std::as_const(m.lines)) {
+        if (l.student.isNull()) {
+            noStudent = true; // a line that names no student row belongs to no student of the month either
             continue;
         }
-        if (listed.contains(r[0].toLongLong()))
-            continue;
-        if (!del)
-            del = std::make_unique<PreparedStatement>(
-                m_con, QStringLiteral("delete from DS_THU where ID_DSHS = :pID and THANG %1 = :pthang")
-                           .arg(sql(kNoIndex)));
-        del->params() = p;
-        del->setParam(QStringLiteral("pID"), r[0].toLongLong());
-        del->execute();
+        const qint64 s = l.student.toLongLong();
+        if (!m.studentById.contains(s) && !seen.contains(s)) {
+            seen.insert(s);
+            unlisted << s;
+        }
     }
-    del.reset();
-    delEmpty.reset();
+    if (noStudent)
+        m_con.execute(QStringLiteral("delete from DS_THU where ID_DSHS is null and THANG = :pthang"),
+                      params());
+    if (!unlisted.isEmpty()) {
+        PreparedStatement del(m_con,
+                              QStringLiteral("delete from DS_THU where ID_DSHS = :pID and THANG %1 = :pthang")
+                                  .arg(sql(kNoIndex)));
+        del.params() = params();
+        for (qint64 s : std::as_const(unlisted)) {
+            del.setParam(QStringLiteral("pID"), s);
+            del.execute();
+        }
+    }
     tr.commit();
+    if (noStudent || !unlisted.isEmpty())
+        m.lines.removeIf([&m](const PrepLine& l) {
+            return l.student.isNull() || !m.studentById.contains(l.student.toLongLong());
+        });
 }
 
 bool CollectionPrep::createMissingLines() {
-    Transaction tr(m_con);
-    const Params p = params();
-    QVector<qint64> students, items;
-    for (const Row& r :
-         m_con.query(QStringLiteral("select s.ID from DSHS s where %1").arg(sql(kStudentsOfYear)), p).rows)
-        students << r[0].toLongLong();
-    for (const Row& r :
-         m_con.query(QStringLiteral("select k.ID from DSKT k where %1").arg(sql(kBilledItems)), p).rows)
-        items << r[0].toLongLong();
-
+    Month& m = month();
     // Which student rows and which (student, item) pairs have a line already.
     QSet<qint64> withLine;
     QSet<QPair<qint64, qint64>> exactPairs;
-    const QueryResult lines = m_con.query(
-        QStringLiteral("select ID_DSHS, ID_DSKT from DS_THU where THANG = :pthang and ID_DSHS is not null"),
-        p);
-    withLine.reserve(students.size());
-    exactPairs.reserve(lines.rows.size());
-    for (const Row& r : lines.rows) {
-        const qint64 s = r[0].toLongLong();
+    withLine.reserve(m.students.size());
+    exactPairs.reserve(m.lines.size());
+    for (const PrepLine& l : std::as_const(m.lines)) {
+        if (l.student.isNull())
+            continue;
+        const qint64 s = l.student.toLongLong();
         withLine.insert(s);
-        if (!r[1].isNull())
-            exactPairs.insert({s, r[1].toLongLong()});
+        if (!l.item.isNull())
+            exactPairs.insert({s, l.item.toLongLong()});
     }
     bool someoneWithoutLine = false;
-    for (qint64 s : students)
-        someoneWithoutLine = someoneWithoutLine || !withLine.contains(s);
-    qint64 missing = 0;
-    for (qint64 s : students)
-        for (qint64 k : items)
-            if (!exactPairs.contains({s, k}))
-                ++missing;
-
-    if (missing > 0) {
-        // One block of identifiers, handed out in (student, item) order by the insert itself. A new line
-        // is written as the sessions and deductions step would leave it where that needs no rounding (a
-        // flat item's sessions empty, no deduction for a student without reduction), so that step does
-        // not rewrite thousands of fresh lines; the deductions that need rounding are left to it.
-        const qint64 base = m_con.drawIds(missing);
-        Params ins = p;
-        ins.set(QStringLiteral("base"), base);
-        // "+ 0" and "|| ''" keep the engine on the student's index for the existence test.
-        m_con.execute(
-            QStringLiteral(
-                "insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS, "
-                "GIAM_TRU) "
-                "select cast(:base as bigint) - 1 + row_number() over (order by s.ID, k.ID), s.ID, k.ID, "
-                ":pthang, coalesce(k.SO_TIEN, 0), "
-                "case when c.SO_BUOI is distinct from :K then coalesce(k.SO_BUOI, 0) end, :C, s.MSHS, "
-                "case when c.MIEN_GIAM = :C and c.SO_BUOI in (:C, :K) and coalesce(s.MIEN_GIAM, 0) between "
-                "-0.5 and 0.5 then 0 end "
-                "from DSHS s, DSKT k join DMKT c on c.ID = k.ID_DMKT where %1 and %2 and not exists (select "
-                "1 "
-                "from DS_THU t where t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID and t.THANG || '' = :pthang)")
-                .arg(sql(kStudentsOfYear), sql(kBilledItems)),
-            ins);
-        const qint64 inserted =
-            m_con.query(QStringLiteral("select count(*) from DS_THU where ID >= :base"), ins)
-                .rows[0][0]
-                .toLongLong();
-        if (inserted != missing)
-            throw DbError(QStringLiteral("Số dòng thu tạo ra (%1) khác số dòng còn thiếu (%2).")
-                              .arg(inserted)
-                              .arg(missing));
+    QVector<QPair<const PrepStudent*, const PrepItem*>> missing;
+    for (const PrepStudent& s : std::as_const(m.students)) {
+        someoneWithoutLine = someoneWithoutLine || !withLine.contains(s.id);
+        for (qint64 k : std::as_const(m.billed))
+            if (!exactPairs.contains({s.id, k}))
+                missing.push_back({&s, &m.items[k]});
     }
+    if (missing.isEmpty())
+        return someoneWithoutLine && m.billed.isEmpty();
+
+    Transaction tr(m_con);
+    const qint64 base = m_con.drawIds(missing.size());
+    PreparedStatement block(
+        m_con, QString::fromLatin1(kCreateLinesBlock).arg(base).arg(quoted(m_thang)).arg(m_nam), true);
+    const QueryResult made = block.execute();
+    block.free();
+    const qint64 inserted = made.rows.isEmpty() ? -1 : made.rows[0].value(0).toLongLong();
+    if (inserted != missing.size())
+        throw DbError(QStringLiteral("Số dòng thu tạo ra (%1) khác số dòng còn thiếu (%2).")
+                          .arg(inserted)
+                          .arg(missing.size()));
     tr.commit();
-    return someoneWithoutLine && items.isEmpty();
+
+    // The new lines as the block wrote them.
+    m.lines.reserve(m.lines.size() + missing.size());
+    for (qsizetype i = 0; i < missing.size(); ++i) {
+        const PrepStudent& s = *missing[i].first;
+        const PrepItem& k = *missing[i].second;
+        PrepLine l;
+        l.id = base + i;
+        l.student = s.id;
+        l.item = k.id;
+        l.mshs = s.mshs;
+        const qint64 tien = orZero(k.soTien), standard = orZero(k.soBuoi);
+        l.soTien = tien;
+        if (k.perSession != kNo)
+            l.soBuoi = standard;
+        l.danhDau = QString(kYes);
+        const bool computed = k.reduction == kYes && (k.perSession == kYes || k.perSession == kNo);
+        const double pct = s.mienGiam.isNull() ? 0.0 : s.mienGiam.toDouble();
+        const bool inLimits =
+            std::abs(tien) <= kBlockAmountLimit && std::abs(standard) <= kBlockSessionsLimit;
+        bool pending = false;
+        if (computed) {
+            if (noReduction(s.mienGiam))
+                l.giamTru = qint64(0);
+            else if (std::fabs(pct) < kBlockPercentLimit && inLimits)
+                l.giamTru = computeDeduction(reductionPercent(s.mienGiam), l.soTien, l.soBuoi, k.perSession);
+            else
+                pending = true;
+        }
+        if (!pending && inLimits)
+            l.phaiThu = amountDue(l.soTien, l.soBuoi, l.giamTru, k.perSession == kNo);
+        m.lines.push_back(std::move(l));
+    }
+    return false;
 }
 
 void CollectionPrep::removeLinesOfUnbilledItems() {
-    Transaction tr(m_con);
-    const Params p = params();
-    QSet<qint64> billed;
-    for (const Row& r :
-         m_con.query(QStringLiteral("select k.ID from DSKT k where %1").arg(sql(kBilledItems)), p).rows)
-        billed.insert(r[0].toLongLong());
+    Month& m = month();
     // Lines of an item go as a whole, in whatever month they are; an empty item matches nothing.
-    const QueryResult items =
-        m_con.query(QStringLiteral("select distinct ID_DSKT from DS_THU where THANG = :pthang"), p);
-    std::unique_ptr<PreparedStatement> del;
-    for (const Row& r : items.rows) {
-        if (r[0].isNull() || billed.contains(r[0].toLongLong()))
+    QVector<qint64> unbilled;
+    QSet<qint64> seen;
+    for (const PrepLine& l : std::as_const(m.lines)) {
+        if (l.item.isNull())
             continue;
-        if (!del)
-            del = std::make_unique<PreparedStatement>(
-                m_con, QStringLiteral("delete from DS_THU where ID_DSKT = :pID"));
-        del->setParam(QStringLiteral("pID"), r[0].toLongLong());
-        del->execute();
+        const qint64 k = l.item.toLongLong();
+        const auto it = m.items.constFind(k);
+        if ((it == m.items.constEnd() || !it->billed) && !seen.contains(k)) {
+            seen.insert(k);
+            unbilled << k;
+        }
     }
-    del.reset();
+    if (unbilled.isEmpty())
+        return;
+    Transaction tr(m_con);
+    {
+        PreparedStatement del(m_con, QStringLiteral("delete from DS_THU where ID_DSKT = :pID"));
+        for (qint64 k : std::as_const(unbilled)) {
+            del.setParam(QStringLiteral("pID"), k);
+            del.execute();
+        }
+    }
     tr.commit();
+    m.lines.removeIf(
+        [&seen](const PrepLine& l) { return !l.item.isNull() && seen.contains(l.item.toLongLong()); });
 }
 
 void CollectionPrep::alignSessionsAndDeductions() {
-    Transaction tr(m_con);
-    const Params p = params();
-    // The month's items of the school year's catalogue, with their catalogue flags (billed or not).
-    const QueryResult items = m_con.query(
-        QStringLiteral("select k.ID, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM from DSKT k join DMKT m on m.ID = "
-                       "k.ID_DMKT where k.THANG = :pthang and m.NAM = :pnam"),
-        p);
-    const QString ofItem = QStringLiteral(" where ID_DSKT = :pID and THANG %1 = :pthang").arg(sql(kNoIndex));
-    PreparedStatement noSessions(m_con, QStringLiteral("update DS_THU set SO_BUOI = null") + ofItem +
-                                            QStringLiteral(" and SO_BUOI is not null"));
-    PreparedStatement noDeduction(m_con, QStringLiteral("update DS_THU set GIAM_TRU = null") + ofItem +
-                                             QStringLiteral(" and GIAM_TRU is not null"));
-    PreparedStatement standardSessions(m_con, QStringLiteral("update DS_THU set SO_BUOI = :SO_BUOI") +
-                                                  ofItem +
-                                                  QStringLiteral(" and (SO_BUOI = 0 or SO_BUOI is null) and "
-                                                                 "SO_BUOI is distinct from :SO_BUOI"));
-    auto run = [&p](PreparedStatement& st, const QVariant& item) {
-        st.params() = p;
-        st.setParam(QStringLiteral("pID"), item);
-        return &st;
-    };
-    // Flat items lose their sessions, items without reduction their deductions.
-    for (const Row& k : items.rows) {
-        if (k[2].toString() == kNo)
-            run(noSessions, k[0])->execute();
-    }
-    for (const Row& k : items.rows) {
-        if (k[3].toString() == kNo)
-            run(noDeduction, k[0])->execute();
-    }
-    // Per-session items: empty or zero sessions take the month's standard sessions.
-    for (const Row& k : items.rows) {
-        if (k[2].toString() != kYes)
+    Month& m = month();
+    // What each line becomes; only lines that change are written, by identifier.
+    QVector<int> changed;
+    QVector<PrepLine> after;
+    for (int i = 0; i < m.lines.size(); ++i) {
+        const PrepLine& l = m.lines[i];
+        if (l.item.isNull())
             continue;
-        run(standardSessions, k[0])
-            ->setParam(QStringLiteral("SO_BUOI"), k[1].isNull() ? 0 : k[1].toLongLong());
-        standardSessions.execute();
-    }
-    // Items with reduction: empty or zero deductions take the student's computed deduction, from the line's
-    // amount and sessions as they stand now (before the amounts are copied). A student whose percentage is 0
-    // owes no rounding: those lines are set in one statement, the others line by line.
-    PreparedStatement zero(m_con,
-                           QStringLiteral("update DS_THU t set t.GIAM_TRU = 0 where t.ID_DSKT = :pID and "
-                                          "t.THANG %1 = :pthang and t.GIAM_TRU is null and exists (select 1 "
-                                          "from DSHS s where s.ID = t.ID_DSHS and s.THANG = :pthang and "
-                                          "coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
-                               .arg(sql(kNoIndex)));
-    std::unique_ptr<PreparedStatement> upd;
-    for (const Row& k : items.rows) {
-        if (k[3].toString() != kYes)
+        const auto it = m.items.constFind(l.item.toLongLong());
+        if (it == m.items.constEnd())
             continue;
-        const QString flag = k[2].toString();
-        const bool computed = flag == kYes || flag == kNo;
-        if (computed)
-            run(zero, k[0])->execute();
-        Params q = p;
-        q.set(QStringLiteral("pID"), k[0]);
-        const QueryResult lines = m_con.query(
-            QStringLiteral(
-                "select t.ID, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, s.MIEN_GIAM from DS_THU t join DSHS s "
-                "on s.ID = t.ID_DSHS where t.ID_DSKT = :pID and t.THANG %1 = :pthang and s.THANG = "
-                ":pthang and (t.GIAM_TRU = 0 or t.GIAM_TRU is null)%2")
-                .arg(sql(kNoIndex),
-                     computed ? QStringLiteral(" and not (coalesce(s.MIEN_GIAM, 0) between -0.5 and 0.5)")
-                              : QString()),
-            q);
-        for (const Row& r : lines.rows) {
-            const QVariant d = computeDeduction(reductionPercent(r[4]), r[1], r[2], flag);
-            const QVariant& now = r[3];
-            if (d.isNull() == now.isNull() && (d.isNull() || d.toLongLong() == now.toLongLong()))
-                continue;
-            if (!upd)
-                upd = std::make_unique<PreparedStatement>(
-                    m_con, QStringLiteral("update DS_THU set GIAM_TRU = :GIAM_TRU where ID = :pID"));
-            upd->setParam(QStringLiteral("GIAM_TRU"), d);
-            upd->setParam(QStringLiteral("pID"), r[0]);
-            upd->execute();
+        const PrepItem& k = *it;
+        PrepLine n = l;
+        // Flat items lose their sessions, items without reduction their deductions.
+        if (k.perSession == kNo)
+            n.soBuoi = QVariant();
+        if (k.reduction == kNo)
+            n.giamTru = QVariant();
+        // Per-session items: empty or zero sessions take the month's standard sessions.
+        if (k.perSession == kYes && orZero(n.soBuoi) == 0)
+            n.soBuoi = orZero(k.soBuoi);
+        // Items with reduction: empty or zero deductions take the student's computed deduction, from the
+        // line's amount and sessions as they stand now (before the amounts are copied).
+        if (k.reduction == kYes && orZero(n.giamTru) == 0) {
+            const bool computed = k.perSession == kYes || k.perSession == kNo;
+            const auto st = m.studentById.constFind(n.student.toLongLong());
+            if (st != m.studentById.constEnd()) {
+                if (computed && noReduction(st->mienGiam)) {
+                    if (n.giamTru.isNull())
+                        n.giamTru = qint64(0);
+                } else {
+                    n.giamTru =
+                        computeDeduction(reductionPercent(st->mienGiam), n.soTien, n.soBuoi, k.perSession);
+                }
+            }
+        }
+        if (!sameValue(n.soBuoi, l.soBuoi) || !sameValue(n.giamTru, l.giamTru)) {
+            changed << i;
+            after << n;
         }
     }
-    upd.reset();
-    noSessions.free();
-    noDeduction.free();
-    standardSessions.free();
-    zero.free();
+    if (changed.isEmpty())
+        return;
+    Transaction tr(m_con);
+    {
+        PreparedStatement upd(
+            m_con,
+            QStringLiteral("update DS_THU set SO_BUOI = :SO_BUOI, GIAM_TRU = :GIAM_TRU where ID = :pID"));
+        for (const PrepLine& n : std::as_const(after)) {
+            upd.setParam(QStringLiteral("SO_BUOI"), n.soBuoi);
+            upd.setParam(QStringLiteral("GIAM_TRU"), n.giamTru);
+            upd.setParam(QStringLiteral("pID"), n.id);
+            upd.execute();
+        }
+    }
     tr.commit();
+    for (int j = 0; j < changed.size(); ++j)
+        m.lines[changed[j]] = after[j];
 }
 
 void CollectionPrep::copyAmounts() {
-    Transaction tr(m_con);
-    const Params p = params();
-    const QueryResult items = m_con.query(
-        QStringLiteral("select ID, SO_TIEN from DSKT where THANG = :pthang and DANH_DAU = :C"), p);
-    PreparedStatement upd(m_con,
-                          QStringLiteral("update DS_THU set SO_TIEN = :tien where ID_DSKT = :pID and THANG "
-                                         "%1 = :pthang and SO_TIEN is distinct from :tien")
-                              .arg(sql(kNoIndex)));
-    for (const Row& k : items.rows) {
-        upd.params() = p;
-        upd.setParam(QStringLiteral("tien"), k[1].isNull() ? 0 : k[1].toLongLong());
-        upd.setParam(QStringLiteral("pID"), k[0]);
-        upd.execute();
+    Month& m = month();
+    QVector<int> changed;
+    QVector<PrepLine> after;
+    for (int i = 0; i < m.lines.size(); ++i) {
+        const PrepLine& l = m.lines[i];
+        if (l.item.isNull())
+            continue;
+        const auto it = m.items.constFind(l.item.toLongLong());
+        if (it == m.items.constEnd() || !it->billed)
+            continue;
+        PrepLine n = l;
+        n.soTien = orZero(it->soTien);
+        if (sameText(n.danhDau, QString(kYes)))
+            n.phaiThu = amountDueOrEmpty(n.soTien, n.soBuoi, n.giamTru, it->perSession == kNo);
+        if (!sameValue(n.soTien, l.soTien) || !sameValue(n.phaiThu, l.phaiThu)) {
+            changed << i;
+            after << n;
+        }
     }
-    upd.free();
+    if (changed.isEmpty())
+        return;
+    Transaction tr(m_con);
+    {
+        PreparedStatement upd(
+            m_con,
+            QStringLiteral("update DS_THU set SO_TIEN = :SO_TIEN, PHAI_THU = :PHAI_THU where ID = :pID"));
+        for (const PrepLine& n : std::as_const(after)) {
+            upd.setParam(QStringLiteral("SO_TIEN"), n.soTien);
+            upd.setParam(QStringLiteral("PHAI_THU"), n.phaiThu);
+            upd.setParam(QStringLiteral("pID"), n.id);
+            upd.execute();
+        }
+    }
     tr.commit();
+    for (int j = 0; j < changed.size(); ++j)
+        m.lines[changed[j]] = after[j];
 }
 
 QVector<PivotItem> CollectionPrep::loadPivotItems() {
@@ -306,12 +486,13 @@ QVector<PivotItem> CollectionPrep::loadPivotItems() {
         m_items << item;
     }
     m_itemsLoaded = true;
+    m_pivot.reset();
     return m_items;
 }
 
 QString CollectionPrep::createTableSql() const {
     return QStringLiteral("CREATE TABLE DS_THU2 (MSHS VIET_TAT,HO_TEN HO_TEN") + m_columnDefs +
-           QLatin1Char(')');
+           QStringLiteral(",CONSTRAINT UNQ1_DS_THU2 UNIQUE (MSHS))");
 }
 
 QString CollectionPrep::pivotUpdateSql() const {
@@ -324,11 +505,144 @@ QString CollectionPrep::pivotInsertSql() const {
            QStringLiteral("values (") + m_paramList + QLatin1Char(')');
 }
 
+void CollectionPrep::planPivot() {
+    if (!m_itemsLoaded)
+        loadPivotItems();
+    Month& m = month();
+    auto plan = std::make_unique<PivotPlan>();
+    const int n = m_items.size();
+    QHash<qint64, int> itemIndex;
+    for (int i = 0; i < n; ++i)
+        itemIndex.insert(m_items[i].dsktId, i);
+
+    // Per student code, the flag and line of each item: the first line (by identifier) wins.
+    struct Found {
+        QVector<PivotPlan::Cell> cells;
+        QVector<bool> set;
+    };
+    QHash<QString, Found> byCode;
+    if (n > 0) {
+        QVector<const PrepLine*> ordered;
+        ordered.reserve(m.lines.size());
+        for (const PrepLine& l : std::as_const(m.lines))
+            ordered << &l;
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const PrepLine* a, const PrepLine* b) { return a->id < b->id; });
+        for (const PrepLine* l : std::as_const(ordered)) {
+            if (l->mshs.isNull() || l->item.isNull())
+                continue;
+            const auto it = itemIndex.constFind(l->item.toLongLong());
+            if (it == itemIndex.constEnd())
+                continue;
+            Found& f = byCode[codeKey(l->mshs)];
+            if (f.cells.isEmpty()) {
+                f.cells.resize(n);
+                f.set.resize(n);
+            }
+            if (!f.set[*it]) {
+                f.cells[*it] = {l->danhDau, l->id};
+                f.set[*it] = true;
+            }
+        }
+    }
+
+    // Every student row of the month, by code; a code carried twice gets no row.
+    const QueryResult students = m_con.query(
+        QStringLiteral("select MSHS, HO_TEN, ID_LOP from DSHS where THANG = :pthang order by MSHS"),
+        params());
+    QHash<QString, QVector<QVariant>> classesOfCode;
+    bool twice = false;
+    for (const Row& s : students.rows)
+        if (!s[0].isNull()) {
+            QVector<QVariant>& classes = classesOfCode[codeKey(s[0])];
+            classes << s[2];
+            twice = twice || classes.size() > 1;
+        }
+    QHash<qint64, QString> className;
+    if (twice)
+        for (const Row& r : m_con.query(QStringLiteral("select ID, LOP from LOP_HOC")).rows)
+            className.insert(r[0].toLongLong(), r[1].toString());
+    m_duplicates.clear();
+    const PivotPlan::Cell empty{QVariant(QString()), 0};
+    for (const Row& s : students.rows) {
+        if (!s[0].isNull()) {
+            const QString key = codeKey(s[0]);
+            const QVector<QVariant>& classes = classesOfCode[key];
+            if (classes.size() > 1) {
+                if (m_duplicates.isEmpty() || m_duplicates.last().code != key) {
+                    QStringList distinct;
+                    for (const QVariant& c : classes) {
+                        const QString name = c.isNull() ? QString() : className.value(c.toLongLong());
+                        if (!distinct.contains(name))
+                            distinct << name;
+                    }
+                    m_duplicates.push_back({key, distinct});
+                }
+                continue;
+            }
+        }
+        PivotPlan::Row row{s[0], s[1], QVector<PivotPlan::Cell>(n, empty)};
+        if (!s[0].isNull()) {
+            const auto it = byCode.constFind(codeKey(s[0]));
+            if (it != byCode.constEnd())
+                for (int i = 0; i < n; ++i)
+                    if (it->set[i])
+                        row.cells[i] = it->cells[i];
+        }
+        plan->rows << row;
+    }
+
+    // The table may stay when it has the same columns and its rows are those wanted, in the same order:
+    // then only rows whose values differ are written.
+    const QueryResult columns = m_con.query(
+        QStringLiteral("select trim(f.RDB$FIELD_NAME), trim(f.RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS f "
+                       "where f.RDB$RELATION_NAME = 'DS_THU2' order by f.RDB$FIELD_POSITION"));
+    QStringList have, want{QStringLiteral("MSHS VIET_TAT"), QStringLiteral("HO_TEN HO_TEN")};
+    for (const Row& r : columns.rows)
+        have << r[0].toString() + QLatin1Char(' ') + r[1].toString();
+    for (const PivotItem& it : std::as_const(m_items))
+        want << it.thuColumn() + QStringLiteral(" CO_KHONG") << it.idColumn() + QStringLiteral(" DM_ID");
+    const bool sameColumns =
+        have == want &&
+        m_con.query(QStringLiteral("select 1 from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = "
+                                   "'DS_THU2' and RDB$CONSTRAINT_NAME = 'UNQ1_DS_THU2' and "
+                                   "RDB$CONSTRAINT_TYPE = 'UNIQUE'"))
+                .rows.size() == 1;
+    if (sameColumns) {
+        const QueryResult current = m_con.query(QStringLiteral("select * from DS_THU2"));
+        bool keep = current.rows.size() == plan->rows.size();
+        for (int r = 0; keep && r < plan->rows.size(); ++r) {
+            const PivotPlan::Row& w = plan->rows[r];
+            const ::Row& c = current.rows[r];
+            if (!sameText(w.mshs, c[0])) {
+                keep = false;
+                break;
+            }
+            bool same = sameText(w.hoTen, c[1]);
+            for (int i = 0; same && i < n; ++i)
+                same = sameText(w.cells[i].flag, c[2 + 2 * i]) && sameValue(w.cells[i].id, c[3 + 2 * i]);
+            if (!same) {
+                if (w.mshs.isNull())
+                    keep = false; // a row without a code cannot be found again to be written
+                else
+                    plan->changed << r;
+            }
+        }
+        plan->keepTable = keep;
+        if (!keep)
+            plan->changed.clear();
+    }
+    m_pivot = std::move(plan);
+}
+
 void CollectionPrep::rebuildPivotTable() {
     if (!m_itemsLoaded)
         loadPivotItems();
     if (m_con.inTransaction())
         throw DbError(QStringLiteral("Không thể tạo lại bảng DS_THU2 khi đang có giao dịch mở."));
+    planPivot();
+    if (m_pivot->keepTable)
+        return;
     // Each piece of DDL commits on its own; a table lost between drop and create is simply created again.
     const bool exists =
         m_con.query(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DS_THU2'"))
@@ -337,69 +651,45 @@ void CollectionPrep::rebuildPivotTable() {
     if (exists)
         m_con.execute(QStringLiteral("DROP TABLE DS_THU2"));
     m_con.execute(createTableSql());
-    m_con.execute(QStringLiteral("ALTER TABLE DS_THU2 ADD CONSTRAINT UNQ1_DS_THU2 UNIQUE (MSHS)"));
 }
 
 void CollectionPrep::fillPivot() {
-    if (!m_itemsLoaded)
-        loadPivotItems();
+    if (!m_pivot)
+        planPivot();
     const int n = m_items.size();
-    QHash<qint64, int> itemIndex;
-    for (int i = 0; i < n; ++i)
-        itemIndex.insert(m_items[i].dsktId, i);
-
+    const bool keep = m_pivot->keepTable;
+    if (keep && m_pivot->changed.isEmpty()) {
+        m_pivot.reset();
+        return;
+    }
     Transaction tr(m_con);
-    const Params p = params();
-    // Per student code, the flag and line of each item: the first line found wins.
-    struct Cell {
-        QVariant flag;
-        qint64 id = 0;
-        bool set = false;
-    };
-    QHash<QString, QVector<Cell>> byCode;
-    if (n > 0) {
-        const QueryResult lines = m_con.query(
-            QStringLiteral(
-                "select MSHS, ID_DSKT, DANH_DAU, ID from DS_THU where THANG = :pthang and MSHS is not "
-                "null order by ID"),
-            p);
-        for (const Row& r : lines.rows) {
-            const auto it = itemIndex.constFind(r[1].toLongLong());
-            if (r[1].isNull() || it == itemIndex.constEnd())
-                continue;
-            QVector<Cell>& cells = byCode[codeKey(r[0])];
-            if (cells.isEmpty())
-                cells.resize(n);
-            Cell& c = cells[*it];
-            if (!c.set) {
-                c.flag = r[2];
-                c.id = r[3].toLongLong();
-                c.set = true;
+    {
+        PreparedStatement st(m_con, keep ? pivotUpdateSql() : pivotInsertSql());
+        QStringList flagColumns, idColumns;
+        for (const PivotItem& item : std::as_const(m_items)) {
+            flagColumns << item.thuColumn();
+            idColumns << item.idColumn();
+        }
+        auto write = [&](const PivotPlan::Row& row) {
+            st.setParam(QStringLiteral("MSHS"), row.mshs);
+            st.setParam(QStringLiteral("HO_TEN"), row.hoTen);
+            for (int i = 0; i < n; ++i) {
+                st.setParam(flagColumns[i], row.cells[i].flag);
+                st.setParam(idColumns[i], row.cells[i].id);
             }
-        }
+            if (keep)
+                st.setParam(QStringLiteral("Old_MSHS"), row.mshs);
+            st.execute();
+        };
+        if (keep)
+            for (int r : std::as_const(m_pivot->changed))
+                write(m_pivot->rows[r]);
+        else
+            for (const PivotPlan::Row& row : std::as_const(m_pivot->rows))
+                write(row);
     }
-    const QueryResult students =
-        m_con.query(QStringLiteral("select MSHS, HO_TEN from DSHS where THANG = :pthang order by MSHS"), p);
-    PreparedStatement ins(m_con, pivotInsertSql());
-    const QVector<Cell> none(n);
-    for (const Row& s : students.rows) {
-        ins.setParam(QStringLiteral("MSHS"), s[0]);
-        ins.setParam(QStringLiteral("HO_TEN"), s[1]);
-        const QVector<Cell>* cells = &none;
-        if (!s[0].isNull()) {
-            const auto it = byCode.constFind(codeKey(s[0]));
-            if (it != byCode.constEnd())
-                cells = &*it;
-        }
-        for (int i = 0; i < n; ++i) {
-            const Cell& c = (*cells)[i];
-            ins.setParam(m_items[i].thuColumn(), c.set ? c.flag : QVariant(QString()));
-            ins.setParam(m_items[i].idColumn(), c.set ? c.id : qint64(0));
-        }
-        ins.execute();
-    }
-    ins.free();
     tr.commit();
+    m_pivot.reset();
 }
 
 void CollectionPrep::runAll(bool* noBilledItems) {
@@ -519,6 +809,20 @@ qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant&
     const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
     const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
     const qint64 giam = giamTru.isNull() ? 0 : giamTru.toLongLong();
+    return (flat ? tien : tien * buoi) - giam;
+}
+
+QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru,
+                          bool flat) {
+    const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
+    const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
+    const qint64 giam = giamTru.isNull() ? 0 : giamTru.toLongLong();
+    // Both terms kept within half the range, so that neither the product nor the difference overflows.
+    constexpr quint64 kHalf = quint64(std::numeric_limits<qint64>::max() / 2);
+    if (magnitude(tien) > kHalf || magnitude(giam) > kHalf)
+        return {};
+    if (!flat && buoi != 0 && magnitude(tien) > kHalf / magnitude(buoi))
+        return {};
     return (flat ? tien : tien * buoi) - giam;
 }
 

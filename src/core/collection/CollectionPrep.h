@@ -3,8 +3,10 @@
 #include "core/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 // One fee item billed in the month, as the pivot numbers it.
 struct PivotItem {
@@ -15,18 +17,28 @@ struct PivotItem {
     QString idColumn() const { return QStringLiteral("C%1").arg(dsktId); }
 };
 
+// A student code that more than one student row of the month carries: the pivot holds one row per code,
+// so none of them gets one until the code is mended.
+struct DuplicateCode {
+    QString code;
+    QStringList classes; // the classes of the rows carrying it, each once, by name
+};
+
 // Brings a month's collection lines (DS_THU) in line with its student rows and billed items and rebuilds
 // the pivot DS_THU2. The steps run in the order the window needs; each data step runs in one transaction
-// of its own, so a failure leaves the month as the earlier steps made it.
+// of its own, so a failure leaves the month as the earlier steps made it. The month's lines are read once,
+// by the first step; later steps work on that copy and write only the lines they change.
 class CollectionPrep {
 public:
     CollectionPrep(Connection& con, int nam, const QString& thang);
+    ~CollectionPrep();
 
     // Lines whose student row is not a row of the month in a class of the school year.
     void removeLinesOfUnlistedStudents();
     // Every student row of the month in a class of the year gets one line per billed item it lacks, with
-    // the item's amount, standard sessions (0 when empty) and "C". Returns true when some student row had
-    // no line at all while nothing is billed (the window then tells the user).
+    // the item's amount, standard sessions (0 when empty), "C", its deduction and its amount due. Returns
+    // true when some student row had no line at all while nothing is billed (the window then tells the
+    // user).
     bool createMissingLines();
     // Lines of items of the month that are not billed any more.
     void removeLinesOfUnbilledItems();
@@ -34,16 +46,21 @@ public:
     // their deduction, empty or zero sessions take the standard sessions, empty or zero deductions take
     // the student's computed deduction.
     void alignSessionsAndDeductions();
-    // Every line takes the amount of its billed item.
+    // Every line takes the amount of its billed item; every line the student pays ("C") then takes its
+    // amount due (amountDue()); the others keep theirs.
     void copyAmounts();
     // The billed items in fee-code order; also builds the column, parameter and assignment lists of the
     // pivot's statements.
     QVector<PivotItem> loadPivotItems();
-    // Drops DS_THU2 (when it is there) and creates it with the columns of the billed items. DDL commits on
-    // its own: no statement on the table may be alive when this runs.
+    // Drops DS_THU2 (when it is there) and creates it with the columns of the billed items; a pivot that
+    // already has those columns and one row per student code in the right order is kept and only its
+    // changed rows are written. DDL commits on its own: no statement on the table may be alive when this
+    // runs.
     void rebuildPivotTable();
-    // One pivot row per student row of the month, flags and line identifiers from the month's lines.
+    // One pivot row per student code of the month, flags and line identifiers from the month's lines. A code
+    // carried by several student rows gets no row (duplicateCodes() names them).
     void fillPivot();
+    const QVector<DuplicateCode>& duplicateCodes() const { return m_duplicates; }
 
     // Runs every step above in order (tests, benchmarks).
     void runAll(bool* noBilledItems = nullptr);
@@ -54,7 +71,11 @@ public:
     QString pivotInsertSql() const;
 
 private:
+    struct Month;
+    struct PivotPlan;
     Params params() const;
+    Month& month();
+    void planPivot();
 
     Connection& m_con;
     int m_nam;
@@ -65,6 +86,9 @@ private:
     QString m_assignmentList; // MSHS = :MSHS, …
     QString m_columnDefs;
     bool m_itemsLoaded = false;
+    std::unique_ptr<Month> m_month;
+    std::unique_ptr<PivotPlan> m_pivot;
+    QVector<DuplicateCode> m_duplicates;
 };
 
 // Whole-number percentage of a student's reduction (the list stores it as a floating-point number).
@@ -79,6 +103,8 @@ qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b);
 
 // Amount due of a line: amount (flat) or amount x sessions, less the deduction; empty counts as 0.
 qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);
+// The same, empty when the amount cannot be held in a whole number of 64 bits.
+QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);
 
 // Writes the pivot's flags back to the lines they name (all students of the month, every class) in one
 // transaction. Returns the number of lines whose flag changed.

@@ -12,14 +12,31 @@ constexpr char kYearHasRowsSql[] = "select first 1 1 from LOP_HOC l where l.NAM 
 constexpr char kMonthHasRowsSql[] = "select first 1 ID from DSHS where thang = :pthang";
 // the students still at school in a month
 constexpr char kStillAtSchoolCountSql[] = "select count(*) from DSHS where THOI_HOC = :K and thang = :pthang";
-// One identifier of the block per source row; empty texts and reductions become '' and 0 as the row-by-row
-// copy wrote them.
-constexpr char kCopyStillAtSchoolSql[] =
-    "insert into DSHS (ID, ID_LOP, HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM, THANG) "
-    "select cast(:firstId as bigint) + row_number() over (order by ID) - 1, "
-    "ID_LOP, coalesce(HO_TEN, ''), coalesce(MSHS, ''), NGAY_SINH, "
-    "coalesce(THOI_HOC, ''), coalesce(MIEN_GIAM, 0), cast(:THANG as varchar(7)) "
-    "from DSHS where THOI_HOC = :K and thang = :pthang";
+// One identifier of the block per source row, in the source rows' order, handed out by a PSQL loop (a
+// numbering window function costs twice as much); empty texts and reductions become '' and 0 as the
+// row-by-row copy wrote them. %1 first identifier, %2 month copied from, %3 month copied to, %4 the flag of a
+// student still at school.
+constexpr char kCopyStillAtSchoolBlock[] = R"(execute block as
+declare N bigint = 0; declare LOP type of column DSHS.ID_LOP; declare TEN type of column DSHS.HO_TEN;
+declare MA type of column DSHS.MSHS; declare SINH type of column DSHS.NGAY_SINH;
+declare HOC type of column DSHS.THOI_HOC; declare MIEN type of column DSHS.MIEN_GIAM;
+begin
+  for select ID_LOP, coalesce(HO_TEN, ''), coalesce(MSHS, ''), NGAY_SINH, coalesce(THOI_HOC, ''),
+             coalesce(MIEN_GIAM, 0)
+      from DSHS where THOI_HOC = '%4' and THANG = '%2' order by ID
+      into :LOP, :TEN, :MA, :SINH, :HOC, :MIEN
+  do begin
+    insert into DSHS (ID, ID_LOP, HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM, THANG)
+      values (%1 + :N, :LOP, :TEN, :MA, :SINH, :HOC, :MIEN, '%3');
+    N = N + 1;
+  end
+end)";
+
+QString quoted(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return s;
+}
 
 bool hasRow(Connection& con, const char* sql, const Params& p) {
     return !con.query(QString::fromUtf8(sql), p).rows.isEmpty();
@@ -46,8 +63,9 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
             .toLongLong();
     if (count > 0) {
         const qint64 firstId = con.drawIds(count);
-        con.execute(QString::fromUtf8(kCopyStillAtSchoolSql),
-                    {{"K", kStillAtSchool}, {"pthang", out.from}, {"firstId", firstId}, {"THANG", thang}});
+        con.executeRaw(QString::fromUtf8(kCopyStillAtSchoolBlock)
+                           .arg(firstId)
+                           .arg(quoted(out.from), quoted(thang), quoted(kStillAtSchool)));
         out.copied = int(count);
     }
     tr.commit();

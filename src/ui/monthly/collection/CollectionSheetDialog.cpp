@@ -243,6 +243,20 @@ void CollectionSheetDialog::prepare() {
     prep.rebuildPivotTable();
     m_pivotRows->setUpdateSQL(prep.pivotUpdateSql());
     prep.fillPivot();
+    if (!prep.duplicateCodes().isEmpty()) {
+        // An older list may still hold one code twice: the pivot keeps one row per code, so those students
+        // stay out of the sheet until the code is mended; the other students open as usual.
+        QStringList said;
+        for (const DuplicateCode& d : prep.duplicateCodes())
+            said << QStringLiteral("Mã học sinh %1 bị trùng ở lớp %2.")
+                        .arg(d.code, d.classes.join(QStringLiteral(", ")));
+        said << QStringLiteral(
+            "Các học sinh mang mã trùng chưa có trong danh sách thu; hãy sửa mã trong danh "
+            "sách học sinh của tháng.");
+        wait.pause();
+        Messages::information(this, said.join(QLatin1Char('\n')));
+        wait.resume();
+    }
 }
 
 void CollectionSheetDialog::postPending(DataSet* ds) {
