@@ -217,7 +217,8 @@ TEST_F(PrepTest, NewLinesTakeTheDeductionAndAmountDueOfTheRuleForEveryReductionA
     EXPECT_EQ(line(added[1].first, tuition)["GIAM_TRU"].toLongLong(), 14000);
     EXPECT_EQ(line(added[2].first, odd)["GIAM_TRU"].toLongLong(), 991);
     EXPECT_EQ(line(added[3].first, tuition)["GIAM_TRU"].toLongLong(), -50000);
-    EXPECT_EQ(line(added[6].first, large)["PHAI_THU"].toLongLong(), Q_INT64_C(200000000000) * -19);
+    // A reduction above 100 % (older data) takes the amount due to nothing, never below.
+    EXPECT_EQ(line(added[6].first, large)["PHAI_THU"].toLongLong(), 0);
 }
 
 TEST_F(PrepTest, StudentAddedGetsLinesAndStudentRemovedLosesOnlyThisMonthsLines) {
@@ -495,7 +496,8 @@ TEST(AmountDue, PerSessionFlatAndEmptyValues) {
     EXPECT_EQ(amountDue(200000, QVariant(), QVariant(), true), 200000);
     EXPECT_EQ(amountDue(200000, 5, QVariant(), true), 200000);
     EXPECT_EQ(amountDue(20000, QVariant(), QVariant(), false), 0);
-    EXPECT_EQ(amountDue(QVariant(), 21, 1000, false), -1000);
+    EXPECT_EQ(amountDue(QVariant(), 21, 1000, false), 0); // never below nothing
+    EXPECT_EQ(amountDue(100000, QVariant(), -5000, true), 105000); // a negative deduction adds
 }
 
 } // namespace

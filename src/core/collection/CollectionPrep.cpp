@@ -69,7 +69,7 @@ begin
     end
     DUE = null;
     if (PENDING = 0 and abs(TIEN) <= 100000000000 and abs(STD) <= 10000) then
-      DUE = iif(PER = 'K', TIEN, TIEN * coalesce(BUOI, 0)) - coalesce(GIAM, 0);
+      DUE = maxvalue(0, iif(PER = 'K', TIEN, TIEN * coalesce(BUOI, 0)) - coalesce(GIAM, 0));
     insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS, GIAM_TRU, PHAI_THU)
       values (%1 + :N, :SID, :KID, '%2', :TIEN, :BUOI, 'C', :CODE, :GIAM, :DUE);
     N = N + 1;
@@ -809,7 +809,8 @@ qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant&
     const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
     const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
     const qint64 giam = giamTru.isNull() ? 0 : giamTru.toLongLong();
-    return (flat ? tien : tien * buoi) - giam;
+    // A deduction left above an amount that was lowered afterwards takes the line to nothing, not below.
+    return std::max<qint64>(0, (flat ? tien : tien * buoi) - giam);
 }
 
 QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru,
@@ -823,7 +824,7 @@ QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const 
         return {};
     if (!flat && buoi != 0 && magnitude(tien) > kHalf / magnitude(buoi))
         return {};
-    return (flat ? tien : tien * buoi) - giam;
+    return std::max<qint64>(0, (flat ? tien : tien * buoi) - giam);
 }
 
 int writeBackFlags(Connection& con, const QString& thang) {

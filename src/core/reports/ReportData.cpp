@@ -1,5 +1,7 @@
 #include "ReportData.h"
 
+#include <algorithm>
+
 #include "core/Connection.h"
 #include "core/collection/CollectionPrep.h"
 
@@ -110,7 +112,7 @@ struct PaidLine {
     qint64 base = 0;
     qint64 deduction = 0;
     std::optional<qint64> sessions;
-    qint64 due() const { return base - deduction; }
+    qint64 due() const { return std::max<qint64>(0, base - deduction); } // as the collection sheet
 };
 
 QVector<PaidLine> loadPaidLines(Connection& con, const ReportPeriod& period, const ReportScope& scope,
