@@ -5,6 +5,7 @@
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -608,4 +609,50 @@ TEST_F(StudentWindowTest, ATypedReductionIsAWholePercentageFrom0To100AsAPastedOn
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(app->scalar(QString("select HO_TEN from DSHS where ID = %1").arg(older)).toString(),
               "An Nguyễn");
+}
+
+namespace {
+// Counts the wait windows put up while it lives.
+class WaitWindowWatch : public QObject {
+public:
+    WaitWindowWatch() { qApp->installEventFilter(this); }
+    ~WaitWindowWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == "WaitWindow")
+            ++shown;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(StudentWindowTest, ALongPasteShowsTheWaitWindowAndWritesEveryLineAShortOneDoesNot) {
+    student(lopB, "09/2017", "B1", "Lớp khác");
+    for (const int lines : {1500, 20}) {
+        app->exec(QString("delete from DSHS where ID_LOP = %1").arg(lopA));
+        open("09/2017");
+        press(NavigatorButton::Insert);
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += QString("L%1\tHọc sinh %1\t%2/01/2013\t%3\r\n").arg(i).arg(1 + i % 28).arg(i % 101);
+        WaitWindowWatch watch;
+        paste(text);
+        EXPECT_EQ(watch.shown, lines >= 200 ? 1 : 0) << lines;
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(students("09/2017", lopA).rows.size(), lines);
+        EXPECT_EQ(app->count("DSHS", QString("ID_LOP = %1 and MSHS = 'L%2' and HO_TEN = 'Học sinh %2' and "
+                                             "MIEN_GIAM = %3")
+                                         .arg(lopA)
+                                         .arg(lines - 1)
+                                         .arg((lines - 1) % 101)),
+                  1);
+        EXPECT_EQ(studentRows()->recordCount(), lines);
+        EXPECT_EQ(studentRows()->value("MSHS").toString(), QString("L%1").arg(lines - 1));
+        EXPECT_EQ(WaitWindow::current(), nullptr);
+        EXPECT_EQ(app->count("DSHS", "HO_TEN is null or HO_TEN = ''"), 0);
+        w->close();
+        w.reset();
+    }
 }

@@ -9,6 +9,7 @@
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,8 +21,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace studentlist;
+
+namespace {
+// Pasted lines from which the wait window shows while they are written.
+constexpr int kLongPaste = 200;
+} // namespace
 
 StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
@@ -355,7 +362,11 @@ void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
     }
     if (pasted.rows.isEmpty())
         return;
-    // Starting a new row saves the one pending, as every pasted line does with the line before.
+    // Starting a new row saves the one pending, as every pasted line does with the line before. A new row
+    // without a name would only be written for the clean-up to remove it.
+    if (m_students->state() == DataSet::State::Insert &&
+        m_students->value(QStringLiteral("HO_TEN")).toString().trimmed().isEmpty())
+        m_students->cancel();
     if (m_students->isEditing())
         m_students->post();
     if (pasted.rows.size() == 1) {
@@ -369,6 +380,10 @@ void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
                 m_students->setValue(QString::fromLatin1(field), value);
         return;
     }
+    // A school pasted at once takes a moment: say so.
+    std::optional<WaitWindow> wait;
+    if (pasted.rows.size() >= kLongPaste)
+        wait.emplace();
     const QVector<qint64> ids =
         insertStudents(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
                        m_context.month(), pasted.rows);
