@@ -259,6 +259,19 @@ void benchPaste(int lines, int runs, const char* target) {
     std::printf("pasting %d lines into the student window (median of %d runs)\n", lines, runs);
     std::printf("  paste, checks, save, reload: %8.3f s  (target %s)\n", median(times), target);
 }
+// Two more school years of months (24 × 2,000 students) in the table, as an office has after a while.
+void addOlderMonths(Connection& con) {
+    for (int m = 0; m < 24; ++m) {
+        Params p;
+        p.set("T", QString("%1/%2").arg(m % 12 + 1, 2, 10, QChar('0')).arg(2016 + m / 12));
+        p.set("F", con.drawIds(kClasses * kPerClass));
+        con.execute("insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM) "
+                    "select cast(:F as bigint) + row_number() over (order by ID) - 1, ID_LOP, "
+                    "cast(:T as varchar(7)), HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM "
+                    "from DSHS where THANG = '09/2018'",
+                    p);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -279,6 +292,9 @@ int main(int argc, char** argv) {
     {
         benchWindowOpening();
         benchPaste(200, kRuns, "< 1 s");
+        benchPaste(5000, 3, "a few seconds");
+        addOlderMonths(con);
+        std::printf("with 48,000 students of 24 older months in the table:\n");
         benchPaste(5000, 3, "a few seconds");
     }
     con.close();
