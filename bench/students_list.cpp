@@ -1,6 +1,5 @@
 // Student list speed: starting a month for a large school, compared with copying one statement at a time,
-// writing 5,000 pasted students set-based compared with one statement per row, and pasting 200 and 5,000
-// lines into the student window.
+// and pasting 200 and 5,000 lines into the student window (also with two older school years in the table).
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Calendar.h"
@@ -162,64 +161,6 @@ void benchWindowOpening() {
     std::printf("  copy and lists shown       : %8.3f s\n", median(times));
 }
 
-// The rows of a paste written one prepared statement per row, in one transaction, as the list wrote them
-// before.
-void insertOneByOne(Connection& con, qint64 idLop, const QString& thang,
-                    const QVector<studentlist::NewStudent>& rows) {
-    Transaction tr(con);
-    const qint64 firstId = con.drawIds(rows.size());
-    PreparedStatement st(con, studentlist::kInsertSql);
-    for (int i = 0; i < rows.size(); ++i) {
-        st.setParam("ID", firstId + i);
-        st.setParam("ID_LOP", idLop);
-        st.setParam("THANG", thang);
-        st.setParam("HO_TEN", rows[i].hoTen);
-        st.setParam("MSHS", rows[i].mshs);
-        st.setParam("NGAY_SINH", rows[i].ngaySinh);
-        st.setParam("MIEN_GIAM", rows[i].mienGiam);
-        st.setParam("THOI_HOC", "K");
-        st.execute();
-    }
-    st.free();
-    studentlist::deleteNameless(con);
-    tr.commit();
-}
-
-// Writing 5,000 pasted rows: the set-based statements against one statement per row.
-void benchPastedRowsWrite(Connection& con, qint64 idLop) {
-    const int n = 5000;
-    const QString thang = "12/2018";
-    QVector<studentlist::NewStudent> rows(n);
-    for (int i = 0; i < n; ++i)
-        rows[i] = {QString("W%1").arg(i), QString("Lê Văn Viết %1").arg(i),
-                   QDate(2013, 1, 1).addDays(i % 365), double(i % 3) * 25};
-    Params p;
-    p.set("T", thang);
-    std::vector<double> fast, slow;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        studentlist::insertStudents(con, idLop, thang, rows);
-        fast.push_back(t.nsecsElapsed() / 1e9);
-        if (scalar(con, "select count(*) from DSHS where THANG = :T", p) != n) {
-            std::fprintf(stderr, "set-based write wrote a wrong count\n");
-            std::exit(1);
-        }
-        con.execute("delete from DSHS where THANG = :T", p);
-        t.restart();
-        insertOneByOne(con, idLop, thang, rows);
-        slow.push_back(t.nsecsElapsed() / 1e9);
-        if (scalar(con, "select count(*) from DSHS where THANG = :T", p) != n) {
-            std::fprintf(stderr, "row-by-row write wrote a wrong count\n");
-            std::exit(1);
-        }
-        con.execute("delete from DSHS where THANG = :T", p);
-    }
-    std::printf("writing %d pasted students in one transaction (median of %d runs)\n", n, kRuns);
-    std::printf("  a few set-based statements : %8.3f s\n", median(fast));
-    std::printf("  one statement per row      : %8.3f s\n", median(slow));
-}
-
 // Pasting `lines` lines into the student window of one class, from the keyboard's paste to the reloaded list.
 void benchPaste(int lines, int runs, const char* target) {
     g_context->setSchoolYear(2018);
@@ -288,7 +229,6 @@ int main(int argc, char** argv) {
     fillSchool(con, 2018, "09/2018", firstClass);
     con.execute("insert into NAM_HOC (NAM, NAM2) values (2018, 2019)");
     benchMonthStart(con);
-    benchPastedRowsWrite(con, firstClass);
     {
         benchWindowOpening();
         benchPaste(200, kRuns, "< 1 s");

@@ -169,43 +169,6 @@ TEST_F(MonthStartTest, InsertingStudentsIsAllOrNothing) {
     EXPECT_FALSE(app->con().inTransaction());
 }
 
-TEST_F(MonthStartTest, AThousandInsertedStudentsKeepTheirOwnValuesAndABadOneLateStillWritesNothing) {
-    QVector<NewStudent> rows(1000);
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i].mshs = QString("M%1").arg(i);
-        rows[i].hoTen = QString("Học sinh %1").arg(i);
-        if (i % 3)
-            rows[i].ngaySinh = QDate(2013, 1, 1).addDays(i);
-        if (i % 5)
-            rows[i].mienGiam = double(i % 101);
-    }
-    rows[998].hoTen = QVariant(); // nameless: removed
-    const QVector<qint64> ids = insertStudents(app->con(), lopA, "09/2017", rows);
-    ASSERT_EQ(ids.size(), 1000);
-    const QueryResult r = app->query("select ID, MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, ID_LOP, THOI_HOC, THANG "
-                                     "from DSHS order by ID");
-    ASSERT_EQ(r.rows.size(), 999);
-    for (int i = 0, k = 0; i < rows.size(); ++i) {
-        if (i == 998)
-            continue;
-        const Row& row = r.rows[k++];
-        EXPECT_EQ(row[0].toLongLong(), ids[i]) << i;
-        EXPECT_EQ(row[1].toString(), rows[i].mshs.toString()) << i;
-        EXPECT_EQ(row[2].toString(), rows[i].hoTen.toString()) << i;
-        EXPECT_EQ(row[3].toDate(), rows[i].ngaySinh.toDate()) << i;
-        EXPECT_EQ(row[3].isNull(), rows[i].ngaySinh.isNull()) << i;
-        EXPECT_EQ(row[4].toDouble(), rows[i].mienGiam.toDouble()) << i;
-        EXPECT_EQ(row[5].toLongLong(), lopA) << i;
-        EXPECT_EQ(row[6].toString() + row[7].toString(), "K09/2017") << i;
-    }
-
-    app->exec("delete from DSHS");
-    rows[998].hoTen = QString(150, u'x'); // wider than the column, in the last statement
-    EXPECT_THROW(insertStudents(app->con(), lopA, "09/2017", rows), DbError);
-    EXPECT_EQ(app->count("DSHS"), 0);
-    EXPECT_FALSE(app->con().inTransaction());
-}
-
 // ------------------------------------------------------------------------------------------------------------
 
 TEST(PastedValues, BirthDates) {

@@ -2,8 +2,6 @@
 
 #include "core/Calendar.h"
 
-#include <memory>
-
 namespace studentlist {
 
 namespace {
@@ -98,32 +96,6 @@ void deleteNameless(Connection& con) {
     con.execute(QString::fromUtf8(kCleanUpSql), {{"blank", QString(QLatin1String(""))}});
 }
 
-namespace {
-// Rows written by one statement: each row is one select of a union, and every value one parameter; 64 rows
-// keep the statement and its parameters well inside the engine's limits.
-constexpr int kRowsPerStatement = 64;
-
-// "insert into DSHS ... select ... from (select 0 as N, :h0, :m0, :d0, :g0 from rdb$database union all ...)"
-// for `rows` rows; row r of the statement gets identifier :firstId + r.
-QString insertRowsSql(int rows) {
-    QString sql = QStringLiteral(
-        "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, NGAY_SINH, MIEN_GIAM, THOI_HOC) "
-        "select cast(:firstId as bigint) + N, cast(:ID_LOP as bigint), cast(:THANG as varchar(7)), HO_TEN, "
-        "MSHS, NGAY_SINH, MIEN_GIAM, cast(:THOI_HOC as char(1) character set utf8) from (");
-    for (int r = 0; r < rows; ++r) {
-        if (r > 0)
-            sql += QStringLiteral(" union all ");
-        sql +=
-            QStringLiteral("select cast(%1 as integer) as N, cast(:h%1 as varchar(100) character set utf8) "
-                           "as HO_TEN, cast(:m%1 as varchar(20) character set utf8) as MSHS, "
-                           "cast(:d%1 as date) as NGAY_SINH, cast(:g%1 as double precision) as MIEN_GIAM "
-                           "from rdb$database")
-                .arg(r);
-    }
-    return sql + QLatin1Char(')');
-}
-} // namespace
-
 QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& thang,
                                const QVector<NewStudent>& rows) {
     QVector<qint64> ids;
@@ -131,32 +103,24 @@ QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& tha
         return ids;
     Transaction tr(con);
     const qint64 firstId = con.drawIds(rows.size());
-    // A few set-based statements instead of one per row: a pasted school of thousands stays quick.
-    std::unique_ptr<PreparedStatement> full;
-    for (int start = 0; start < rows.size(); start += kRowsPerStatement) {
-        const int n = int(qMin<qsizetype>(kRowsPerStatement, rows.size() - start));
-        std::unique_ptr<PreparedStatement> last;
-        if (n == kRowsPerStatement && !full)
-            full = std::make_unique<PreparedStatement>(con, insertRowsSql(n));
-        if (n < kRowsPerStatement)
-            last = std::make_unique<PreparedStatement>(con, insertRowsSql(n));
-        PreparedStatement& st = n == kRowsPerStatement ? *full : *last;
-        st.setParam(QStringLiteral("firstId"), firstId + start);
-        st.setParam(QStringLiteral("ID_LOP"), idLop);
-        st.setParam(QStringLiteral("THANG"), thang);
-        st.setParam(QStringLiteral("THOI_HOC"), kStillAtSchool);
-        for (int r = 0; r < n; ++r) {
-            const NewStudent& row = rows[start + r];
-            const QString k = QString::number(r);
-            st.setParam(QLatin1Char('h') + k, row.hoTen);
-            st.setParam(QLatin1Char('m') + k, row.mshs);
-            st.setParam(QLatin1Char('d') + k, row.ngaySinh);
-            st.setParam(QLatin1Char('g') + k, row.mienGiam.isNull() ? QVariant(kNoReduction) : row.mienGiam);
+    {
+        PreparedStatement st(con, kInsertSql);
+        for (int i = 0; i < rows.size(); ++i) {
+            const NewStudent& r = rows[i];
+            const qint64 id = firstId + i;
+            st.setParam(QStringLiteral("ID"), id);
+            st.setParam(QStringLiteral("ID_LOP"), idLop);
+            st.setParam(QStringLiteral("THANG"), thang);
+            st.setParam(QStringLiteral("HO_TEN"), r.hoTen);
+            st.setParam(QStringLiteral("MSHS"), r.mshs);
+            st.setParam(QStringLiteral("NGAY_SINH"), r.ngaySinh);
+            st.setParam(QStringLiteral("MIEN_GIAM"),
+                        r.mienGiam.isNull() ? QVariant(kNoReduction) : r.mienGiam);
+            st.setParam(QStringLiteral("THOI_HOC"), kStillAtSchool);
+            st.execute();
+            ids << id;
         }
-        st.execute();
     }
-    for (int i = 0; i < rows.size(); ++i)
-        ids << firstId + i;
     deleteNameless(con);
     tr.commit();
     return ids;
