@@ -1,5 +1,5 @@
 // Student list speed: starting a month for a large school, compared with copying one statement at a time,
-// and pasting 200 lines into the student window.
+// and pasting 200 and 5,000 lines into the student window (also with two older school years in the table).
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Calendar.h"
@@ -161,18 +161,19 @@ void benchWindowOpening() {
     std::printf("  copy and lists shown       : %8.3f s\n", median(times));
 }
 
-void benchPaste() {
+// Pasting `lines` lines into the student window of one class, from the keyboard's paste to the reloaded list.
+void benchPaste(int lines, int runs, const char* target) {
     g_context->setSchoolYear(2018);
     g_context->setMonth("11/2018");
     QString text;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < lines; ++i)
         text += QString("P%1\tTrần Thị Dán %1\t%2/%3/2013\t%4%\r\n")
                     .arg(i)
                     .arg(1 + i % 28)
                     .arg(1 + i % 12)
-                    .arg(i % 2 ? "50" : "12,5");
+                    .arg(i % 2 ? "50" : "25");
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         Params p;
         p.set("T", g_context->month());
         g_context->connection().execute("delete from DSHS where THANG = :T", p);
@@ -190,14 +191,27 @@ void benchPaste() {
         QApplication::processEvents();
         times.push_back(t.nsecsElapsed() / 1e9);
         const qint64 n = scalar(g_context->connection(), "select count(*) from DSHS where THANG = :T", p);
-        if (n != 200) {
+        if (n != lines || f.findChild<DataSet*>("qDSHS")->recordCount() != lines) {
             std::fprintf(stderr, "paste wrote %lld rows\n", n);
             std::exit(1);
         }
         f.close();
     }
-    std::printf("pasting 200 lines into the student window (median of %d runs)\n", kRuns);
-    std::printf("  paste, checks, save, reload: %8.3f s  (target < 1 s)\n", median(times));
+    std::printf("pasting %d lines into the student window (median of %d runs)\n", lines, runs);
+    std::printf("  paste, checks, save, reload: %8.3f s  (target %s)\n", median(times), target);
+}
+// Two more school years of months (24 × 2,000 students) in the table, as an office has after a while.
+void addOlderMonths(Connection& con) {
+    for (int m = 0; m < 24; ++m) {
+        Params p;
+        p.set("T", QString("%1/%2").arg(m % 12 + 1, 2, 10, QChar('0')).arg(2016 + m / 12));
+        p.set("F", con.drawIds(kClasses * kPerClass));
+        con.execute("insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM) "
+                    "select cast(:F as bigint) + row_number() over (order by ID) - 1, ID_LOP, "
+                    "cast(:T as varchar(7)), HO_TEN, MSHS, NGAY_SINH, THOI_HOC, MIEN_GIAM "
+                    "from DSHS where THANG = '09/2018'",
+                    p);
+    }
 }
 } // namespace
 
@@ -217,7 +231,11 @@ int main(int argc, char** argv) {
     benchMonthStart(con);
     {
         benchWindowOpening();
-        benchPaste();
+        benchPaste(200, kRuns, "< 1 s");
+        benchPaste(5000, 3, "a few seconds");
+        addOlderMonths(con);
+        std::printf("with 48,000 students of 24 older months in the table:\n");
+        benchPaste(5000, 3, "a few seconds");
     }
     con.close();
     return 0;

@@ -496,7 +496,7 @@ TEST(AmountDue, PerSessionFlatAndEmptyValues) {
     EXPECT_EQ(amountDue(200000, QVariant(), QVariant(), true), 200000);
     EXPECT_EQ(amountDue(200000, 5, QVariant(), true), 200000);
     EXPECT_EQ(amountDue(20000, QVariant(), QVariant(), false), 0);
-    EXPECT_EQ(amountDue(QVariant(), 21, 1000, false), 0); // never below nothing
+    EXPECT_EQ(amountDue(QVariant(), 21, 1000, false), 0);          // never below nothing
     EXPECT_EQ(amountDue(100000, QVariant(), -5000, true), 105000); // a negative deduction adds
 }
 

@@ -214,9 +214,10 @@ TEST(PastedValues, Reductions) {
         const char* text;
         double value; // negative: refused
     };
-    const Case cases[] = {{"50", 50},     {"50%", 50},  {"50 %", 50}, {"12,5", 12.5}, {"12.5", 12.5},
-                          {"0", 0},       {"100", 100}, {"101", -1},  {"-5", -1},     {"năm mươi", -1},
-                          {"12,5,1", -1}, {"%", -1},    {"", -1}};
+    // Whole percentages only: the collection sheet applies whole percentages.
+    const Case cases[] = {{"50", 50}, {"50%", 50},      {"50 %", 50},   {"12,5", -1}, {"12.5", -1},
+                          {"0", 0},   {"100", 100},     {"100%", 100},  {"101", -1},  {"150", -1},
+                          {"-5", -1}, {"năm mươi", -1}, {"12,5,1", -1}, {"%", -1},    {"", -1}};
     for (const Case& c : cases) {
         double got = -1;
         const bool ok = readReduction(QString::fromUtf8(c.text), got);

@@ -5,11 +5,13 @@
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -104,6 +106,45 @@ protected:
         return app->query("select MSHS, HO_TEN, NGAY_SINH, MIEN_GIAM, THOI_HOC, ID from DSHS "
                           "where THANG = :T and ID_LOP = :L order by ID",
                           p);
+    }
+    // How a student reaches the list: typed into a new row, typed into the first row of the list, one pasted
+    // line (each saved on leaving the grid), or pasted with a second line after it.
+    enum class Entry { TypedNew, TypedChange, PastedLine, PastedLines };
+    using Cells = QList<std::pair<QString, QString>>; // field, text
+    void enter(Entry entry, const Cells& cells) {
+        if (entry == Entry::TypedNew || entry == Entry::TypedChange) {
+            choose("Một học sinh");
+            press(entry == Entry::TypedNew ? NavigatorButton::Insert : NavigatorButton::Edit);
+            for (const auto& [field, text] : cells) {
+                grid()->setCurrentIndex(
+                    grid()->model()->index(studentRows()->recNo(), grid()->columnIndex(field)));
+                QApplication::processEvents();
+                ASSERT_NE(cellEditor(), nullptr) << field.toStdString();
+                if (auto* e = qobject_cast<QLineEdit*>(cellEditor()))
+                    e->clear();
+                typeText(cellEditor(), text);
+            }
+            leaveGrid();
+            return;
+        }
+        QStringList line(4);
+        const QStringList fields = {"MSHS", "HO_TEN", "NGAY_SINH", "MIEN_GIAM"};
+        for (const auto& [field, text] : cells)
+            line[fields.indexOf(field)] = text;
+        choose("Theo lớp");
+        press(NavigatorButton::Insert);
+        if (entry == Entry::PastedLine) {
+            paste(line.join('\t') + "\r\n");
+            leaveGrid();
+        } else {
+            paste(line.join('\t') + "\r\nZ9\tDòng sau\t\t0\r\n");
+        }
+    }
+    // Closes the window, dropping a row still pending.
+    void closeDroppingThePendingRow() {
+        boxes.push(mrNo);
+        w->close();
+        w.reset();
     }
     void paste(const QString& text) {
         QApplication::clipboard()->setText(text);
@@ -219,7 +260,7 @@ TEST_F(StudentWindowTest, TenPastedLinesBecomeStudentsOfTheClass) {
     const QString text = "P01\t" + nfd +
                          "\t05/09/2013\t50\r\n"
                          "P02\tTrần Bình\t5/9/2013\t50%\r\n"
-                         "P03\tLê Chi\t2013-09-05\t12,5\r\n"
+                         "P03\tLê Chi\t2013-09-05\t25\r\n"
                          "P04\tO'Brien \"Bé\"; delete from DSHS; --\t\t\r\n"
                          "P05\t\t01/01/2013\t\r\n" // no name: removed when saved
                          "P06\tĐỗ Phúc\t31/12/2012\t0\r\n"
@@ -243,7 +284,7 @@ TEST_F(StudentWindowTest, TenPastedLinesBecomeStudentsOfTheClass) {
     EXPECT_EQ(r.rows[0][1].toString(), QString("Nguyễn Ánh Dương").normalized(QString::NormalizationForm_C));
     EXPECT_EQ(r.rows[1][2].toDate(), QDate(2013, 9, 5));
     EXPECT_EQ(r.rows[2][2].toDate(), QDate(2013, 9, 5));
-    EXPECT_EQ(r.rows[2][3].toDouble(), 12.5);
+    EXPECT_EQ(r.rows[2][3].toDouble(), 25.0);
     EXPECT_EQ(r.rows[3][1].toString(), "O'Brien \"Bé\"; delete from DSHS; --");
     EXPECT_TRUE(r.rows[3][2].isNull());
     EXPECT_EQ(r.rows[3][3].toDouble(), 0.0);
@@ -289,19 +330,44 @@ TEST_F(StudentWindowTest, ASinglePastedLineStaysPendingUntilSaved) {
     EXPECT_EQ(r.rows[0][0].toString(), "S1");
 }
 
-TEST_F(StudentWindowTest, TheoKhoiDetachesTheBar) {
+TEST_F(StudentWindowTest, TheoKhoiSaysWhyAndKeepsThePreviousChoiceToanTruongDetachesTheBar) {
     student(lopA, "09/2017", "A1", "An");
     student(lopA, "09/2017", "A2", "Bình");
     open("09/2017");
     const NavigatorButton all[] = {NavigatorButton::First,  NavigatorButton::Prior,  NavigatorButton::Next,
                                    NavigatorButton::Last,   NavigatorButton::Insert, NavigatorButton::Edit,
                                    NavigatorButton::Delete, NavigatorButton::Post};
-    choose("Theo khối");
+    const auto chosen = [this] {
+        for (QRadioButton* b : w->findChild<QGroupBox*>("rbKhai_bao")->findChildren<QRadioButton*>())
+            if (b->isChecked())
+                return b->text();
+        return QString();
+    };
+    for (const char* before : {"Một học sinh", "Theo lớp"}) {
+        choose(before);
+        boxes.clear();
+        choose("Theo khối");
+        ASSERT_EQ(boxes.count(), 1) << before;
+        EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Information);
+        EXPECT_TRUE(boxes.last().contains("theo khối") && boxes.last().contains("Theo lớp"))
+            << boxes.last().toStdString();
+        EXPECT_EQ(chosen(), QString::fromUtf8(before));
+        // The bar still works on the class's students, and a new row goes by the choice kept.
+        for (NavigatorButton b : {NavigatorButton::Next, NavigatorButton::Last, NavigatorButton::Insert,
+                                  NavigatorButton::Edit, NavigatorButton::Delete})
+            EXPECT_TRUE(button(b)->isEnabled()) << before << int(b);
+        press(NavigatorButton::Insert);
+        EXPECT_EQ(w->gridMode(), QString::fromUtf8(before) == "Theo lớp"
+                                     ? StudentListDialog::GridMode::Paste
+                                     : StudentListDialog::GridMode::Typing)
+            << before;
+        studentRows()->cancel();
+    }
+
+    choose("Toàn trường");
     for (NavigatorButton b : all)
         EXPECT_FALSE(button(b)->isEnabled()) << int(b);
     EXPECT_TRUE(button(NavigatorButton::Close)->isEnabled());
-    choose("Toàn trường");
-    EXPECT_FALSE(button(NavigatorButton::Insert)->isEnabled());
     choose("Một học sinh");
     for (NavigatorButton b : {NavigatorButton::Next, NavigatorButton::Last, NavigatorButton::Insert,
                               NavigatorButton::Edit, NavigatorButton::Delete, NavigatorButton::Post})
@@ -423,4 +489,169 @@ TEST_F(StudentWindowTest, ChangingAndDeletingAStudent) {
     EXPECT_EQ(boxes.last(), "Bạn có chắc chắn xóa không?");
     EXPECT_EQ(app->count("DSHS"), 1);
     EXPECT_EQ(app->count("DSHS", "MSHS = 'A1'"), 0);
+}
+
+TEST_F(StudentWindowTest, ACodeAnotherStudentOfTheMonthHasIsRefusedNamingItsClass) {
+    using E = Entry;
+    struct Case {
+        const char* name;
+        E entry;
+        Cells cells;
+        QString refusal; // in the one box shown; empty: saved without a word
+    };
+    const QString taken = "Mã học sinh HS01 đã có ở lớp Mầm B trong tháng 09/2017.";
+    const Case cases[] = {
+        {"typed into a new row", E::TypedNew, {{"MSHS", "HS01"}, {"HO_TEN", "Mới"}}, taken},
+        {"typed over a row's code", E::TypedChange, {{"MSHS", "HS01"}}, taken},
+        {"one pasted line, saved", E::PastedLine, {{"MSHS", "HS01"}, {"HO_TEN", "Mới"}}, taken},
+        {"pasted lines", E::PastedLines, {{"MSHS", "HS01"}, {"HO_TEN", "Mới"}}, "Dòng 1: " + taken},
+        {"pasted lines with trailing blanks",
+         E::PastedLines,
+         {{"MSHS", "HS01 "}, {"HO_TEN", "Mới"}},
+         "Dòng 1: " + taken},
+        {"a code of another month", E::TypedNew, {{"MSHS", "HS08"}, {"HO_TEN", "Mới"}}, ""},
+        {"a code of another month, pasted", E::PastedLines, {{"MSHS", "HS08"}, {"HO_TEN", "Mới"}}, ""},
+        {"a row's own code kept while its name changes", E::TypedChange, {{"HO_TEN", "An mới"}}, ""},
+        {"no code, as before", E::TypedNew, {{"HO_TEN", "Không mã"}}, ""},
+        {"no code, pasted", E::PastedLines, {{"HO_TEN", "Không mã"}}, ""},
+    };
+    for (const Case& c : cases) {
+        app->exec("delete from DSHS");
+        student(lopA, "09/2017", "A1", "An");
+        student(lopA, "09/2017", "", "Cũng không mã");
+        student(lopB, "09/2017", "HS01", "Đã có");
+        student(lopB, "08/2017", "HS08", "Tháng trước");
+        const qint64 before = app->count("DSHS");
+        open("09/2017");
+        boxes.clear();
+        enter(c.entry, c.cells);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(boxes.count(), 0) << c.name << ": " << boxes.texts().join('|').toStdString();
+            EXPECT_GT(app->count("DSHS"), before - 1) << c.name;
+            EXPECT_FALSE(studentRows()->isEditing()) << c.name;
+        } else {
+            ASSERT_EQ(boxes.count(), 1) << c.name << boxes.texts().join("|").toStdString();
+            EXPECT_TRUE(boxes.last().contains(c.refusal)) << c.name << ": " << boxes.last().toStdString();
+            EXPECT_EQ(app->count("DSHS"), before) << c.name;
+            EXPECT_EQ(app->count("DSHS", "MSHS = 'HS01'"), 1) << c.name;
+            EXPECT_EQ(app->count("DSHS", "MSHS = 'A1' and HO_TEN = 'An'"), 1) << c.name;
+        }
+        closeDroppingThePendingRow();
+    }
+
+    // Two pasted lines with one code: the second names the first.
+    app->exec("delete from DSHS");
+    open("09/2017");
+    press(NavigatorButton::Insert);
+    boxes.clear();
+    paste("X1\tMột\t\t0\r\nX2\tHai\t\t0\r\nX1\tBa\t\t0\r\n");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().contains("Dòng 3: Mã học sinh X1 đã có ở dòng 1."))
+        << boxes.last().toStdString();
+    EXPECT_EQ(app->count("DSHS"), 0);
+}
+
+TEST_F(StudentWindowTest, ATypedReductionIsAWholePercentageFrom0To100AsAPastedOneIs) {
+    using E = Entry;
+    struct Case {
+        E entry;
+        const char* typed;
+        QString refusal; // empty: saved
+        double saved;
+    };
+    const QString why = " không phải số phần trăm nguyên từ 0 đến 100.";
+    const Case cases[] = {
+        {E::TypedNew, "150", "Miễn giảm \"150\"" + why, 0},
+        {E::TypedNew, "12,5", "Miễn giảm \"12,5\"" + why, 0},
+        {E::TypedNew, "-5", "Miễn giảm \"-5\"" + why, 0},
+        {E::TypedChange, "101", "Miễn giảm \"101\"" + why, 0},
+        {E::TypedChange, "0,5", "Miễn giảm \"0,5\"" + why, 0},
+        {E::PastedLine, "12,5", "Dòng 1: miễn giảm \"12,5\"" + why, 0},
+        {E::PastedLines, "150%", "Dòng 1: miễn giảm \"150%\"" + why, 0},
+        {E::TypedNew, "100", "", 100},
+        {E::TypedChange, "0", "", 0},
+        {E::PastedLines, "75%", "", 75},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(int(c.entry)) + " " + c.typed;
+        app->exec("delete from DSHS");
+        const qint64 old = student(lopA, "09/2017", "A1", "An", {}, 50);
+        open("09/2017");
+        boxes.clear();
+        const QString hoTen = c.entry == E::TypedChange ? "An" : "Học sinh mới";
+        Cells cells = {{"MIEN_GIAM", QString::fromUtf8(c.typed)}};
+        if (c.entry != E::TypedChange)
+            cells.prepend({"HO_TEN", hoTen});
+        enter(c.entry, cells);
+        const QString where =
+            c.entry == E::TypedChange ? QString("ID = %1").arg(old) : "HO_TEN = 'Học sinh mới'";
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(boxes.count(), 0) << name << ": " << boxes.texts().join('|').toStdString();
+            EXPECT_EQ(app->scalar("select MIEN_GIAM from DSHS where " + where).toDouble(), c.saved) << name;
+        } else {
+            ASSERT_EQ(boxes.count(), 1) << name;
+            EXPECT_TRUE(boxes.last().contains(c.refusal)) << name << ": " << boxes.last().toStdString();
+            EXPECT_EQ(app->count("DSHS"), 1) << name;
+            EXPECT_EQ(app->scalar("select MIEN_GIAM from DSHS where ID = " + QString::number(old)).toDouble(),
+                      50.0)
+                << name;
+        }
+        closeDroppingThePendingRow();
+    }
+
+    // A row saved before the rule keeps its reduction while something else of it changes.
+    app->exec("delete from DSHS");
+    const qint64 older = student(lopA, "09/2017", "A1", "An", {}, 12.5);
+    open("09/2017");
+    boxes.clear();
+    enter(E::TypedChange, {{"HO_TEN", "An Nguyễn"}});
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(app->scalar(QString("select HO_TEN from DSHS where ID = %1").arg(older)).toString(),
+              "An Nguyễn");
+}
+
+namespace {
+// Counts the wait windows put up while it lives.
+class WaitWindowWatch : public QObject {
+public:
+    WaitWindowWatch() { qApp->installEventFilter(this); }
+    ~WaitWindowWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == "WaitWindow")
+            ++shown;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(StudentWindowTest, ALongPasteShowsTheWaitWindowAndWritesEveryLineAShortOneDoesNot) {
+    student(lopB, "09/2017", "B1", "Lớp khác");
+    for (const int lines : {1500, 20}) {
+        app->exec(QString("delete from DSHS where ID_LOP = %1").arg(lopA));
+        open("09/2017");
+        press(NavigatorButton::Insert);
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += QString("L%1\tHọc sinh %1\t%2/01/2013\t%3\r\n").arg(i).arg(1 + i % 28).arg(i % 101);
+        WaitWindowWatch watch;
+        paste(text);
+        EXPECT_EQ(watch.shown, lines >= 200 ? 1 : 0) << lines;
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(students("09/2017", lopA).rows.size(), lines);
+        EXPECT_EQ(app->count("DSHS", QString("ID_LOP = %1 and MSHS = 'L%2' and HO_TEN = 'Học sinh %2' and "
+                                             "MIEN_GIAM = %3")
+                                         .arg(lopA)
+                                         .arg(lines - 1)
+                                         .arg((lines - 1) % 101)),
+                  1);
+        EXPECT_EQ(studentRows()->recordCount(), lines);
+        EXPECT_EQ(studentRows()->value("MSHS").toString(), QString("L%1").arg(lines - 1));
+        EXPECT_EQ(WaitWindow::current(), nullptr);
+        EXPECT_EQ(app->count("DSHS", "HO_TEN is null or HO_TEN = ''"), 0);
+        w->close();
+        w.reset();
+    }
 }

@@ -1,8 +1,15 @@
 #include "PastedStudents.h"
 
+#include "core/ValueText.h"
+
 #include <QRegularExpression>
+#include <cmath>
 
 namespace studentlist {
+
+namespace {
+const QString kNotAReduction = QStringLiteral("không phải số phần trăm nguyên từ 0 đến 100");
+} // namespace
 
 bool readBirthDate(const QString& text, QDate& date) {
     static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})([/.\\-])(\\d{1,2})\\2(\\d{4})$"));
@@ -37,10 +44,25 @@ bool readReduction(const QString& text, double& percent) {
     t.replace(u',', u'.');
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok || v < 0 || v > 100)
+    if (!ok || !isReduction(v))
         return false;
     percent = v;
     return true;
+}
+
+bool isReduction(double percent) {
+    return percent >= 0 && percent <= 100 && percent == std::floor(percent);
+}
+
+QString typedReductionProblem(const QVariant& value) {
+    if (value.isNull() || value.toString().isEmpty())
+        return {};
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (ok && isReduction(v))
+        return {};
+    return QStringLiteral("Miễn giảm \"%1\" %2.")
+        .arg(valuetext::displayText(value, valuetext::Kind::Number), kNotAReduction);
 }
 
 namespace {
@@ -84,7 +106,7 @@ PastedRows readPastedStudents(const QList<QStringList>& lines, const QStringList
                 if (readReduction(value, v))
                     row.mienGiam = v;
                 else
-                    refuse(QStringLiteral("không phải số phần trăm từ 0 đến 100"));
+                    refuse(kNotAReduction);
             } else {
                 const int width = maxLength.value(field, 0);
                 if (width > 0 && value.size() > width)
@@ -101,6 +123,26 @@ PastedRows readPastedStudents(const QList<QStringList>& lines, const QStringList
         out.lineOf << line;
     }
     return out;
+}
+
+void checkPastedCodes(PastedRows& pasted, const QHash<QString, QString>& taken, const QString& thang) {
+    QHash<QString, int> firstLine; // code → the pasted line that has it first
+    for (int i = 0; i < pasted.rows.size(); ++i) {
+        const QString code = pasted.rows[i].mshs.toString();
+        if (code.isEmpty())
+            continue;
+        const int line = pasted.lineOf.value(i);
+        if (const auto had = taken.constFind(codeKey(code)); had != taken.constEnd())
+            pasted.problems
+                << QStringLiteral("Dòng %1: %2").arg(line).arg(codeTakenMessage(code, *had, thang));
+        else if (const auto earlier = firstLine.constFind(codeKey(code)); earlier != firstLine.constEnd())
+            pasted.problems << QStringLiteral("Dòng %1: Mã học sinh %2 đã có ở dòng %3.")
+                                   .arg(line)
+                                   .arg(code)
+                                   .arg(*earlier);
+        else
+            firstLine.insert(codeKey(code), line);
+    }
 }
 
 QString pasteRefusedMessage(const QStringList& problems) {

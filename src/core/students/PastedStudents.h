@@ -13,8 +13,13 @@ namespace studentlist {
 
 // Birth dates as dd/mm/yyyy, d/m/yyyy (also with "." or "-") or yyyy-mm-dd; false when not a real date.
 bool readBirthDate(const QString& text, QDate& date);
-// Reductions as "50", "50%", "12,5" or "12.5", from 0 to 100; false otherwise.
+// A reduction is a whole percentage from 0 to 100: the collection sheet applies whole percentages.
+bool isReduction(double percent);
+// Reductions as "50" or "50%"; false unless isReduction ("12,5" is read, then refused as not whole).
 bool readReduction(const QString& text, double& percent);
+// What is wrong with a reduction typed in the list, naming it as it shows; empty when it can be stored. An
+// empty cell can.
+QString typedReductionProblem(const QVariant& value);
 
 struct PastedRows {
     QVector<NewStudent> rows; // one per line that has a value, in the order pasted
@@ -29,6 +34,10 @@ struct PastedRows {
 // text columns. Every line is read: the result names all values that cannot be stored.
 PastedRows readPastedStudents(const QList<QStringList>& lines, const QStringList& fields,
                               const QHash<QString, int>& maxLength = {});
+
+// Adds a problem for each code (MSHS) that another student of month thang already has (`taken`: code → class,
+// from codesOfMonth) or that an earlier pasted line has. Rows without a code are not looked at.
+void checkPastedCodes(PastedRows& pasted, const QHash<QString, QString>& taken, const QString& thang);
 
 // The message that tells the user nothing was pasted and why.
 QString pasteRefusedMessage(const QStringList& problems);

@@ -38,6 +38,15 @@ QString quoted(const QString& text) {
     return s;
 }
 
+// the codes of a month with their classes
+constexpr char kCodesOfMonthSql[] =
+    "select s.MSHS, coalesce(l.LOP, '') from DSHS s left join LOP_HOC l on l.ID = s.ID_LOP "
+    "where s.THANG = :pthang and s.MSHS <> ''";
+// the class of another row of the month with a code
+constexpr char kClassWithCodeSql[] =
+    "select first 1 coalesce(l.LOP, '') from DSHS s left join LOP_HOC l on l.ID = s.ID_LOP "
+    "where s.THANG = :pthang and s.MSHS = :mshs and s.ID is distinct from :id";
+
 bool hasRow(Connection& con, const char* sql, const Params& p) {
     return !con.query(QString::fromUtf8(sql), p).rows.isEmpty();
 }
@@ -70,6 +79,35 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
     }
     tr.commit();
     return out;
+}
+
+QString codeKey(const QString& mshs) {
+    int n = int(mshs.size());
+    while (n > 0 && mshs[n - 1] == u' ')
+        --n;
+    return mshs.left(n);
+}
+
+QHash<QString, QString> codesOfMonth(Connection& con, const QString& thang) {
+    QHash<QString, QString> out;
+    for (const Row& r : con.query(QString::fromUtf8(kCodesOfMonthSql), {{"pthang", thang}}).rows)
+        out.insert(codeKey(r.value(0).toString()), r.value(1).toString());
+    return out;
+}
+
+std::optional<QString> classWithCode(Connection& con, const QString& thang, const QString& mshs,
+                                     qint64 exceptId) {
+    const QueryResult r = con.query(QString::fromUtf8(kClassWithCodeSql),
+                                    {{"pthang", thang}, {"mshs", mshs}, {"id", exceptId}});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    return r.rows.first().value(0).toString();
+}
+
+QString codeTakenMessage(const QString& mshs, const QString& lop, const QString& thang) {
+    if (lop.isEmpty())
+        return QStringLiteral("Mã học sinh %1 đã có trong tháng %2.").arg(mshs, thang);
+    return QStringLiteral("Mã học sinh %1 đã có ở lớp %2 trong tháng %3.").arg(mshs, lop, thang);
 }
 
 void deleteNameless(Connection& con, qint64 idLop, const QString& thang) {

@@ -3,9 +3,11 @@
 #include "core/Connection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 // Data access of the monthly student list (table DSHS).
 namespace studentlist {
@@ -63,6 +65,18 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
 // Deletes the rows without a name (null or empty) of class idLop in month thang, the list just edited: a new
 // row left without a name is not kept.
 void deleteNameless(Connection& con, qint64 idLop, const QString& thang);
+
+// A student code (MSHS) is one student's in a month, whatever the class: the collection sheet finds each
+// student's lines by it. Codes compare as the database compares them, trailing blanks aside.
+QString codeKey(const QString& mshs);
+// The codes of month thang, each with the name of the class that has it; students without a code are left
+// out.
+QHash<QString, QString> codesOfMonth(Connection& con, const QString& thang);
+// The class that has code mshs in month thang in a row other than exceptId; none when no other row has it.
+std::optional<QString> classWithCode(Connection& con, const QString& thang, const QString& mshs,
+                                     qint64 exceptId);
+// "Mã học sinh HS01 đã có ở lớp 1A trong tháng 09/2017."
+QString codeTakenMessage(const QString& mshs, const QString& lop, const QString& thang);
 
 // One new student row; a null value leaves the column as a new row has it.
 struct NewStudent {

@@ -2,12 +2,14 @@
 
 #include "core/AppContext.h"
 #include "core/DataSet.h"
+#include "core/DbError.h"
 #include "core/students/PastedStudents.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
+#include "ui/framework/WaitWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,8 +21,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace studentlist;
+
+namespace {
+// Pasted lines from which the wait window shows while they are written.
+constexpr int kLongPaste = 200;
+} // namespace
 
 StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
@@ -44,7 +52,14 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     m_students->setUpdateSQL(QString::fromUtf8(kUpdateSql));
     m_students->setDeleteSQL(QString::fromUtf8(kDeleteSql));
     m_students->afterInsert = [this](DataSet& ds) { fillNewStudent(ds); };
+    m_students->beforePost = [this](DataSet& ds) { checkStudentBeforePost(ds); };
     m_students->afterPost = [this](DataSet& ds) { removeNamelessStudents(ds); };
+    // What a changed row held when it was read: only what the user changes is checked again.
+    connect(m_students, &DataSet::stateChanged, this, [this] {
+        if (m_students->state() == DataSet::State::Edit)
+            m_readRow = {m_students->value(QStringLiteral("MSHS")),
+                         m_students->value(QStringLiteral("MIEN_GIAM"))};
+    });
     m_gradeSource = new DataSource(m_gradeLevels, this);
     m_gradeSource->setObjectName(QStringLiteral("dsKHOI_LOP"));
     m_classSource = new DataSource(m_classes, this);
@@ -236,6 +251,15 @@ void StudentListDialog::reloadStudentsOfClass() {
 
 void StudentListDialog::applyScope() {
     const Scope chosen = scope();
+    if (chosen == Scope::GradeLevel) {
+        // The list holds one class at a time: a grade level is entered class by class.
+        m_scopeButtons->button(int(m_scope))->setChecked(true);
+        Messages::information(this,
+                              QStringLiteral("Chưa nhập được danh sách theo khối: hãy chọn \"Theo lớp\" "
+                                             "và nhập từng lớp của khối."));
+        return;
+    }
+    m_scope = chosen;
     if (chosen == Scope::OneStudent || chosen == Scope::Class) {
         m_navigator->setDataSource(m_studentSource);
         return;
@@ -285,6 +309,24 @@ void StudentListDialog::fillNewStudent(DataSet& ds) {
     ds.setValue(QStringLiteral("MIEN_GIAM"), kNoReduction);
 }
 
+void StudentListDialog::checkStudentBeforePost(DataSet& ds) {
+    const bool inserting = ds.state() == DataSet::State::Insert;
+    const QString code = ds.value(QStringLiteral("MSHS")).toString();
+    if (!code.trimmed().isEmpty() && (inserting || codeKey(code) != codeKey(m_readRow.code.toString()))) {
+        const QString thang = ds.value(QStringLiteral("THANG")).toString();
+        if (const std::optional<QString> lop = classWithCode(m_context.connection(), thang, code,
+                                                             ds.value(QStringLiteral("ID")).toLongLong()))
+            throw AppError(codeTakenMessage(code, *lop, thang));
+    }
+    const QVariant reduction = ds.value(QStringLiteral("MIEN_GIAM"));
+    const bool sameReduction = reduction.isNull() == m_readRow.reduction.isNull() &&
+                               reduction.toDouble() == m_readRow.reduction.toDouble();
+    if (inserting || !sameReduction) {
+        if (const QString problem = typedReductionProblem(reduction); !problem.isEmpty())
+            throw AppError(problem);
+    }
+}
+
 void StudentListDialog::removeNamelessStudents(DataSet& ds) {
     deleteNameless(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
                    m_context.month());
@@ -320,14 +362,19 @@ void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
     for (const FieldInfo& f : m_students->fields())
         if (f.kind == FieldInfo::Text && f.length > 0)
             widths.insert(f.name.toUpper(), f.length);
-    const PastedRows pasted = readPastedStudents(lines, pasteFields(), widths);
+    PastedRows pasted = readPastedStudents(lines, pasteFields(), widths);
+    checkPastedCodes(pasted, codesOfMonth(m_context.connection(), m_context.month()), m_context.month());
     if (!pasted.ok()) {
         Messages::information(this, pasteRefusedMessage(pasted.problems));
         return;
     }
     if (pasted.rows.isEmpty())
         return;
-    // Starting a new row saves the one pending, as every pasted line does with the line before.
+    // Starting a new row saves the one pending, as every pasted line does with the line before. A new row
+    // without a name would only be written for the clean-up to remove it.
+    if (m_students->state() == DataSet::State::Insert &&
+        m_students->value(QStringLiteral("HO_TEN")).toString().trimmed().isEmpty())
+        m_students->cancel();
     if (m_students->isEditing())
         m_students->post();
     if (pasted.rows.size() == 1) {
@@ -341,6 +388,10 @@ void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
                 m_students->setValue(QString::fromLatin1(field), value);
         return;
     }
+    // A school pasted at once takes a moment: say so.
+    std::optional<WaitWindow> wait;
+    if (pasted.rows.size() >= kLongPaste)
+        wait.emplace();
     const QVector<qint64> ids =
         insertStudents(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
                        m_context.month(), pasted.rows);

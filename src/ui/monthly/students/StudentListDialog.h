@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 
 class DataSet;
 class DataSource;
@@ -48,6 +49,8 @@ private:
     void editStudent();
     void saveCurrentStudent();
     void fillNewStudent(DataSet& students);
+    // A code another student of the month has, or a reduction that is not a whole percentage, is refused.
+    void checkStudentBeforePost(DataSet& students);
     void removeNamelessStudents(DataSet& students);
     void saveOnLeavingGrid();
     // Pasted lines (paste mode only): every line is read and checked before any is written.
@@ -74,5 +77,9 @@ private:
     NavigatorBar* m_navigator = nullptr;
 
     GridMode m_gridMode = GridMode::Browse;
+    Scope m_scope = Scope::Class; // the last choice that acts
+    struct ReadRow {
+        QVariant code, reduction;
+    } m_readRow;            // the row being changed, as it was read
     bool m_leaving = false; // reject() is on its way: a second close does nothing
 };
