@@ -6,7 +6,7 @@
 class Connection;
 
 // The monthly screens the month chooser leads to.
-enum class MonthlyScreen { None, Students, FeeItems, Collection };
+enum class MonthlyScreen { None, Students, FeeItems, Collection, Absences };
 
 // What every window reads about the running program: the one connection and the school year and month
 // being worked on. Windows get it in their constructor, so each can be built without a main window.

@@ -77,6 +77,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                                  "1. Nhập danh sách học sinh",
                                  "2. Nhập danh sách các khoản thu trong kỳ",
                                  "3. Nhập danh sách thu tiền trong kỳ",
+                                 "5. Nhập số buổi nghỉ của học sinh",
                                  "1. Khai báo khối lớp",
                                  "2. Khai báo lớp học",
                                  "2. Khai báo các khoản thu",
@@ -90,16 +91,17 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
         ASSERT_NE(a, nullptr) << e.toStdString();
         EXPECT_EQ(a->statusTip(), e);
     }
-    // Each entry opens its window modally (recorded and closed here); the last two open nothing yet.
+    // Each entry opens its window modally (recorded and closed here); the receipt opens nothing yet.
     const struct {
         const char* entry;
         const char* window;
     } opens[] = {{"3. Nhập danh sách thu tiền trong kỳ", "MonthChooser"},
+                 {"5. Nhập số buổi nghỉ của học sinh", "MonthChooser"},
                  {"1. Danh sách các khoản thu", "ReportWindow"},
                  {"2. Danh sách thu theo lớp", "ReportWindow"},
                  {"1. Thống kê các khoản thu", "ReportWindow"},
                  {"3. Phiếu thu tiền", nullptr},
-                 {"2. Thống kê số buổi nghỉ của học sinh", nullptr}};
+                 {"2. Thống kê số buổi nghỉ của học sinh", "ReportWindow"}};
     for (const auto& o : opens) {
         SCOPED_TRACE(o.entry);
         QStringList opened;

@@ -27,7 +27,8 @@ MonthlyNeed missingForMonthly(Connection& con, MonthlyScreen screen, int nam) {
     }
     if (!hasRows(con, kAnyFeeItemOfYear, year))
         return MonthlyNeed::FeeItems;
-    if (screen == MonthlyScreen::Collection && !hasRows(con, kAnyStudentOfYear, year))
+    if ((screen == MonthlyScreen::Collection || screen == MonthlyScreen::Absences) &&
+        !hasRows(con, kAnyStudentOfYear, year))
         return MonthlyNeed::Students;
     return MonthlyNeed::Nothing;
 }

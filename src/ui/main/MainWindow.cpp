@@ -87,6 +87,8 @@ void MainWindow::buildMenu() {
           [this] { openMonthChooser(MonthlyScreen::FeeItems); });
     entry(dataMenu, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"),
           [this] { openMonthChooser(MonthlyScreen::Collection); });
+    entry(dataMenu, QStringLiteral("5. Nhập số buổi nghỉ của học sinh"),
+          [this] { openMonthChooser(MonthlyScreen::Absences); });
 
     QMenu* codes = bar->addMenu(QStringLiteral("Mã hiệu"));
     QMenu* classes = codes->addMenu(QStringLiteral("1. Khai báo khối lớp, lớp học"));
@@ -109,5 +111,6 @@ void MainWindow::buildMenu() {
     statistics->menuAction()->setStatusTip(statistics->title());
     entry(statistics, QStringLiteral("1. Thống kê các khoản thu"),
           [this] { openReport(m_context, ReportKind::FeeStatistics, this); });
-    entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"), nullptr);
+    entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"),
+          [this] { openReport(m_context, ReportKind::AbsenceStatistics, this); });
 }

@@ -6,6 +6,7 @@
 #include "core/period/MonthlyChecks.h"
 #include "core/period/SchoolYears.h"
 #include "ui/framework/Messages.h"
+#include "ui/monthly/absences/AbsenceSheetDialog.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 #include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
 #include "ui/monthly/students/StudentListDialog.h"
@@ -93,6 +94,11 @@ void MonthChooser::openMonthlyScreen() {
     }
     case MonthlyScreen::Collection: {
         CollectionSheetDialog screen(m_context);
+        screen.exec();
+        break;
+    }
+    case MonthlyScreen::Absences: {
+        AbsenceSheetDialog screen(m_context);
         screen.exec();
         break;
     }

@@ -285,3 +285,97 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
     doc.sections.append(b);
     return doc;
 }
+
+ReportDocument absenceStatisticsDocument(const absences::AbsenceStatisticsReport& report,
+                                         const SchoolIdentity& identity, const QDate& date) {
+    ReportDocument doc = baseDocument(QStringLiteral("THỐNG KÊ SỐ BUỔI NGHỈ CỦA HỌC SINH"), report.period,
+                                      identity, date, QPageLayout::Portrait);
+    QStringList scopeLines;
+    if (report.scope.kind == ScopeKind::Class)
+        scopeLines.append(QStringLiteral("Lớp: ") + report.scopeName);
+    else if (report.scope.kind == ScopeKind::Grade)
+        scopeLines.append(QStringLiteral("Khối: ") + report.scopeName);
+    else
+        scopeLines.append(QStringLiteral("Toàn trường"));
+    if (report.state != MonthState::Ready) {
+        const QString message =
+            report.state == MonthState::NothingBilled
+                ? QStringLiteral("Tháng %1 không có khoản thu nào tính theo buổi.").arg(report.period.thang)
+                : monthStateMessage(report.state, report.period.thang);
+        ReportSection s = messageSection(QStringLiteral("Buổi nghỉ"), message);
+        s.subtitles = scopeLines;
+        doc.sections.append(s);
+        return doc;
+    }
+    const QVector<ReportColumn> columns = {
+        textColumn(QStringLiteral("STT"), 8, true),        textColumn(QStringLiteral("Mã HS"), 15, true),
+        textColumn(QStringLiteral("Họ và tên"), 44),       textColumn(QStringLiteral("Khoản thu"), 20, true),
+        amountColumn(QStringLiteral("Đơn giá"), 18),       amountColumn(QStringLiteral("Miễn giảm (%)"), 14),
+        amountColumn(QStringLiteral("Số buổi chuẩn"), 14), amountColumn(QStringLiteral("Số buổi thu"), 14),
+        amountColumn(QStringLiteral("Số buổi nghỉ"), 14),  amountColumn(QStringLiteral("Tiền trả lại"), 25)};
+    auto totalRow = [](const QString& caption, const absences::AbsenceTotals& t) {
+        return ReportRow{{QString(), QString(), caption, QString(), ReportCell(), ReportCell(), ReportCell(),
+                          amountCell(t.charged), amountCell(t.missed), amountCell(t.givenBack)},
+                         RowKind::Total};
+    };
+    for (const absences::ClassAbsences& block : report.classes) {
+        ReportSection s;
+        s.sheetName = block.schoolClass.name;
+        s.subtitles.append(QStringLiteral("Lớp: ") + block.schoolClass.name +
+                           (block.schoolClass.gradeName.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" — Khối: ") + block.schoolClass.gradeName));
+        if (block.lines.isEmpty()) {
+            s.emptyMessage =
+                QStringLiteral("Lớp %1 không có học sinh nào nộp khoản thu theo buổi trong tháng %2.")
+                    .arg(block.schoolClass.name, report.period.thang);
+            s.signatures = false;
+            doc.sections.append(s);
+            continue;
+        }
+        s.columns = columns;
+        int stt = 0;
+        for (const absences::AbsenceLine& line : block.lines) {
+            const absences::SessionItem& item = report.items[line.item];
+            s.rows.append(
+                {{QString::number(++stt), line.code, line.name, item.caption(), amountCell(line.rate),
+                  item.reducible ? amountCell(line.reductionPercent) : ReportCell(),
+                  amountCell(line.standard), amountCell(line.charged), amountCell(line.missed),
+                  amountCell(line.givenBack)},
+                 RowKind::Data});
+        }
+        s.rows.append(totalRow(QStringLiteral("Cộng"), block.totals));
+        s.notes.append(QStringLiteral("Tổng số: %1 học sinh, %2 học sinh có nghỉ")
+                           .arg(block.totals.students)
+                           .arg(block.totals.absentStudents));
+        doc.sections.append(s);
+    }
+    if (report.scope.kind != ScopeKind::Class) {
+        ReportSection s;
+        s.sheetName = QStringLiteral("Tổng hợp");
+        s.subtitles = scopeLines;
+        s.heading = QStringLiteral("TỔNG HỢP THEO LỚP");
+        s.columns = {
+            textColumn(QStringLiteral("STT"), 10, true),     textColumn(QStringLiteral("Lớp"), 50),
+            amountColumn(QStringLiteral("Số HS"), 20),       amountColumn(QStringLiteral("Số HS nghỉ"), 22),
+            amountColumn(QStringLiteral("Số buổi thu"), 24), amountColumn(QStringLiteral("Số buổi nghỉ"), 24),
+            amountColumn(QStringLiteral("Tiền trả lại"), 36)};
+        int stt = 0;
+        for (const absences::ClassAbsences& block : report.classes) {
+            const absences::AbsenceTotals& t = block.totals;
+            s.rows.append({{QString::number(++stt), block.schoolClass.name, amountCell(t.students),
+                            amountCell(t.absentStudents), amountCell(t.charged), amountCell(t.missed),
+                            amountCell(t.givenBack)},
+                           RowKind::Data});
+        }
+        const absences::AbsenceTotals& t = report.totals;
+        s.rows.append(
+            {{QString(), QStringLiteral("Cộng"), amountCell(t.students), amountCell(t.absentStudents),
+              amountCell(t.charged), amountCell(t.missed), amountCell(t.givenBack)},
+             RowKind::Total});
+        s.notes.append(
+            QStringLiteral("Tổng số: %1 học sinh, %2 lớp").arg(t.students).arg(report.classes.size()));
+        doc.sections.append(s);
+    }
+    return doc;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/absences/AbsenceStatistics.h"
 #include "core/reports/ReportData.h"
 #include "ui/reports/ReportDocument.h"
 
@@ -10,6 +11,8 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
                                        const QDate& date);
 ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const SchoolIdentity& identity,
                                      const QDate& date);
+ReportDocument absenceStatisticsDocument(const absences::AbsenceStatisticsReport& report,
+                                         const SchoolIdentity& identity, const QDate& date);
 
 // "Tháng 09/2017 — Năm học 2017 - 2018"
 QString periodLine(const ReportPeriod& period);

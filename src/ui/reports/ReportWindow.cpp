@@ -30,6 +30,8 @@ QString reportTitle(ReportKind kind) {
         return QStringLiteral("Danh sách các khoản thu");
     case ReportKind::ClassCollectionList:
         return QStringLiteral("Danh sách thu theo lớp");
+    case ReportKind::AbsenceStatistics:
+        return QStringLiteral("Thống kê số buổi nghỉ của học sinh");
     case ReportKind::FeeStatistics:
         break;
     }
@@ -42,6 +44,8 @@ QString fileStem(ReportKind kind) {
         return QStringLiteral("Danh sach cac khoan thu");
     case ReportKind::ClassCollectionList:
         return QStringLiteral("Danh sach thu theo lop");
+    case ReportKind::AbsenceStatistics:
+        return QStringLiteral("Thong ke so buoi nghi");
     case ReportKind::FeeStatistics:
         break;
     }
@@ -63,7 +67,8 @@ ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent
     : BaseDialog(parent), m_context(context), m_kind(kind), m_chooseFile(askForFile) {
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(reportTitle(kind));
-    resize(640, kind == ReportKind::ClassCollectionList ? 330 : 240);
+    const bool scoped = kind == ReportKind::ClassCollectionList || kind == ReportKind::AbsenceStatistics;
+    resize(640, scoped ? 330 : 240);
 
     auto* root = new QVBoxLayout(clientArea());
     root->setContentsMargins(18, 14, 18, 8);
@@ -88,7 +93,7 @@ ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent
     monthLabel->setBuddy(m_monthCombo);
     form->addRow(monthLabel, m_monthCombo);
 
-    if (kind == ReportKind::ClassCollectionList) {
+    if (scoped) {
         auto* scopeBox = new QWidget(clientArea());
         auto* scopeRow = new QHBoxLayout(scopeBox);
         scopeRow->setContentsMargins(0, 0, 0, 0);
@@ -222,6 +227,9 @@ ReportDocument ReportWindow::document() const {
         return feeItemListDocument(loadFeeItemList(con, period), identity, today);
     case ReportKind::ClassCollectionList:
         return classCollectionDocument(loadClassCollection(con, period, chosenScope()), identity, today);
+    case ReportKind::AbsenceStatistics:
+        return absenceStatisticsDocument(absences::loadAbsenceStatistics(con, period, chosenScope()),
+                                         identity, today);
     case ReportKind::FeeStatistics:
         break;
     }

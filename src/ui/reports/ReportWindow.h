@@ -12,10 +12,10 @@ class QRadioButton;
 class QPushButton;
 
 // The reports of "Báo biểu" that the report window prints.
-enum class ReportKind { FeeItemList, ClassCollectionList, FeeStatistics };
+enum class ReportKind { FeeItemList, ClassCollectionList, FeeStatistics, AbsenceStatistics };
 
-// Chooses the month (and for the class list, a class, a grade or the whole school) and previews, prints or
-// exports the report as PDF or Excel.
+// Chooses the month (and for the class list and the absences, a class, a grade or the whole school) and
+// previews, prints or exports the report as PDF or Excel.
 class ReportWindow : public BaseDialog {
     Q_OBJECT
 public:

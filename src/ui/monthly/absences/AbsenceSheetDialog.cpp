@@ -1,0 +1,307 @@
+#include "AbsenceSheetDialog.h"
+
+#include "core/DataSet.h"
+#include "core/DbError.h"
+#include "core/collection/CollectionPrep.h"
+#include "core/collection/CollectionSheet.h"
+#include "ui/framework/DbGrid.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/Messages.h"
+#include "ui/framework/NavigatorBar.h"
+#include "ui/framework/StyledMessageBox.h"
+#include "ui/framework/WaitWindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+using namespace absences;
+
+namespace {
+
+DataSet* makeList(QObject* owner, Connection* con, const char* name) {
+    auto* list = new DataSet(con, owner);
+    list->setObjectName(QLatin1String(name));
+    return list;
+}
+
+DataSource* makeSource(QObject* owner, DataSet* list, const char* name) {
+    auto* source = new DataSource(list, owner);
+    source->setObjectName(QLatin1String(name));
+    return source;
+}
+
+void postPending(DataSet* ds) {
+    if (!ds || !ds->active() || !ds->isEditing())
+        return;
+    if (ds->isModified())
+        ds->post();
+    else
+        ds->cancel();
+}
+
+} // namespace
+
+AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("AbsenceSheetDialog"));
+    setWindowTitle(QStringLiteral("Nhập số buổi nghỉ của học sinh"));
+    Connection* c = &m_context.connection();
+
+    m_gradeLevels = makeList(this, c, "qKHOI_LOP");
+    m_gradeLevels->setSQL(QString::fromUtf8(collectionsheet::kGradeLevelsSql));
+    m_gradeLevels->setReadOnly(true);
+    m_classes = makeList(this, c, "qLOP_HOC");
+    m_classes->setSQL(QString::fromUtf8(collectionsheet::kClassesOfGradeSql));
+    m_classes->setReadOnly(true);
+    m_students = makeList(this, c, "qNGHI");
+    m_students->beforePost = [this](DataSet& row) { checkRowBeforePost(row); };
+    m_gradeSource = makeSource(this, m_gradeLevels, "dsKHOI_LOP");
+    m_classSource = makeSource(this, m_classes, "dsLOP_HOC");
+    m_studentSource = makeSource(this, m_students, "dsNGHI");
+
+    QWidget* area = clientArea();
+    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
+    m_gradeCombo = new DbLookupCombo(area);
+    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
+    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"));
+    gradeLabel->setBuddy(m_gradeCombo);
+    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), area);
+    m_classCombo = new DbLookupCombo(area);
+    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
+    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
+    classLabel->setBuddy(m_classCombo);
+    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
+    QFont bold = monthLabel->font();
+    bold.setBold(true);
+    monthLabel->setFont(bold);
+    m_gradeCombo->setMinimumWidth(220);
+    m_classCombo->setMinimumWidth(220);
+
+    auto* selectors = new QGridLayout;
+    selectors->setContentsMargins(16, 12, 16, 8);
+    selectors->setVerticalSpacing(10);
+    selectors->addWidget(gradeLabel, 0, 0);
+    selectors->addWidget(m_gradeCombo, 0, 1);
+    selectors->addWidget(classLabel, 1, 0);
+    selectors->addWidget(m_classCombo, 1, 1);
+    selectors->addWidget(monthLabel, 0, 3, Qt::AlignRight);
+    selectors->setColumnStretch(2, 1);
+
+    m_grid = new DbGrid(area);
+    m_grid->setObjectName(QStringLiteral("grdNGHI"));
+    m_grid->setDataSource(m_studentSource);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_grid->setTabKeyNavigation(true);
+    m_grid->setPasteHandler(
+        [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { pasteAbsences(lines); }); });
+    addItemColumns();
+
+    m_navigator = new NavigatorBar(area);
+    m_navigator->setObjectName(QStringLiteral("qvNav"));
+    m_navigator->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
+                                   buttonBit(NavigatorButton::Next) | buttonBit(NavigatorButton::Last) |
+                                   buttonBit(NavigatorButton::Post));
+    m_navigator->setShowCaption(true);
+    m_navigator->setOrientation(NavigatorOrientation::Horizontal);
+    m_navigator->setDataSource(m_studentSource);
+    m_navigator->setFixedHeight(48);
+    m_navigator->setHandler(NavigatorButton::Post, [this] { saveCurrentRow(); });
+    auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(save, &QShortcut::activated, this,
+            [this] { guarded(this, [this] { m_navigator->pressButton(NavigatorButton::Post); }); });
+
+    m_pasteButton = new QPushButton(QStringLiteral("&Dán từ bảng tính"), area);
+    m_pasteButton->setObjectName(QStringLiteral("btDan"));
+    m_pasteButton->setToolTip(QStringLiteral("Mỗi dòng: mã học sinh, rồi số buổi nghỉ của từng khoản thu "
+                                             "theo thứ tự các cột; chọn nút này rồi bấm Ctrl+V trên lưới."));
+    connectGuarded(m_pasteButton, &QPushButton::clicked, this, [this] {
+        setGridMode(GridMode::Paste);
+        m_grid->setFocus();
+    });
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_navigator, 1);
+    barRow->addWidget(m_pasteButton);
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(selectors);
+    column->addWidget(m_grid, 1);
+    column->addLayout(barRow);
+
+    connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
+    setTabOrder(m_gradeCombo, m_classCombo);
+    setTabOrder(m_classCombo, m_grid);
+
+    connect(m_gradeSource, &DataSource::dataChange, this, [this](int field) {
+        if (field < 0)
+            guarded(this, [this] { reloadClassesOfGrade(); });
+    });
+    connect(m_classSource, &DataSource::dataChange, this, [this](int field) {
+        if (field < 0)
+            guarded(this, [this] { reloadStudentsOfClass(); });
+    });
+
+    resize(720, 640);
+    guarded(this, [this] { finishCreation(); });
+}
+
+AbsenceSheetDialog::~AbsenceSheetDialog() {
+    // The data sets go before the widgets bound to them; nothing may react on the way out.
+    for (DataSource* s : {m_gradeSource, m_classSource, m_studentSource})
+        s->disconnect(this);
+}
+
+void AbsenceSheetDialog::addItemColumns() {
+    m_grid->clearColumns();
+    m_grid->addColumn({QStringLiteral("colMSHS"), QStringLiteral("MSHS"), QStringLiteral("MSHS"), 75,
+                       DbColumn::Text, false});
+    m_grid->addColumn({QStringLiteral("colHO_TEN"), QStringLiteral("HO_TEN"),
+                       QStringLiteral("Họ tên học sinh"), 220, DbColumn::Text, false});
+    for (int k = 1; k <= m_items.size(); ++k)
+        m_grid->addColumn({QStringLiteral("colNGHI_%1").arg(k), missedField(k),
+                           QStringLiteral("%1\nnghỉ").arg(m_items[k - 1].caption()), 70, DbColumn::Number,
+                           true});
+}
+
+void AbsenceSheetDialog::onShow() {
+    BaseDialog::onShow();
+    prepareLines();
+    m_items = sessionItemsOfMonth(m_context.connection(), m_context.schoolYear(), m_context.month());
+    m_students->close();
+    m_students->setSQL(classSheetSql(m_items));
+    m_students->setUpdateSQL(classSheetUpdateSql(m_items));
+    m_students->setReadOnly(m_items.isEmpty());
+    addItemColumns();
+    m_gradeLevels->close();
+    m_gradeLevels->open();
+    if (m_gradeCombo->count() > 0)
+        m_gradeCombo->setCurrentIndex(0);
+    reloadClassesOfGrade();
+    setGridMode(GridMode::Typing);
+    if (m_items.isEmpty())
+        Messages::information(
+            this, QStringLiteral("Tháng %1 không có khoản thu nào tính theo buổi.").arg(m_context.month()));
+}
+
+void AbsenceSheetDialog::prepareLines() {
+    WaitWindow wait;
+    CollectionPrep prep(m_context.connection(), m_context.schoolYear(), m_context.month());
+    prep.removeLinesOfUnlistedStudents();
+    prep.createMissingLines();
+    prep.removeLinesOfUnbilledItems();
+    prep.alignSessionsAndDeductions();
+    prep.copyAmounts();
+}
+
+void AbsenceSheetDialog::reloadClassesOfGrade() {
+    if (!m_gradeLevels->active())
+        return;
+    m_classes->close();
+    m_classes->setParam(QStringLiteral("pID"),
+                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
+    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
+    m_classes->open();
+    if (!m_classes->isEmpty() && m_classCombo->currentIndex() != 0)
+        m_classCombo->setCurrentIndex(0);
+    reloadStudentsOfClass();
+}
+
+void AbsenceSheetDialog::reloadStudentsOfClass() {
+    if (!m_classes->active() || m_students->sql().isEmpty())
+        return;
+    const QVariant id = m_classes->isEmpty() ? QVariant(qint64(0)) : m_classes->value(QStringLiteral("ID"));
+    if (m_students->active() && m_students->param(QStringLiteral("pID")) == id)
+        return;
+    // A row still being typed belongs to the class shown so far.
+    postPending(m_students);
+    m_students->close();
+    m_students->setParam(QStringLiteral("pID"), id);
+    m_students->setParam(QStringLiteral("pthang"), m_context.month());
+    m_students->open();
+}
+
+void AbsenceSheetDialog::checkRowBeforePost(DataSet& row) {
+    const QString code = row.value(QStringLiteral("MSHS")).toString().trimmed();
+    for (int k = 1; k <= m_items.size(); ++k)
+        checkMissed(row.value(missedField(k)), row.value(chargedField(k)), code, m_items[k - 1]);
+}
+
+void AbsenceSheetDialog::saveCurrentRow() {
+    m_grid->commitEditor();
+    postPending(m_students);
+}
+
+void AbsenceSheetDialog::setGridMode(GridMode mode) {
+    m_grid->setPasteEnabled(mode == GridMode::Paste);
+    m_grid->setEditing(mode == GridMode::Typing && !m_items.isEmpty());
+    m_gridMode = mode;
+}
+
+void AbsenceSheetDialog::pasteAbsences(const QList<QStringList>& lines) {
+    if (m_gridMode != GridMode::Paste || !m_classes->active() || m_classes->isEmpty())
+        return;
+    postPending(m_students);
+    const qint64 classId = m_classes->value(QStringLiteral("ID")).toLongLong();
+    const PastedAbsences pasted = readPastedAbsences(
+        lines, m_items, studentLinesOfClass(m_context.connection(), m_context.month(), classId, m_items),
+        m_classes->value(QStringLiteral("LOP")).toString());
+    if (!pasted.ok()) {
+        Messages::information(this, pasteRefusedMessage(pasted.problems));
+        return;
+    }
+    writeMissed(m_context.connection(), pasted.updates);
+    m_students->refresh();
+    setGridMode(GridMode::Typing);
+}
+
+void AbsenceSheetDialog::acceptSheet() {
+    saveCurrentRow();
+    close();
+}
+
+bool AbsenceSheetDialog::settleBeforeLeaving() {
+    // Text still in a cell editor counts as typed; text that cannot be read is only dropped when asked.
+    bool unreadable = false;
+    try {
+        m_grid->commitEditor();
+    } catch (const AppError&) {
+        unreadable = true;
+    }
+    if (!unreadable && !(m_students->isEditing() && m_students->isModified())) {
+        m_students->cancel();
+        return true;
+    }
+    const int answer = styledMessage(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
+                                     mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
+    if (answer == mrYes) {
+        saveCurrentRow();
+        return true;
+    }
+    if (answer != mrNo)
+        return false;
+    m_students->cancel();
+    return true;
+}
+
+void AbsenceSheetDialog::reject() {
+    if (!isVisible()) {
+        BaseDialog::reject();
+        return;
+    }
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    bool stay = false;
+    // A refused row keeps the window open with what was typed still there.
+    if (!guarded(this, [this, &stay] { stay = !settleBeforeLeaving(); }))
+        stay = true;
+    m_leaving = false;
+    if (!stay)
+        BaseDialog::reject();
+}
