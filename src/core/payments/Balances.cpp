@@ -1,0 +1,192 @@
+#include "Balances.h"
+
+#include "core/Connection.h"
+#include "core/Flags.h"
+#include "core/collection/CollectionPrep.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+// A month label "mm/yyyy" as a number that sorts in calendar order.
+constexpr char kMonthKeyOf[] =
+    "(cast(substring(%1 from 4 for 4) as integer) * 100 + cast(substring(%1 from 1 for 2) as integer))";
+
+// The month's student rows of the scope; every other statement starts from them as c.
+constexpr char kScopeRows[] = "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP "
+                              "where c.THANG = :pthang and lc.NAM = :pnam";
+constexpr char kScopeClass[] = " and c.ID_LOP = :plop";
+
+constexpr char kStudents[] =
+    "select c.ID, c.MSHS, c.HO_TEN, c.ID_LOP, c.THOI_HOC %1 order by c.ID_LOP, c.MSHS, c.ID";
+
+// Amount due of a line by the collection sheet's rule, over the student's rows of every month up to
+// this one; months before it and this month apart.
+constexpr char kDue[] =
+    "iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), coalesce(t.SO_TIEN, 0)) - "
+    "coalesce(t.GIAM_TRU, 0)";
+constexpr char kHistoryJoin[] = "join DSHS s on s.MSHS = c.MSHS join DS_THU t on t.ID_DSHS = s.ID "
+                                "join DSKT d on d.ID = t.ID_DSKT join DMKT m on m.ID = d.ID_DMKT ";
+constexpr char kChargedLine[] = " and t.DANH_DAU = :C and d.DANH_DAU = :C and %1 <= :pkey";
+constexpr char kDueSums[] =
+    "select c.ID, sum(iif(s.THANG = :pthang, 0, %1)), sum(iif(s.THANG = :pthang, %1, 0)) ";
+
+// This month's items with something due, for the content of the receipt.
+constexpr char kItemsOfMonth[] =
+    "select c.ID, m.TEN_KT, %2 as DUE %1 and t.DANH_DAU = :C and d.DANH_DAU = :C "
+    "order by c.ID, m.MA_KT, d.ID";
+
+// Receipts up to this month, cancelled ones left out.
+constexpr char kPaidSums[] =
+    "select c.ID, sum(iif(p.THANG = :pthang, 0, p.SO_TIEN)), sum(iif(p.THANG = :pthang, p.SO_TIEN, 0)) "
+    "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join PHIEU_THU p on p.MSHS = c.MSHS "
+    "where c.THANG = :pthang and lc.NAM = :pnam%1 and coalesce(p.DA_HUY, :K) <> :C and %2 <= :pkey "
+    "group by c.ID";
+
+// Missed sessions on charged per-session lines up to this month.
+constexpr char kAbsences[] =
+    "select c.ID, s.THANG, s.THOI_HOC, s.MIEN_GIAM, t.SO_BUOI_NGHI, t.SO_BUOI, t.SO_TIEN, "
+    "m.MIEN_GIAM %1 and t.SO_BUOI_NGHI > 0 and m.SO_BUOI = :C";
+
+constexpr char kCalendar[] = "select distinct THANG from THANG";
+
+int monthKey(const QString& label) {
+    return label.mid(3, 4).toInt() * 100 + label.left(2).toInt();
+}
+
+qint64 amount(const QVariant& v) {
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+// The month after each stored month in the calendar of school years (THANG), so that May's absences are
+// given back in September.
+QHash<QString, QString> followingMonths(Connection& con) {
+    QStringList months;
+    for (const Row& r : con.query(QLatin1String(kCalendar)).rows)
+        months << r[0].toString();
+    std::sort(months.begin(), months.end(),
+              [](const QString& a, const QString& b) { return monthKey(a) < monthKey(b); });
+    QHash<QString, QString> next;
+    for (int i = 0; i + 1 < months.size(); ++i)
+        next.insert(months[i], months[i + 1]);
+    return next;
+}
+} // namespace
+
+QString paymentStatusText(PaymentStatus status) {
+    switch (status) {
+    case PaymentStatus::NotPaid:
+        return QStringLiteral("Chưa thu");
+    case PaymentStatus::PartlyPaid:
+        return QStringLiteral("Chưa thu đủ");
+    case PaymentStatus::Paid:
+        return QStringLiteral("Đã thu đủ");
+    case PaymentStatus::Overpaid:
+        return QStringLiteral("Thu thừa");
+    }
+    return {};
+}
+
+PaymentStatus StudentBalance::status() const {
+    const qint64 rest = owed();
+    if (rest < 0)
+        return PaymentStatus::Overpaid;
+    if (rest == 0)
+        return PaymentStatus::Paid;
+    return paid == 0 ? PaymentStatus::NotPaid : PaymentStatus::PartlyPaid;
+}
+
+qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool reducible) {
+    if (missed <= 0)
+        return 0;
+    const qint64 base = rate * missed;
+    return reducible ? base - percentOfRoundedHalfEven(reductionPercent, rate, missed) : base;
+}
+
+QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId) {
+    const QString scope =
+        QLatin1String(kScopeRows) + (classId ? QLatin1String(kScopeClass) : QLatin1String(""));
+    const QString historyKey = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
+    // "from DSHS c join LOP_HOC lc … join DSHS s … where …": the scope's rows joined to their history.
+    const QString scopeFrom = QStringLiteral("from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP ");
+    const QString scopeWhere = QStringLiteral("where c.THANG = :pthang and lc.NAM = :pnam") +
+                               (classId ? QLatin1String(kScopeClass) : QLatin1String(""));
+    const QString withHistory = scopeFrom + QLatin1String(kHistoryJoin) + scopeWhere;
+    const QString charged = QString::fromLatin1(kChargedLine).arg(historyKey);
+    const QString thisMonth =
+        scopeFrom +
+        QStringLiteral("join DS_THU t on t.ID_DSHS = c.ID join DSKT d on d.ID = t.ID_DSKT "
+                       "join DMKT m on m.ID = d.ID_DMKT ") +
+        scopeWhere;
+
+    Params p{{"pthang", thang},          {"pnam", nam},
+             {"plop", classId},          {"pkey", monthKey(thang)},
+             {"C", QLatin1String(kYes)}, {"K", QLatin1String(kNo)}};
+
+    QVector<StudentBalance> out;
+    QHash<qint64, int> at;
+    for (const Row& r : con.query(QString::fromLatin1(kStudents).arg(scope), p).rows) {
+        StudentBalance b;
+        b.studentRowId = r[0].toLongLong();
+        b.code = r[1].toString();
+        b.name = r[2].toString();
+        b.classId = r[3].toLongLong();
+        b.left = r[4].toString() == QLatin1String(kYes);
+        at.insert(b.studentRowId, int(out.size()));
+        out << b;
+    }
+    if (out.isEmpty())
+        return out;
+
+    const QString due = QLatin1String(kDue);
+    for (const Row& r : con.query(QString::fromLatin1(kDueSums).arg(due) + withHistory + charged +
+                                      QStringLiteral(" group by c.ID"),
+                                  p)
+                            .rows) {
+        StudentBalance& b = out[at.value(r[0].toLongLong())];
+        b.broughtForward += amount(r[1]);
+        b.due = amount(r[2]);
+    }
+    for (const Row& r : con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, due), p).rows) {
+        if (amount(r[2]) > 0)
+            out[at.value(r[0].toLongLong())].items << r[1].toString();
+    }
+    for (const Row& r : con.query(QString::fromLatin1(kPaidSums).arg(
+                                      classId ? QLatin1String(kScopeClass) : QLatin1String(""),
+                                      QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("p.THANG"))),
+                                  p)
+                            .rows) {
+        StudentBalance& b = out[at.value(r[0].toLongLong())];
+        b.broughtForward -= amount(r[1]);
+        b.paid = amount(r[2]);
+    }
+    const QHash<QString, QString> following = followingMonths(con);
+    const int key = monthKey(thang);
+    for (const Row& r : con.query(QString::fromLatin1(kAbsences).arg(withHistory + charged), p).rows) {
+        const QString month = r[1].toString();
+        // A leaver is settled in the month of leaving; anyone else gets the money back the month after.
+        const QString givenIn = r[2].toString() == QLatin1String(kYes) ? month : following.value(month);
+        if (givenIn.isEmpty() || monthKey(givenIn) > key)
+            continue;
+        const int missed = std::min(r[4].toInt(), r[5].toInt());
+        const qint64 refund = absenceRefund(missed, amount(r[6]), reductionPercent(r[3]),
+                                            r[7].toString() == QLatin1String(kYes));
+        StudentBalance& b = out[at.value(r[0].toLongLong())];
+        if (givenIn == thang)
+            b.givenBack += refund;
+        else
+            b.broughtForward -= refund;
+    }
+    return out;
+}
+
+StudentBalance totalOf(const QVector<StudentBalance>& balances) {
+    StudentBalance t;
+    for (const StudentBalance& b : balances) {
+        t.broughtForward += b.broughtForward;
+        t.due += b.due;
+        t.givenBack += b.givenBack;
+        t.paid += b.paid;
+    }
+    return t;
+}
