@@ -49,6 +49,10 @@ constexpr char kAbsences[] =
     "m.MIEN_GIAM %1 and t.SO_BUOI_NGHI > 0 and m.SO_BUOI = :C";
 
 constexpr char kCalendar[] = "select distinct THANG from THANG";
+constexpr char kMonthsOfYear[] = "select THANG from THANG where NAM = :pnam order by STT";
+constexpr char kClassesOfYear[] = "select l.ID, l.LOP, coalesce(k.ID, 0), k.KHOI from LOP_HOC l "
+                                  "left join KHOI_LOP k on k.ID = l.ID_KHOI_LOP where l.NAM = :pnam "
+                                  "order by k.STT nulls last, k.KHOI, l.LOP, l.ID";
 
 int monthKey(const QString& label) {
     return label.mid(3, 4).toInt() * 100 + label.left(2).toInt();
@@ -189,4 +193,18 @@ StudentBalance totalOf(const QVector<StudentBalance>& balances) {
         t.paid += b.paid;
     }
     return t;
+}
+
+QStringList monthsOfSchoolYear(Connection& con, int nam) {
+    QStringList out;
+    for (const Row& r : con.query(QLatin1String(kMonthsOfYear), {{"pnam", nam}}).rows)
+        out << r[0].toString();
+    return out;
+}
+
+QVector<ClassOfYear> classesOfSchoolYear(Connection& con, int nam) {
+    QVector<ClassOfYear> out;
+    for (const Row& r : con.query(QLatin1String(kClassesOfYear), {{"pnam", nam}}).rows)
+        out << ClassOfYear{r[0].toLongLong(), r[1].toString(), r[2].toLongLong(), r[3].toString()};
+    return out;
 }

@@ -42,3 +42,15 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
 
 // The sums of a list of balances (the window's total row).
 StudentBalance totalOf(const QVector<StudentBalance>& balances);
+
+// What the payments window chooses from.
+struct ClassOfYear {
+    qint64 id = 0;
+    QString name; // LOP_HOC.LOP
+    qint64 gradeId = 0;
+    QString gradeName; // KHOI_LOP.KHOI
+};
+// The months of a school year in order (THANG by STT).
+QStringList monthsOfSchoolYear(Connection& con, int nam);
+// The classes of a school year in grade order, then by name.
+QVector<ClassOfYear> classesOfSchoolYear(Connection& con, int nam);

@@ -10,6 +10,7 @@
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
 #include "ui/reports/ReportWindow.h"
+#include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/school/SchoolIdentityDialog.h"
 
 #include <QMenuBar>
@@ -84,6 +85,7 @@ void MainWindow::buildMenu() {
           [this] { openMonthChooser(MonthlyScreen::FeeItems); });
     entry(dataMenu, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"),
           [this] { openMonthChooser(MonthlyScreen::Collection); });
+    entry(dataMenu, QStringLiteral("4. Thu tiền học sinh"), [this] { openModal<PaymentsDialog>(m_context); });
 
     QMenu* codes = bar->addMenu(QStringLiteral("Mã hiệu"));
     QMenu* classes = codes->addMenu(QStringLiteral("1. Khai báo khối lớp, lớp học"));
