@@ -25,8 +25,11 @@ constexpr char kStudents[] =
 constexpr char kDue[] =
     "iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), coalesce(t.SO_TIEN, 0)) - "
     "coalesce(t.GIAM_TRU, 0)";
-constexpr char kHistoryJoin[] = "join DSHS s on s.MSHS = c.MSHS join DS_THU t on t.ID_DSHS = s.ID "
-                                "join DSKT d on d.ID = t.ID_DSKT join DMKT m on m.ID = d.ID_DMKT ";
+// Left joins, with the conditions on the joined tables in the where clause, fix the order in which the
+// engine reads: from the scope's few rows to their lines by index. Left to itself, it reads every line of
+// every month first.
+constexpr char kHistoryJoin[] = "left join DSHS s on s.MSHS = c.MSHS left join DS_THU t on t.ID_DSHS = s.ID "
+                                "left join DSKT d on d.ID = t.ID_DSKT left join DMKT m on m.ID = d.ID_DMKT ";
 constexpr char kChargedLine[] = " and t.DANH_DAU = :C and d.DANH_DAU = :C and %1 <= :pkey";
 constexpr char kDueSums[] =
     "select c.ID, sum(iif(s.THANG = :pthang, 0, %1)), sum(iif(s.THANG = :pthang, %1, 0)) ";
@@ -39,7 +42,7 @@ constexpr char kItemsOfMonth[] =
 // Receipts up to this month, cancelled ones left out.
 constexpr char kPaidSums[] =
     "select c.ID, sum(iif(p.THANG = :pthang, 0, p.SO_TIEN)), sum(iif(p.THANG = :pthang, p.SO_TIEN, 0)) "
-    "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join PHIEU_THU p on p.MSHS = c.MSHS "
+    "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP left join PHIEU_THU p on p.MSHS = c.MSHS "
     "where c.THANG = :pthang and lc.NAM = :pnam%1 and coalesce(p.DA_HUY, :K) <> :C and %2 <= :pkey "
     "group by c.ID";
 
@@ -119,8 +122,8 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
     const QString charged = QString::fromLatin1(kChargedLine).arg(historyKey);
     const QString thisMonth =
         scopeFrom +
-        QStringLiteral("join DS_THU t on t.ID_DSHS = c.ID join DSKT d on d.ID = t.ID_DSKT "
-                       "join DMKT m on m.ID = d.ID_DMKT ") +
+        QStringLiteral("left join DS_THU t on t.ID_DSHS = c.ID left join DSKT d on d.ID = t.ID_DSKT "
+                       "left join DMKT m on m.ID = d.ID_DMKT ") +
         scopeWhere;
 
     Params p{{"pthang", thang},          {"pnam", nam},
