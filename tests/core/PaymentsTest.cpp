@@ -5,6 +5,7 @@
 #include "core/payments/Receipts.h"
 
 #include <QHash>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -334,4 +335,40 @@ TEST_F(MoneyFixture, BadPaymentsAreRefusedAndNothingWritten) {
         EXPECT_EQ(e.message(), QStringLiteral("Phiếu thu số 01/1 đã bị hủy trước đó."));
     }
     EXPECT_EQ(loadReceipt(db.con(), id).cancelReason, "Sai số tiền");
+}
+
+// The balances work the refund out in the database; it must agree with absenceRefund() to the đồng,
+// halves included, for the percentage and for the deduction.
+TEST_F(MoneyFixture, MealMoneyGivenBackAgreesWithTheRefundRule) {
+    const struct {
+        const char* code;
+        double percent;
+        qint64 rate;
+        int missed;
+        qint64 refund; // by hand
+    } cases[] = {
+        {"H1", 50, 25001, 1, 12501},                                // 12.500,5 off: halves to 12.500
+        {"H2", 50, 20001, 3, 29999},                                // 30.001,5 off: halves to 30.002
+        {"H3", 12.5, 20000, 2, 35200},                              // 12,5 % reads as 12 %
+        {"H4", 13.5, 20000, 2, 34400},                              // 13,5 % reads as 14 %
+        {"H5", 0, 20000, 25, 400000},                               // never more than the 20 sessions charged
+        {"H6", 100, 20000, 4, 0},      {"H7", 33, 10001, 7, 46905}, // 23.102,31 off
+    };
+    QVector<std::pair<QString, QVariant>> students;
+    for (const auto& c : cases)
+        students.append({c.code, c.percent});
+    prepareMonth(2017, "09/2017", students);
+    for (const auto& c : cases) {
+        db.exec("update DS_THU t set t.SO_TIEN = :r, t.SO_BUOI_NGHI = :n where t.MSHS = :c and t.ID_DSKT in "
+                "(select d.ID from DSKT d join DMKT k on k.ID = d.ID_DMKT where k.SO_BUOI = 'C')",
+                {{"r", c.rate}, {"n", c.missed}, {"c", c.code}});
+    }
+    prepareMonth(2017, "10/2017", students);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const qint64 percent = qint64(std::nearbyint(c.percent));
+        EXPECT_EQ(absenceRefund(std::min(c.missed, 20), c.rate, percent, true), c.refund);
+        EXPECT_EQ(balanceOf(2017, "10/2017", c.code).givenBack, c.refund);
+        EXPECT_EQ(balanceOf(2017, "09/2017", c.code).givenBack, 0);
+    }
 }

@@ -31,8 +31,25 @@ constexpr char kDue[] =
 constexpr char kHistoryJoin[] = "left join DSHS s on s.MSHS = c.MSHS left join DS_THU t on t.ID_DSHS = s.ID "
                                 "left join DSKT d on d.ID = t.ID_DSKT left join DMKT m on m.ID = d.ID_DMKT ";
 constexpr char kChargedLine[] = " and t.DANH_DAU = :C and d.DANH_DAU = :C and %1 <= :pkey";
-constexpr char kDueSums[] =
-    "select c.ID, sum(iif(s.THANG = :pthang, 0, %1)), sum(iif(s.THANG = :pthang, %1, 0)) ";
+// One pass over the scope's history, each line's amount due and the meal money it gives back worked out
+// as the collection sheet and absenceRefund() do: the reduction's percentage rounded half to even, the
+// deduction p x rate x missed / 100 rounded half to even, in 64-bit integers. A line's refund is given
+// back in the month after it (:pprev is the stored month before this one), or in its own month for a
+// leaver. Columns: due before, due now, given back before, given back now.
+constexpr char kHistorySums[] =
+    "select x.CID, sum(iif(x.K < :pkey, x.DUE, 0)), sum(iif(x.K = :pkey, x.DUE, 0)), "
+    "sum(iif((x.LEAVER = 1 and x.K < :pkey) or (x.LEAVER = 0 and x.K < :pprev), x.R - x.RD, 0)), "
+    "sum(iif((x.LEAVER = 1 and x.K = :pkey) or (x.LEAVER = 0 and x.K = :pprev), x.R - x.RD, 0)) "
+    "from (select z.*, iif(z.RED = 1 and z.R <> 0, z.Q + iif(z.V - z.Q * 100 > 50 or (z.V - z.Q * 100 = 50 "
+    "and mod(z.Q, 2) <> 0), 1, iif(z.V - z.Q * 100 < -50 or (z.V - z.Q * 100 = -50 and mod(z.Q, 2) <> 0), "
+    "-1, 0)), 0) as RD from (select y.*, y.P * y.R as V, (y.P * y.R) / 100 as Q from (select c.ID as CID, "
+    "%1 as K, %2 as DUE, iif(s.THOI_HOC = :C, 1, 0) as LEAVER, iif(m.SO_BUOI = :C and t.SO_BUOI_NGHI > 0, "
+    "cast(minvalue(t.SO_BUOI_NGHI, coalesce(t.SO_BUOI, 0)) as bigint) * coalesce(t.SO_TIEN, 0), 0) as R, "
+    "iif(m.MIEN_GIAM = :C, 1, 0) as RED, cast(iif(abs(coalesce(s.MIEN_GIAM, 0) - trunc(coalesce(s.MIEN_GIAM, "
+    "0))) = 0.5, trunc(coalesce(s.MIEN_GIAM, 0)) + iif(mod(cast(trunc(coalesce(s.MIEN_GIAM, 0)) as bigint), "
+    "2) = 0, 0, sign(coalesce(s.MIEN_GIAM, 0))), round(coalesce(s.MIEN_GIAM, 0))) as bigint) as P %3) y) z) "
+    "x "
+    "group by x.CID";
 
 // This month's items with something due, for the content of the receipt.
 constexpr char kItemsOfMonth[] =
@@ -45,11 +62,6 @@ constexpr char kPaidSums[] =
     "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP left join PHIEU_THU p on p.MSHS = c.MSHS "
     "where c.THANG = :pthang and lc.NAM = :pnam%1 and coalesce(p.DA_HUY, :K) <> :C and %2 <= :pkey "
     "group by c.ID";
-
-// Missed sessions on charged per-session lines up to this month.
-constexpr char kAbsences[] =
-    "select c.ID, s.THANG, s.THOI_HOC, s.MIEN_GIAM, t.SO_BUOI_NGHI, t.SO_BUOI, t.SO_TIEN, "
-    "m.MIEN_GIAM %1 and t.SO_BUOI_NGHI > 0 and m.SO_BUOI = :C";
 
 constexpr char kCalendar[] = "select distinct THANG from THANG";
 constexpr char kMonthsOfYear[] = "select THANG from THANG where NAM = :pnam order by STT";
@@ -65,18 +77,17 @@ qint64 amount(const QVariant& v) {
     return v.isNull() ? 0 : v.toLongLong();
 }
 
-// The month after each stored month in the calendar of school years (THANG), so that May's absences are
-// given back in September.
-QHash<QString, QString> followingMonths(Connection& con) {
-    QStringList months;
-    for (const Row& r : con.query(QLatin1String(kCalendar)).rows)
-        months << r[0].toString();
-    std::sort(months.begin(), months.end(),
-              [](const QString& a, const QString& b) { return monthKey(a) < monthKey(b); });
-    QHash<QString, QString> next;
-    for (int i = 0; i + 1 < months.size(); ++i)
-        next.insert(months[i], months[i + 1]);
-    return next;
+// The stored month before thang in the calendar of school years (THANG), so that May's absences are
+// given back in September; 0 when thang is the first.
+int previousStoredMonthKey(Connection& con, const QString& thang) {
+    int previous = 0;
+    const int key = monthKey(thang);
+    for (const Row& r : con.query(QLatin1String(kCalendar)).rows) {
+        const int k = monthKey(r[0].toString());
+        if (k < key && k > previous)
+            previous = k;
+    }
+    return previous;
 }
 } // namespace
 
@@ -146,13 +157,13 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         return out;
 
     const QString due = QLatin1String(kDue);
-    for (const Row& r : con.query(QString::fromLatin1(kDueSums).arg(due) + withHistory + charged +
-                                      QStringLiteral(" group by c.ID"),
-                                  p)
-                            .rows) {
+    p.set(QStringLiteral("pprev"), previousStoredMonthKey(con, thang));
+    for (const Row& r :
+         con.query(QString::fromLatin1(kHistorySums).arg(historyKey, due, withHistory + charged), p).rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
-        b.broughtForward += amount(r[1]);
+        b.broughtForward += amount(r[1]) - amount(r[3]);
         b.due = amount(r[2]);
+        b.givenBack = amount(r[4]);
     }
     for (const Row& r : con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, due), p).rows) {
         if (amount(r[2]) > 0)
@@ -166,23 +177,6 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         StudentBalance& b = out[at.value(r[0].toLongLong())];
         b.broughtForward -= amount(r[1]);
         b.paid = amount(r[2]);
-    }
-    const QHash<QString, QString> following = followingMonths(con);
-    const int key = monthKey(thang);
-    for (const Row& r : con.query(QString::fromLatin1(kAbsences).arg(withHistory + charged), p).rows) {
-        const QString month = r[1].toString();
-        // A leaver is settled in the month of leaving; anyone else gets the money back the month after.
-        const QString givenIn = r[2].toString() == QLatin1String(kYes) ? month : following.value(month);
-        if (givenIn.isEmpty() || monthKey(givenIn) > key)
-            continue;
-        const int missed = std::min(r[4].toInt(), r[5].toInt());
-        const qint64 refund = absenceRefund(missed, amount(r[6]), reductionPercent(r[3]),
-                                            r[7].toString() == QLatin1String(kYes));
-        StudentBalance& b = out[at.value(r[0].toLongLong())];
-        if (givenIn == thang)
-            b.givenBack += refund;
-        else
-            b.broughtForward -= refund;
     }
     return out;
 }
