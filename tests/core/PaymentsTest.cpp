@@ -347,12 +347,13 @@ TEST_F(MoneyFixture, MealMoneyGivenBackAgreesWithTheRefundRule) {
         int missed;
         qint64 refund; // by hand
     } cases[] = {
-        {"H1", 50, 25001, 1, 12501},                                // 12.500,5 off: halves to 12.500
-        {"H2", 50, 20001, 3, 30001},                                // 30.001,5 off: halves to 30.002
-        {"H3", 12.5, 20000, 2, 35200},                              // 12,5 % reads as 12 %
-        {"H4", 13.5, 20000, 2, 34400},                              // 13,5 % reads as 14 %
-        {"H5", 0, 20000, 25, 400000},                               // never more than the 20 sessions charged
-        {"H6", 100, 20000, 4, 0},      {"H7", 33, 10001, 7, 46905}, // 23.102,31 off
+        {"H1", 50, 25001, 1, 12501},   // 12.500,5 off: halves to 12.500
+        {"H2", 50, 20001, 3, 30001},   // 30.001,5 off: halves to 30.002
+        {"H3", 12.5, 20000, 2, 35200}, // 12,5 % reads as 12 %
+        {"H4", 13.5, 20000, 2, 34400}, // 13,5 % reads as 14 %
+        {"H5", 0, 20000, 25, 400000},  // never more than the 20 sessions charged
+        {"H6", 100, 20000, 4, 0},      // nothing paid, nothing given back
+        {"H7", 33, 10001, 7, 46905},   // 23.102,31 off
     };
     QVector<std::pair<QString, QVariant>> students;
     for (const auto& c : cases)
