@@ -6,11 +6,11 @@
 #include "ui/catalogues/FeeItemCatalogue.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/framework/Messages.h"
+#include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
 #include "ui/reports/ReportWindow.h"
-#include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/school/SchoolIdentityDialog.h"
 
 #include <QMenuBar>
