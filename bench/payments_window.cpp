@@ -3,7 +3,8 @@
 // Times the payments window of a class opening, collecting from one student, "Thu đủ cả lớp" for a class
 // of 40, and the whole school's balances; first with one school year stored, then with all of them, to
 // show whether the figures grow with the years.
-//   bench_payments_window [--years N]   (default 9)
+//   bench_payments_window [--years N] [--database <file>]   (default 9 years; --database builds the
+//   school into that file and stops, to look at the plans with isql-fb)
 #include "core/AppContext.h"
 #include "core/Connection.h"
 #include "core/payments/Balances.h"
