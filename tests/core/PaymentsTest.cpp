@@ -186,6 +186,19 @@ TEST_F(MoneyFixture, SchoolBalancesAgreeWithEachClass) {
     EXPECT_EQ(total.owed(), 1400000);
     EXPECT_EQ(school[1].items, (QStringList{"Tiền ăn", "Học phí"}));
     EXPECT_EQ(school[2].items, (QStringList{"Học phí"})) << "a fully reduced item has nothing to pay";
+
+    // After collecting, re-reading only the month's receipts gives what a full load gives.
+    QVector<StudentBalance> shown = cls;
+    pay(2017, rows["C"], 50000);
+    cancelReceipt(db.con(), pay(2017, rows["A"], 70000).first().id, QStringLiteral("Nhầm"));
+    reloadPaidThisMonth(db.con(), 2017, "09/2017", schoolClass, shown);
+    const QVector<StudentBalance> fresh = loadBalances(db.con(), 2017, "09/2017", schoolClass);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown[i].paid, fresh[i].paid) << i;
+        EXPECT_EQ(shown[i].owed(), fresh[i].owed()) << i;
+    }
+    EXPECT_EQ(shown[2].paid, 50000);
+    EXPECT_EQ(shown[0].paid, 0);
 }
 
 TEST(AbsenceRefund, MissedSessionsTimesRateLessTheReduction) {

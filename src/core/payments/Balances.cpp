@@ -63,6 +63,11 @@ constexpr char kPaidSums[] =
     "where c.THANG = :pthang and lc.NAM = :pnam%1 and coalesce(p.DA_HUY, :K) <> :C and %2 <= :pkey "
     "group by c.ID";
 
+constexpr char kPaidThisMonth[] =
+    "select c.ID, sum(p.SO_TIEN) from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join PHIEU_THU p on "
+    "p.THANG = c.THANG and p.MSHS = c.MSHS where c.THANG = :pthang and lc.NAM = :pnam%1 and "
+    "coalesce(p.DA_HUY, :K) <> :C group by c.ID";
+
 constexpr char kCalendar[] = "select distinct THANG from THANG";
 constexpr char kMonthsOfYear[] = "select THANG from THANG where NAM = :pnam order by STT";
 constexpr char kClassesOfYear[] = "select l.ID, l.LOP, coalesce(k.ID, 0), k.KHOI from LOP_HOC l "
@@ -179,6 +184,23 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         b.paid = amount(r[2]);
     }
     return out;
+}
+
+void reloadPaidThisMonth(Connection& con, int nam, const QString& thang, qint64 classId,
+                         QVector<StudentBalance>& balances) {
+    QHash<qint64, qint64> paid;
+    const Params p{{"pthang", thang},
+                   {"pnam", nam},
+                   {"plop", classId},
+                   {"C", QLatin1String(kYes)},
+                   {"K", QLatin1String(kNo)}};
+    for (const Row& r : con.query(QString::fromLatin1(kPaidThisMonth)
+                                      .arg(classId ? QLatin1String(kScopeClass) : QLatin1String("")),
+                                  p)
+                            .rows)
+        paid.insert(r[0].toLongLong(), amount(r[1]));
+    for (StudentBalance& b : balances)
+        b.paid = paid.value(b.studentRowId);
 }
 
 StudentBalance totalOf(const QVector<StudentBalance>& balances) {

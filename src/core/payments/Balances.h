@@ -40,6 +40,12 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 // (THANG), or in the same month for a student who leaves in it.
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId);
 
+// Reads again what was paid this month by the students of balances (loaded for the same month, school
+// year and class). Recording a payment for the month changes nothing else of a balance, and this reads
+// only the month's receipts, however many months are stored.
+void reloadPaidThisMonth(Connection& con, int nam, const QString& thang, qint64 classId,
+                         QVector<StudentBalance>& balances);
+
 // The sums of a list of balances (the window's total row).
 StudentBalance totalOf(const QVector<StudentBalance>& balances);
 

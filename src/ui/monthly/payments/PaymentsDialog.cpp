@@ -297,7 +297,14 @@ QString PaymentsDialog::proposedContent(const QString& month, const StudentBalan
 QVector<Receipt> PaymentsDialog::recordPayments(const QVector<NewPayment>& payments) {
     const QVector<Receipt> receipts =
         collectPayments(m_context.connection(), m_context.schoolYear(), payments);
-    refresh();
+    // Only this month's payments changed: the history behind the rest of each balance is not read again.
+    const int row = m_table->currentRow();
+    reloadPaidThisMonth(m_context.connection(), m_context.schoolYear(), month(), classId(), m_balances);
+    showBalances();
+    if (row >= 0 && row < m_balances.size())
+        m_table->setCurrentCell(row, Name);
+    showReceiptsOfCurrentStudent();
+    showBook();
     if (receipts.size() == 1) {
         const Receipt& r = receipts.first();
         m_resultLabel->setText(QStringLiteral("Đã lập phiếu thu số %1 (quyển %2): %3 đồng — %4")
