@@ -32,6 +32,36 @@ constexpr char kIndexClassesByYear[] = "CREATE INDEX IX_LOP_HOC_NAM ON LOP_HOC (
 constexpr char kIndexStudentsByClass[] = "CREATE INDEX IX_DSHS_LOP ON DSHS (ID_LOP)";
 constexpr char kIndexMonthItemsByCatalogueItem[] = "CREATE INDEX IX_DSKT_DMKT ON DSKT (ID_DMKT)";
 
+// Version 4: money received. A receipt is the payment itself (one payment, one receipt); the book's counter
+// row is raised in the transaction that numbers receipts, so numbers run on without gaps and a failed
+// collection gives its numbers back with everything else.
+constexpr char kCreateQuyenPhieu[] = "CREATE TABLE QUYEN_PHIEU (\n"
+                                     "  QUYEN_SO VARCHAR(20) CHARACTER SET UTF8 NOT NULL,\n"
+                                     "  SO_CUOI INTEGER NOT NULL,\n"
+                                     "  DANG_DUNG CHAR(1) CHARACTER SET UTF8,\n"
+                                     "  CONSTRAINT PK_QUYEN_PHIEU PRIMARY KEY (QUYEN_SO)\n"
+                                     ")";
+constexpr char kCreatePhieuThu[] = "CREATE TABLE PHIEU_THU (\n"
+                                   "  ID BIGINT NOT NULL,\n"
+                                   "  QUYEN_SO VARCHAR(20) CHARACTER SET UTF8 NOT NULL,\n"
+                                   "  SO_PHIEU INTEGER NOT NULL,\n"
+                                   "  ID_DSHS BIGINT,\n"
+                                   "  MSHS VARCHAR(20) CHARACTER SET UTF8,\n"
+                                   "  THANG VARCHAR(7),\n"
+                                   "  NGAY_THU DATE,\n"
+                                   "  SO_TIEN BIGINT,\n"
+                                   "  NGUOI_NOP VARCHAR(100) CHARACTER SET UTF8,\n"
+                                   "  DIA_CHI VARCHAR(200) CHARACTER SET UTF8,\n"
+                                   "  NOI_DUNG VARCHAR(500) CHARACTER SET UTF8,\n"
+                                   "  DA_HUY CHAR(1) CHARACTER SET UTF8,\n"
+                                   "  LY_DO_HUY VARCHAR(200) CHARACTER SET UTF8,\n"
+                                   "  SO_LAN_IN INTEGER,\n"
+                                   "  CONSTRAINT PK_PHIEU_THU PRIMARY KEY (ID),\n"
+                                   "  CONSTRAINT UNQ_PHIEU_THU_SO UNIQUE (QUYEN_SO, SO_PHIEU)\n"
+                                   ")";
+constexpr char kIndexPhieuThuMonth[] = "CREATE INDEX IX_PHIEU_THU_THANG ON PHIEU_THU (THANG, MSHS)";
+constexpr char kIndexPhieuThuStudent[] = "CREATE INDEX IX_PHIEU_THU_MSHS ON PHIEU_THU (MSHS)";
+
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
         return 1;
@@ -53,6 +83,10 @@ const std::vector<Step>& steps() {
         {3,
          {QString::fromLatin1(kIndexClassesByYear), QString::fromLatin1(kIndexStudentsByClass),
           QString::fromLatin1(kIndexMonthItemsByCatalogueItem)}},
+
+        {4,
+         {QString::fromLatin1(kCreateQuyenPhieu), QString::fromLatin1(kCreatePhieuThu),
+          QString::fromLatin1(kIndexPhieuThuMonth), QString::fromLatin1(kIndexPhieuThuStudent)}},
     };
     return all;
 }

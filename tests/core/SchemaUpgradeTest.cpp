@@ -154,11 +154,16 @@ TEST(SchemaUpgrade, OldFileKeepsEveryRowAndTakesNewOnes) {
     schema::upgrade(old.con());
 
     auto after = contents(old.con());
-    EXPECT_EQ(after.take(QStringLiteral("DON_VI")).first, 0);
+    for (const char* added : {"DON_VI", "QUYEN_PHIEU", "PHIEU_THU"})
+        EXPECT_EQ(after.take(QLatin1String(added)).first, 0) << added;
     EXPECT_EQ(after, before);
     old.con().execute("insert into DON_VI (ID, TEN_TRUONG) values (1, 'Trường Mầm non Hoa Sen')");
     EXPECT_EQ(old.con().scalar("select TEN_TRUONG from DON_VI where ID = 1").toString(),
               QStringLiteral("Trường Mầm non Hoa Sen"));
+    old.con().execute("insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values "
+                      "(1, '01', 1, 'HS0001', '09/2017', 9000000000000000000)");
+    EXPECT_EQ(old.con().scalar("select SO_TIEN from PHIEU_THU where ID = 1").toLongLong(),
+              Q_INT64_C(9000000000000000000));
 }
 
 TEST(SchemaUpgrade, UpToDateFileIsLeftAlone) {

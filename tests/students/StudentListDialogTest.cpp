@@ -655,3 +655,28 @@ TEST_F(StudentWindowTest, ALongPasteShowsTheWaitWindowAndWritesEveryLineAShortOn
         w.reset();
     }
 }
+
+TEST_F(StudentWindowTest, AStudentMarkedAsLeavingStaysThisMonthAndIsNotCarriedOn) {
+    student(lopA, "09/2017", "A1", "An");
+    student(lopA, "09/2017", "A2", "Bình");
+    open("09/2017");
+    press(NavigatorButton::Edit);
+    const int column = grid()->columnIndex("THOI_HOC");
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(grid()->model()->headerData(column, Qt::Horizontal).toString(), "Thôi học");
+    grid()->setCurrentIndex(grid()->model()->index(0, column));
+    QApplication::processEvents();
+    QTest::keyClick(grid()->viewport(), Qt::Key_Space);
+    EXPECT_EQ(grid()->model()->index(0, column).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    press(NavigatorButton::Post);
+    EXPECT_EQ(app->scalar("select THOI_HOC from DSHS where MSHS = 'A1'").toString(), "C");
+    EXPECT_EQ(app->scalar("select THOI_HOC from DSHS where MSHS = 'A2'").toString(), "K");
+
+    reopen();
+    EXPECT_EQ(gridColumn("MSHS"), QStringList({"A1", "A2"}));
+    w->close();
+    w.reset();
+    open("10/2017");
+    EXPECT_EQ(gridColumn("MSHS"), QStringList({"A2"}));
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+}

@@ -7,6 +7,7 @@
 #include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/connection/DatabaseLocationDialog.h"
 #include "ui/framework/Messages.h"
+#include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
@@ -87,6 +88,7 @@ void MainWindow::buildMenu() {
           [this] { openMonthChooser(MonthlyScreen::FeeItems); });
     entry(dataMenu, QStringLiteral("3. Nhập danh sách thu tiền trong kỳ"),
           [this] { openMonthChooser(MonthlyScreen::Collection); });
+    entry(dataMenu, QStringLiteral("4. Thu tiền học sinh"), [this] { openModal<PaymentsDialog>(m_context); });
     entry(dataMenu, QStringLiteral("5. Nhập số buổi nghỉ của học sinh"),
           [this] { openMonthChooser(MonthlyScreen::Absences); });
 

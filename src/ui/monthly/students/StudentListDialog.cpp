@@ -106,6 +106,8 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
                        QStringLiteral("Ngày tháng năm sinh"), 149, DbColumn::Date});
     m_grid->addColumn({QStringLiteral("MIEN_GIAM"), QStringLiteral("MIEN_GIAM"), QStringLiteral("Miễn giảm"),
                        69, DbColumn::Number});
+    m_grid->addColumn({QStringLiteral("THOI_HOC"), QStringLiteral("THOI_HOC"), QStringLiteral("Thôi học"), 62,
+                       DbColumn::Check});
     m_grid->setShowGrid(true);
     m_grid->setTabKeyNavigation(true);
     m_grid->verticalHeader()->setVisible(true);

@@ -1,0 +1,229 @@
+#include "Balances.h"
+
+#include "core/Connection.h"
+#include "core/Flags.h"
+#include "core/collection/CollectionPrep.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+// A month label "mm/yyyy" as a number that sorts in calendar order.
+constexpr char kMonthKeyOf[] =
+    "(cast(substring(%1 from 4 for 4) as integer) * 100 + cast(substring(%1 from 1 for 2) as integer))";
+
+// The month's student rows of the scope; every other statement starts from them as c.
+constexpr char kScopeRows[] = "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP "
+                              "where c.THANG = :pthang and lc.NAM = :pnam";
+constexpr char kScopeClass[] = " and c.ID_LOP = :plop";
+
+constexpr char kStudents[] =
+    "select c.ID, c.MSHS, c.HO_TEN, c.ID_LOP, c.THOI_HOC %1 order by c.ID_LOP, c.MSHS, c.ID";
+
+// Amount due of a line by the collection sheet's rule, over the student's rows of every month up to
+// this one; months before it and this month apart.
+constexpr char kDue[] =
+    "iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), coalesce(t.SO_TIEN, 0)) - "
+    "coalesce(t.GIAM_TRU, 0)";
+// Left joins, with the conditions on the joined tables in the where clause, fix the order in which the
+// engine reads: from the scope's few rows to their lines by index. Left to itself, it reads every line of
+// every month first.
+constexpr char kHistoryJoin[] = "left join DSHS s on s.MSHS = c.MSHS left join DS_THU t on t.ID_DSHS = s.ID "
+                                "left join DSKT d on d.ID = t.ID_DSKT left join DMKT m on m.ID = d.ID_DMKT ";
+constexpr char kChargedLine[] = " and t.DANH_DAU = :C and d.DANH_DAU = :C and %1 <= :pkey";
+// One pass over the scope's history, each line's amount due and the meal money it gives back worked out
+// as the collection sheet and absenceRefund() do: the reduction's percentage rounded half to even, the
+// deduction p x rate x missed / 100 rounded half to even, in 64-bit integers. A line's refund is given
+// back in the month after it (:pprev is the stored month before this one), or in its own month for a
+// leaver. Columns: due before, due now, given back before, given back now.
+constexpr char kHistorySums[] =
+    "select x.CID, sum(iif(x.K < :pkey, x.DUE, 0)), sum(iif(x.K = :pkey, x.DUE, 0)), "
+    "sum(iif((x.LEAVER = 1 and x.K < :pkey) or (x.LEAVER = 0 and x.K < :pprev), x.R - x.RD, 0)), "
+    "sum(iif((x.LEAVER = 1 and x.K = :pkey) or (x.LEAVER = 0 and x.K = :pprev), x.R - x.RD, 0)) "
+    "from (select z.*, iif(z.RED = 1 and z.R <> 0, z.Q + iif(z.V - z.Q * 100 > 50 or (z.V - z.Q * 100 = 50 "
+    "and mod(z.Q, 2) <> 0), 1, iif(z.V - z.Q * 100 < -50 or (z.V - z.Q * 100 = -50 and mod(z.Q, 2) <> 0), "
+    "-1, 0)), 0) as RD from (select y.*, y.P * y.R as V, (y.P * y.R) / 100 as Q from (select c.ID as CID, "
+    "%1 as K, %2 as DUE, iif(s.THOI_HOC = :C, 1, 0) as LEAVER, iif(m.SO_BUOI = :C and t.SO_BUOI_NGHI > 0, "
+    "cast(minvalue(t.SO_BUOI_NGHI, coalesce(t.SO_BUOI, 0)) as bigint) * coalesce(t.SO_TIEN, 0), 0) as R, "
+    "iif(m.MIEN_GIAM = :C, 1, 0) as RED, cast(iif(abs(coalesce(s.MIEN_GIAM, 0) - trunc(coalesce(s.MIEN_GIAM, "
+    "0))) = 0.5, trunc(coalesce(s.MIEN_GIAM, 0)) + iif(mod(cast(trunc(coalesce(s.MIEN_GIAM, 0)) as bigint), "
+    "2) = 0, 0, sign(coalesce(s.MIEN_GIAM, 0))), round(coalesce(s.MIEN_GIAM, 0))) as bigint) as P %3) y) z) "
+    "x "
+    "group by x.CID";
+
+// This month's items with something due, for the content of the receipt.
+constexpr char kItemsOfMonth[] =
+    "select c.ID, m.TEN_KT, %2 as DUE %1 and t.DANH_DAU = :C and d.DANH_DAU = :C "
+    "order by c.ID, m.MA_KT, d.ID";
+
+// Receipts up to this month, cancelled ones left out.
+constexpr char kPaidSums[] =
+    "select c.ID, sum(iif(p.THANG = :pthang, 0, p.SO_TIEN)), sum(iif(p.THANG = :pthang, p.SO_TIEN, 0)) "
+    "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP left join PHIEU_THU p on p.MSHS = c.MSHS "
+    "where c.THANG = :pthang and lc.NAM = :pnam%1 and coalesce(p.DA_HUY, :K) <> :C and %2 <= :pkey "
+    "group by c.ID";
+
+constexpr char kPaidThisMonth[] =
+    "select c.ID, sum(p.SO_TIEN) from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join PHIEU_THU p on "
+    "p.THANG = c.THANG and p.MSHS = c.MSHS where c.THANG = :pthang and lc.NAM = :pnam%1 and "
+    "coalesce(p.DA_HUY, :K) <> :C group by c.ID";
+
+constexpr char kCalendar[] = "select distinct THANG from THANG";
+constexpr char kMonthsOfYear[] = "select THANG from THANG where NAM = :pnam order by STT";
+constexpr char kClassesOfYear[] = "select l.ID, l.LOP, coalesce(k.ID, 0), k.KHOI from LOP_HOC l "
+                                  "left join KHOI_LOP k on k.ID = l.ID_KHOI_LOP where l.NAM = :pnam "
+                                  "order by k.STT nulls last, k.KHOI, l.LOP, l.ID";
+
+int monthKey(const QString& label) {
+    return label.mid(3, 4).toInt() * 100 + label.left(2).toInt();
+}
+
+qint64 amount(const QVariant& v) {
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+// The stored month before thang in the calendar of school years (THANG), so that May's absences are
+// given back in September; 0 when thang is the first.
+int previousStoredMonthKey(Connection& con, const QString& thang) {
+    int previous = 0;
+    const int key = monthKey(thang);
+    for (const Row& r : con.query(QLatin1String(kCalendar)).rows) {
+        const int k = monthKey(r[0].toString());
+        if (k < key && k > previous)
+            previous = k;
+    }
+    return previous;
+}
+} // namespace
+
+QString paymentStatusText(PaymentStatus status) {
+    switch (status) {
+    case PaymentStatus::NotPaid:
+        return QStringLiteral("Chưa thu");
+    case PaymentStatus::PartlyPaid:
+        return QStringLiteral("Chưa thu đủ");
+    case PaymentStatus::Paid:
+        return QStringLiteral("Đã thu đủ");
+    case PaymentStatus::Overpaid:
+        return QStringLiteral("Thu thừa");
+    }
+    return {};
+}
+
+PaymentStatus StudentBalance::status() const {
+    const qint64 rest = owed();
+    if (rest < 0)
+        return PaymentStatus::Overpaid;
+    if (rest == 0)
+        return PaymentStatus::Paid;
+    return paid == 0 ? PaymentStatus::NotPaid : PaymentStatus::PartlyPaid;
+}
+
+qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool reducible) {
+    if (missed <= 0)
+        return 0;
+    const qint64 base = rate * missed;
+    return reducible ? base - percentOfRoundedHalfEven(reductionPercent, rate, missed) : base;
+}
+
+QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId) {
+    const QString scope =
+        QLatin1String(kScopeRows) + (classId ? QLatin1String(kScopeClass) : QLatin1String(""));
+    const QString historyKey = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
+    // "from DSHS c join LOP_HOC lc … join DSHS s … where …": the scope's rows joined to their history.
+    const QString scopeFrom = QStringLiteral("from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP ");
+    const QString scopeWhere = QStringLiteral("where c.THANG = :pthang and lc.NAM = :pnam") +
+                               (classId ? QLatin1String(kScopeClass) : QLatin1String(""));
+    const QString withHistory = scopeFrom + QLatin1String(kHistoryJoin) + scopeWhere;
+    const QString charged = QString::fromLatin1(kChargedLine).arg(historyKey);
+    const QString thisMonth =
+        scopeFrom +
+        QStringLiteral("left join DS_THU t on t.ID_DSHS = c.ID left join DSKT d on d.ID = t.ID_DSKT "
+                       "left join DMKT m on m.ID = d.ID_DMKT ") +
+        scopeWhere;
+
+    Params p{{"pthang", thang},          {"pnam", nam},
+             {"plop", classId},          {"pkey", monthKey(thang)},
+             {"C", QLatin1String(kYes)}, {"K", QLatin1String(kNo)}};
+
+    QVector<StudentBalance> out;
+    QHash<qint64, int> at;
+    for (const Row& r : con.query(QString::fromLatin1(kStudents).arg(scope), p).rows) {
+        StudentBalance b;
+        b.studentRowId = r[0].toLongLong();
+        b.code = r[1].toString();
+        b.name = r[2].toString();
+        b.classId = r[3].toLongLong();
+        b.left = r[4].toString() == QLatin1String(kYes);
+        at.insert(b.studentRowId, int(out.size()));
+        out << b;
+    }
+    if (out.isEmpty())
+        return out;
+
+    const QString due = QLatin1String(kDue);
+    p.set(QStringLiteral("pprev"), previousStoredMonthKey(con, thang));
+    for (const Row& r :
+         con.query(QString::fromLatin1(kHistorySums).arg(historyKey, due, withHistory + charged), p).rows) {
+        StudentBalance& b = out[at.value(r[0].toLongLong())];
+        b.broughtForward += amount(r[1]) - amount(r[3]);
+        b.due = amount(r[2]);
+        b.givenBack = amount(r[4]);
+    }
+    for (const Row& r : con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, due), p).rows) {
+        if (amount(r[2]) > 0)
+            out[at.value(r[0].toLongLong())].items << r[1].toString();
+    }
+    for (const Row& r : con.query(QString::fromLatin1(kPaidSums).arg(
+                                      classId ? QLatin1String(kScopeClass) : QLatin1String(""),
+                                      QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("p.THANG"))),
+                                  p)
+                            .rows) {
+        StudentBalance& b = out[at.value(r[0].toLongLong())];
+        b.broughtForward -= amount(r[1]);
+        b.paid = amount(r[2]);
+    }
+    return out;
+}
+
+void reloadPaidThisMonth(Connection& con, int nam, const QString& thang, qint64 classId,
+                         QVector<StudentBalance>& balances) {
+    QHash<qint64, qint64> paid;
+    const Params p{{"pthang", thang},
+                   {"pnam", nam},
+                   {"plop", classId},
+                   {"C", QLatin1String(kYes)},
+                   {"K", QLatin1String(kNo)}};
+    for (const Row& r : con.query(QString::fromLatin1(kPaidThisMonth)
+                                      .arg(classId ? QLatin1String(kScopeClass) : QLatin1String("")),
+                                  p)
+                            .rows)
+        paid.insert(r[0].toLongLong(), amount(r[1]));
+    for (StudentBalance& b : balances)
+        b.paid = paid.value(b.studentRowId);
+}
+
+StudentBalance totalOf(const QVector<StudentBalance>& balances) {
+    StudentBalance t;
+    for (const StudentBalance& b : balances) {
+        t.broughtForward += b.broughtForward;
+        t.due += b.due;
+        t.givenBack += b.givenBack;
+        t.paid += b.paid;
+    }
+    return t;
+}
+
+QStringList monthsOfSchoolYear(Connection& con, int nam) {
+    QStringList out;
+    for (const Row& r : con.query(QLatin1String(kMonthsOfYear), {{"pnam", nam}}).rows)
+        out << r[0].toString();
+    return out;
+}
+
+QVector<ClassOfYear> classesOfSchoolYear(Connection& con, int nam) {
+    QVector<ClassOfYear> out;
+    for (const Row& r : con.query(QLatin1String(kClassesOfYear), {{"pnam", nam}}).rows)
+        out << ClassOfYear{r[0].toLongLong(), r[1].toString(), r[2].toLongLong(), r[3].toString()};
+    return out;
+}

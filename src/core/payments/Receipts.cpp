@@ -1,0 +1,241 @@
+#include "Receipts.h"
+
+#include "core/Calendar.h"
+#include "core/Connection.h"
+#include "core/Flags.h"
+
+#include <QLocale>
+#include <optional>
+#include <utility>
+
+namespace {
+constexpr char kDefaultBook[] = "01";
+
+constexpr char kBookInUse[] = "select first 1 QUYEN_SO from QUYEN_PHIEU where DANG_DUNG = :C";
+constexpr char kLastNumber[] = "select SO_CUOI from QUYEN_PHIEU where QUYEN_SO = :pquyen";
+constexpr char kNewBook[] =
+    "insert into QUYEN_PHIEU (QUYEN_SO, SO_CUOI, DANG_DUNG) values (:pquyen, :pso, :pdung)";
+constexpr char kRaiseCounter[] = "update QUYEN_PHIEU set SO_CUOI = SO_CUOI + :pn where QUYEN_SO = :pquyen";
+constexpr char kUseNoBook[] = "update QUYEN_PHIEU set DANG_DUNG = null where DANG_DUNG is not null";
+constexpr char kUseBook[] = "update QUYEN_PHIEU set DANG_DUNG = :C where QUYEN_SO = :pquyen";
+constexpr char kSchoolYear[] = "select NAM, NAM2, THANG1, THANG2 from NAM_HOC where NAM = :pnam";
+constexpr char kStudentRow[] = "select s.MSHS, s.THANG from DSHS s where s.ID = :pid";
+constexpr char kInsertReceipt[] =
+    "insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, ID_DSHS, MSHS, THANG, NGAY_THU, SO_TIEN, NGUOI_NOP, "
+    "DIA_CHI, "
+    "NOI_DUNG, DA_HUY, SO_LAN_IN) values (:ID, :QUYEN_SO, :SO_PHIEU, :ID_DSHS, :MSHS, :THANG, :NGAY_THU, "
+    ":SO_TIEN, :NGUOI_NOP, :DIA_CHI, :NOI_DUNG, :K, 0)";
+constexpr char kCancelled[] = "select DA_HUY, QUYEN_SO, SO_PHIEU from PHIEU_THU where ID = :pid";
+constexpr char kCancel[] = "update PHIEU_THU set DA_HUY = :C, LY_DO_HUY = :preason where ID = :pid";
+constexpr char kPrinted[] = "update PHIEU_THU set SO_LAN_IN = coalesce(SO_LAN_IN, 0) + 1 where ID = :pid";
+
+// Receipts with the student's name and class from the row of the month paid for; the filter is appended.
+constexpr char kReceipts[] =
+    "select p.ID, p.QUYEN_SO, p.SO_PHIEU, p.ID_DSHS, p.MSHS, s.HO_TEN, l.LOP, p.THANG, p.NGAY_THU, "
+    "p.SO_TIEN, "
+    "p.NGUOI_NOP, p.DIA_CHI, p.NOI_DUNG, p.DA_HUY, p.LY_DO_HUY, p.SO_LAN_IN from PHIEU_THU p "
+    "left join DSHS s on s.ID = p.ID_DSHS left join LOP_HOC l on l.ID = s.ID_LOP ";
+constexpr char kById[] = "where p.ID = :pid";
+constexpr char kByStudent[] =
+    "where p.MSHS = :pmshs order by p.NGAY_THU desc, p.QUYEN_SO desc, p.SO_PHIEU desc";
+constexpr char kByMonth[] = "where p.THANG = :pthang order by p.QUYEN_SO, p.SO_PHIEU";
+constexpr char kByMonthAndClass[] =
+    "where p.THANG = :pthang and s.ID_LOP = :plop order by p.QUYEN_SO, p.SO_PHIEU";
+
+QString money(qint64 amount) {
+    return QLocale(QLocale::Vietnamese).toString(amount);
+}
+
+Receipt receiptOf(const Row& r) {
+    Receipt x;
+    x.id = r[0].toLongLong();
+    x.book = r[1].toString();
+    x.number = r[2].toInt();
+    x.studentRowId = r[3].toLongLong();
+    x.studentCode = r[4].toString();
+    x.studentName = r[5].toString();
+    x.className = r[6].toString();
+    x.month = r[7].toString();
+    x.date = r[8].toDate();
+    x.amount = r[9].toLongLong();
+    x.payer = r[10].toString();
+    x.address = r[11].toString();
+    x.content = r[12].toString();
+    x.cancelled = r[13].toString() == QLatin1String(kYes);
+    x.cancelReason = r[14].toString();
+    x.printCount = r[15].toInt();
+    return x;
+}
+
+QVector<Receipt> receiptsWhere(Connection& con, const char* filter, const Params& params) {
+    QVector<Receipt> out;
+    for (const Row& r : con.query(QLatin1String(kReceipts) + QLatin1String(filter), params).rows)
+        out << receiptOf(r);
+    return out;
+}
+
+// First and last month of a school year as (year, month); none when the year is not there.
+std::optional<std::pair<QDate, QDate>> schoolYearSpan(Connection& con, int nam) {
+    const QueryResult r = con.query(QLatin1String(kSchoolYear), {{"pnam", nam}});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    const Row& y = r.rows.first();
+    const int nam2 = y[1].isNull() ? nam + 1 : y[1].toInt();
+    const int first = y[2].toString().toInt(), last = y[3].toString().toInt();
+    if (first < 1 || first > 12 || last < 1 || last > 12)
+        return std::nullopt;
+    return std::make_pair(QDate(nam, first, 1), QDate(nam2, last, daysInMonth(quint16(nam2), quint16(last))));
+}
+} // namespace
+
+qint64 readPaymentAmount(const QString& text) {
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char('.'));
+    digits.remove(QLatin1Char(' '));
+    bool ok = !digits.isEmpty();
+    for (QChar ch : digits)
+        ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    const qint64 value = ok ? digits.toLongLong(&ok) : 0;
+    if (!ok)
+        throw PaymentError(QStringLiteral("Số tiền \"%1\" không hợp lệ: hãy gõ một số nguyên đồng lớn hơn 0.")
+                               .arg(text.trimmed()));
+    if (value <= 0)
+        throw PaymentError(QStringLiteral("Số tiền thu phải lớn hơn 0: %1.").arg(text.trimmed()));
+    return value;
+}
+
+QString currentReceiptBook(Connection& con) {
+    const QVariant book = con.scalar(QLatin1String(kBookInUse), {{"C", QLatin1String(kYes)}});
+    return book.isValid() && !book.toString().isEmpty() ? book.toString() : QLatin1String(kDefaultBook);
+}
+
+void setCurrentReceiptBook(Connection& con, const QString& book) {
+    const QString name = book.trimmed();
+    if (name.isEmpty() || name.size() > kBookLength)
+        throw PaymentError(
+            QStringLiteral("Quyển số \"%1\" không hợp lệ (1 đến %2 ký tự).").arg(book).arg(kBookLength));
+    Transaction tr(con);
+    con.execute(QLatin1String(kUseNoBook));
+    if (con.scalar(QLatin1String(kLastNumber), {{"pquyen", name}}).isValid())
+        con.execute(QLatin1String(kUseBook), {{"C", QLatin1String(kYes)}, {"pquyen", name}});
+    else
+        con.execute(QLatin1String(kNewBook), {{"pquyen", name}, {"pso", 0}, {"pdung", QLatin1String(kYes)}});
+    tr.commit();
+}
+
+int nextReceiptNumber(Connection& con, const QString& book) {
+    const QVariant last = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
+    return last.isValid() ? last.toInt() + 1 : 1;
+}
+
+QDate firstDayOfSchoolYear(Connection& con, int nam) {
+    const auto span = schoolYearSpan(con, nam);
+    return span ? span->first : QDate();
+}
+
+QDate lastDayOfSchoolYear(Connection& con, int nam) {
+    const auto span = schoolYearSpan(con, nam);
+    return span ? span->second : QDate();
+}
+
+QVector<Receipt> collectPayments(Connection& con, int nam, const QVector<NewPayment>& payments) {
+    if (payments.isEmpty())
+        return {};
+    const auto span = schoolYearSpan(con, nam);
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    for (int i = 0; i < payments.size(); ++i) {
+        const NewPayment& p = payments[i];
+        const QString line = payments.size() > 1 ? QStringLiteral(" (dòng %1)").arg(i + 1) : QString();
+        if (p.amount <= 0)
+            throw PaymentError(
+                QStringLiteral("Số tiền thu phải lớn hơn 0: %1%2.").arg(money(p.amount), line));
+        if (!p.date.isValid() || !span || p.date < span->first || p.date > span->second)
+            throw PaymentError(QStringLiteral("Ngày thu %1 không thuộc năm học %2 - %3%4.")
+                                   .arg(p.date.toString(format))
+                                   .arg(nam)
+                                   .arg(span ? span->second.year() : nam + 1)
+                                   .arg(line));
+    }
+    Transaction tr(con);
+    // The counter first: its row stays locked until the end, so a second collection waits or fails
+    // rather than take the same numbers.
+    const QString book = currentReceiptBook(con);
+    const int n = int(payments.size());
+    const QVariant last = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
+    int first = 1;
+    if (last.isValid()) {
+        con.execute(QLatin1String(kRaiseCounter), {{"pn", n}, {"pquyen", book}});
+        first = last.toInt() + 1;
+    } else {
+        con.execute(QLatin1String(kNewBook), {{"pquyen", book}, {"pso", n}, {"pdung", QLatin1String(kYes)}});
+    }
+    const qint64 firstId = con.drawIds(n);
+    PreparedStatement student(con, QLatin1String(kStudentRow));
+    PreparedStatement insert(con, QLatin1String(kInsertReceipt));
+    QVector<qint64> ids;
+    for (int i = 0; i < n; ++i) {
+        const NewPayment& p = payments[i];
+        student.setParam(QStringLiteral("pid"), p.studentRowId);
+        const QueryResult s = student.execute();
+        if (s.rows.isEmpty())
+            throw PaymentError(QStringLiteral("Không tìm thấy học sinh (dòng %1).").arg(i + 1));
+        Params& q = insert.params();
+        q.set(QStringLiteral("ID"), firstId + i);
+        q.set(QStringLiteral("QUYEN_SO"), book);
+        q.set(QStringLiteral("SO_PHIEU"), first + i);
+        q.set(QStringLiteral("ID_DSHS"), p.studentRowId);
+        q.set(QStringLiteral("MSHS"), s.rows[0][0]);
+        q.set(QStringLiteral("THANG"), s.rows[0][1]);
+        q.set(QStringLiteral("NGAY_THU"), p.date);
+        q.set(QStringLiteral("SO_TIEN"), p.amount);
+        q.set(QStringLiteral("NGUOI_NOP"), p.payer);
+        q.set(QStringLiteral("DIA_CHI"), p.address.isEmpty() ? QVariant() : QVariant(p.address));
+        q.set(QStringLiteral("NOI_DUNG"), p.content);
+        q.set(QStringLiteral("K"), QLatin1String(kNo));
+        insert.execute();
+        ids << firstId + i;
+    }
+    student.free();
+    insert.free();
+    tr.commit();
+    QVector<Receipt> out;
+    for (qint64 id : ids)
+        out << loadReceipt(con, id);
+    return out;
+}
+
+void cancelReceipt(Connection& con, qint64 receiptId, const QString& reason) {
+    Transaction tr(con);
+    const QueryResult r = con.query(QLatin1String(kCancelled), {{"pid", receiptId}});
+    if (r.rows.isEmpty())
+        throw PaymentError(QStringLiteral("Không tìm thấy phiếu thu."));
+    const QString name = QStringLiteral("%1/%2").arg(r.rows[0][1].toString()).arg(r.rows[0][2].toInt());
+    if (r.rows[0][0].toString() == QLatin1String(kYes))
+        throw PaymentError(QStringLiteral("Phiếu thu số %1 đã bị hủy trước đó.").arg(name));
+    if (reason.trimmed().isEmpty())
+        throw PaymentError(QStringLiteral("Hãy ghi lý do hủy phiếu thu số %1.").arg(name));
+    con.execute(QLatin1String(kCancel),
+                {{"C", QLatin1String(kYes)}, {"preason", reason.trimmed()}, {"pid", receiptId}});
+    tr.commit();
+}
+
+void markReceiptPrinted(Connection& con, qint64 receiptId) {
+    con.execute(QLatin1String(kPrinted), {{"pid", receiptId}});
+}
+
+Receipt loadReceipt(Connection& con, qint64 receiptId) {
+    const QVector<Receipt> r = receiptsWhere(con, kById, {{"pid", receiptId}});
+    if (r.isEmpty())
+        throw PaymentError(QStringLiteral("Không tìm thấy phiếu thu."));
+    return r.first();
+}
+
+QVector<Receipt> receiptsOfStudent(Connection& con, const QString& studentCode) {
+    return receiptsWhere(con, kByStudent, {{"pmshs", studentCode}});
+}
+
+QVector<Receipt> receiptsOfMonth(Connection& con, const QString& thang, qint64 classId) {
+    if (classId == 0)
+        return receiptsWhere(con, kByMonth, {{"pthang", thang}});
+    return receiptsWhere(con, kByMonthAndClass, {{"pthang", thang}, {"plop", classId}});
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/DbError.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+class Connection;
+
+// A refused payment or cancellation; the text names the value and says why, for the error box.
+class PaymentError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// One receipt (PHIEU_THU): the payment itself, and everything a printed receipt shows of it.
+struct Receipt {
+    qint64 id = 0;
+    QString book;            // QUYEN_SO, "Quyển số"
+    int number = 0;          // SO_PHIEU, "Số"
+    qint64 studentRowId = 0; // the student's row of the month paid for (DSHS.ID)
+    QString studentCode;     // MSHS: a student is followed from month to month by it
+    QString studentName;     // DSHS.HO_TEN
+    QString className;       // LOP_HOC.LOP: the address printed when there is none
+    QString month;           // THANG paid for, "mm/yyyy"
+    QDate date;              // NGAY_THU
+    qint64 amount = 0;       // SO_TIEN, whole đồng
+    QString payer;           // NGUOI_NOP, "Họ và tên người nộp tiền"
+    QString address;         // DIA_CHI
+    QString content;         // NOI_DUNG, "Nội dung"
+    bool cancelled = false;  // DA_HUY: the receipt stays, its number stays used, it counts for nothing
+    QString cancelReason;    // LY_DO_HUY
+    int printCount = 0;      // SO_LAN_IN: a receipt printed before prints as a copy
+
+    // The address line of the printed receipt: the address, or the class when there is none.
+    QString addressLine() const { return address.isEmpty() ? className : address; }
+    // The next print is a reprint.
+    bool printsAsCopy() const { return printCount > 0; }
+};
+
+// A payment about to be recorded.
+struct NewPayment {
+    qint64 studentRowId = 0; // DSHS.ID of the month paid for
+    qint64 amount = 0;
+    QDate date = {};
+    QString payer = {};
+    QString content = {};
+    QString address = {};
+};
+
+// Lengths of the receipt's text columns, in characters.
+inline constexpr int kPayerLength = 100;
+inline constexpr int kAddressLength = 200;
+inline constexpr int kContentLength = 500;
+inline constexpr int kCancelReasonLength = 200;
+inline constexpr int kBookLength = 20;
+
+// Reads a typed amount of đồng ("1.050.000" or "1050000"): a whole number above 0 that fits in 64 bits;
+// anything else is refused with PaymentError naming the text.
+qint64 readPaymentAmount(const QString& text);
+
+// Receipt books: the one in use, and the number its next receipt will take. A database that never
+// issued a receipt uses book "01".
+QString currentReceiptBook(Connection& con);
+void setCurrentReceiptBook(Connection& con, const QString& book);
+int nextReceiptNumber(Connection& con, const QString& book);
+
+// The dates a payment of school year nam may carry: from the first day of its first month to the last
+// day of its last month.
+QDate firstDayOfSchoolYear(Connection& con, int nam);
+QDate lastDayOfSchoolYear(Connection& con, int nam);
+
+// Records the payments of school year nam, one receipt each, numbered on in the book in use, in one
+// transaction: all of them or, on any failure, none (and no number used). Refuses, before writing
+// anything, an amount that is not positive and a date outside the school year (PaymentError naming the
+// value and the line). Returns the receipts in the order given.
+QVector<Receipt> collectPayments(Connection& con, int nam, const QVector<NewPayment>& payments);
+
+// Cancels a receipt: it stays with its number, marked cancelled with the reason, and counts for nothing.
+// Cancelling a cancelled receipt, or without a reason, is refused with PaymentError.
+void cancelReceipt(Connection& con, qint64 receiptId, const QString& reason);
+
+// Notes one more printing of the receipt (the next one prints as a copy).
+void markReceiptPrinted(Connection& con, qint64 receiptId);
+
+Receipt loadReceipt(Connection& con, qint64 receiptId);
+// A student's receipts, by code, every month, newest first; cancelled ones included.
+QVector<Receipt> receiptsOfStudent(Connection& con, const QString& studentCode);
+// The receipts of a class for a month (a class of 0: the whole school), in book and number order.
+QVector<Receipt> receiptsOfMonth(Connection& con, const QString& thang, qint64 classId);

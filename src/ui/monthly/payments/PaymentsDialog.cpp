@@ -1,0 +1,504 @@
+#include "PaymentsDialog.h"
+
+#include "core/Clock.h"
+#include "core/Connection.h"
+#include "core/payments/AmountInWords.h"
+#include "ui/framework/Messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kColumnCaptions[] = {"STT",
+                                       "Mã số HS",
+                                       "Họ và tên",
+                                       "Nợ tháng trước",
+                                       "Phải thu tháng này",
+                                       "Trả lại tiền ăn",
+                                       "Tổng phải nộp",
+                                       "Đã thu",
+                                       "Còn nợ",
+                                       "Trạng thái",
+                                       "Ghi chú"};
+const int kColumnWidths[] = {40, 80, 190, 105, 115, 105, 105, 95, 95, 90, 70};
+const char* const kReceiptCaptions[] = {"Quyển số",  "Số",       "Ngày thu",  "Số tiền",
+                                        "Người nộp", "Nội dung", "Tình trạng"};
+const int kReceiptWidths[] = {65, 50, 85, 95, 190, 330, 170};
+
+QString money(qint64 amount) {
+    return QLocale(QLocale::Vietnamese).toString(amount);
+}
+
+QTableWidgetItem* cell(const QString& text, bool amount = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (amount)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QTableWidget* makeTable(QWidget* parent, const char* name, const char* const* captions, const int* widths,
+                        int count) {
+    auto* table = new QTableWidget(parent);
+    table->setObjectName(QLatin1String(name));
+    table->setColumnCount(count);
+    QStringList headers;
+    for (int i = 0; i < count; ++i)
+        headers << QString::fromUtf8(captions[i]);
+    table->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < count; ++i)
+        table->setColumnWidth(i, widths[i]);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(22);
+    return table;
+}
+} // namespace
+
+PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("PaymentsDialog"));
+    setWindowTitle(QStringLiteral("Thu tiền học sinh"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    QWidget* area = clientArea();
+
+    auto* monthLabel = new QLabel(QStringLiteral("&Tháng"), area);
+    m_monthCombo = new QComboBox(area);
+    m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
+    monthLabel->setBuddy(m_monthCombo);
+    auto* gradeLabel = new QLabel(QStringLiteral("&Khối lớp"), area);
+    m_gradeCombo = new QComboBox(area);
+    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
+    gradeLabel->setBuddy(m_gradeCombo);
+    auto* classLabel = new QLabel(QStringLiteral("&Lớp"), area);
+    m_classCombo = new QComboBox(area);
+    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
+    classLabel->setBuddy(m_classCombo);
+    m_bookLabel = new QLabel(area);
+    m_bookLabel->setObjectName(QStringLiteral("lbQUYEN_SO"));
+
+    m_table = makeTable(area, "tbHOC_SINH", kColumnCaptions, kColumnWidths, ColumnCount);
+    m_receipts = makeTable(area, "tbPHIEU_THU", kReceiptCaptions, kReceiptWidths, ReceiptColumnCount);
+    m_receipts->setMaximumHeight(150);
+    auto* receiptsLabel = new QLabel(QStringLiteral("Các phiếu thu của học sinh"), area);
+    m_resultLabel = new QLabel(area);
+    m_resultLabel->setObjectName(QStringLiteral("lbKET_QUA"));
+
+    m_collectButton = new QPushButton(QStringLiteral("Th&u"), area);
+    m_collectButton->setObjectName(QStringLiteral("btThu"));
+    m_collectAllButton = new QPushButton(QStringLiteral("Thu đủ &cả lớp"), area);
+    m_collectAllButton->setObjectName(QStringLiteral("btThuCaLop"));
+    m_cancelReceiptButton = new QPushButton(QStringLiteral("&Hủy phiếu"), area);
+    m_cancelReceiptButton->setObjectName(QStringLiteral("btHuyPhieu"));
+    for (QPushButton* b : {m_collectButton, m_collectAllButton, m_cancelReceiptButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+    }
+
+    auto* selectors = new QHBoxLayout;
+    selectors->setSpacing(8);
+    selectors->addWidget(monthLabel);
+    selectors->addWidget(m_monthCombo);
+    selectors->addSpacing(12);
+    selectors->addWidget(gradeLabel);
+    selectors->addWidget(m_gradeCombo, 1);
+    selectors->addSpacing(12);
+    selectors->addWidget(classLabel);
+    selectors->addWidget(m_classCombo, 1);
+    selectors->addSpacing(12);
+    selectors->addWidget(m_bookLabel);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(m_collectButton);
+    actions->addWidget(m_collectAllButton);
+    actions->addWidget(m_cancelReceiptButton);
+    actions->addSpacing(12);
+    actions->addWidget(m_resultLabel, 1);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    column->addLayout(selectors);
+    column->addWidget(m_table, 1);
+    column->addLayout(actions);
+    column->addWidget(receiptsLabel);
+    column->addWidget(m_receipts);
+
+    // The window collects and closes; there is nothing to accept.
+    acceptButton()->hide();
+
+    connect(m_monthCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            guarded(this, [this] { refresh(); });
+    });
+    connect(m_gradeCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            guarded(this, [this] { reloadClassesOfGrade(); });
+    });
+    connect(m_classCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            guarded(this, [this] { refresh(); });
+    });
+    connect(m_table, &QTableWidget::currentCellChanged, this,
+            [this] { guarded(this, [this] { showReceiptsOfCurrentStudent(); }); });
+    connectGuarded(m_collectButton, &QPushButton::clicked, this, [this] { collectFromCurrentStudent(); });
+    connectGuarded(m_collectAllButton, &QPushButton::clicked, this, [this] { collectFromWholeClass(); });
+    connectGuarded(m_cancelReceiptButton, &QPushButton::clicked, this, [this] { cancelSelectedReceipt(); });
+
+    resize(1240, 660);
+    guarded(this, [this] {
+        finishCreation();
+        fillMonths();
+        fillGrades();
+        reloadClassesOfGrade();
+    });
+}
+
+QString PaymentsDialog::month() const {
+    return m_monthCombo->currentText();
+}
+
+qint64 PaymentsDialog::classId() const {
+    return m_classCombo->currentData().toLongLong();
+}
+
+void PaymentsDialog::fillMonths() {
+    m_filling = true;
+    m_monthCombo->clear();
+    const QStringList months = monthsOfSchoolYear(m_context.connection(), m_context.schoolYear());
+    m_monthCombo->addItems(months);
+    m_monthCombo->setCurrentIndex(std::max<qsizetype>(0, months.indexOf(m_context.month())));
+    m_filling = false;
+}
+
+void PaymentsDialog::fillGrades() {
+    m_filling = true;
+    m_classes = classesOfSchoolYear(m_context.connection(), m_context.schoolYear());
+    m_gradeCombo->clear();
+    for (const ClassOfYear& c : m_classes)
+        if (m_gradeCombo->findData(c.gradeId) < 0)
+            m_gradeCombo->addItem(c.gradeName, c.gradeId);
+    m_filling = false;
+}
+
+void PaymentsDialog::reloadClassesOfGrade() {
+    m_filling = true;
+    m_classCombo->clear();
+    const qint64 grade = m_gradeCombo->currentData().toLongLong();
+    for (const ClassOfYear& c : m_classes)
+        if (c.gradeId == grade)
+            m_classCombo->addItem(c.name, c.id);
+    m_filling = false;
+    refresh();
+}
+
+void PaymentsDialog::refresh() {
+    const QString code = currentStudent() ? currentStudent()->code : QString();
+    m_balances.clear();
+    if (classId() != 0 && !month().isEmpty())
+        m_balances = loadBalances(m_context.connection(), m_context.schoolYear(), month(), classId());
+    showBalances();
+    int row = 0;
+    for (int i = 0; i < m_balances.size(); ++i)
+        if (m_balances[i].code == code)
+            row = i;
+    if (!m_balances.isEmpty())
+        m_table->setCurrentCell(row, Name);
+    showReceiptsOfCurrentStudent();
+    showBook();
+}
+
+void PaymentsDialog::showBalances() {
+    m_table->setUpdatesEnabled(false);
+    m_table->clearContents();
+    m_table->setRowCount(int(m_balances.size()) + 1);
+    auto amounts = [this](int row, const StudentBalance& b) {
+        m_table->setItem(row, BroughtForward, cell(money(b.broughtForward), true));
+        m_table->setItem(row, Due, cell(money(b.due), true));
+        m_table->setItem(row, GivenBack, cell(money(b.givenBack), true));
+        m_table->setItem(row, ToPay, cell(money(b.toPay()), true));
+        m_table->setItem(row, Paid, cell(money(b.paid), true));
+        m_table->setItem(row, Owed, cell(money(b.owed()), true));
+    };
+    for (int i = 0; i < m_balances.size(); ++i) {
+        const StudentBalance& b = m_balances[i];
+        m_table->setItem(i, Number, cell(QString::number(i + 1), true));
+        m_table->setItem(i, Code, cell(b.code));
+        m_table->setItem(i, Name, cell(b.name));
+        amounts(i, b);
+        m_table->setItem(i, Status, cell(paymentStatusText(b.status())));
+        m_table->setItem(i, Note, cell(b.left ? QStringLiteral("Thôi học") : QString()));
+    }
+    const int last = int(m_balances.size());
+    m_table->setItem(last, Name, cell(QStringLiteral("Cộng")));
+    amounts(last, totalOf(m_balances));
+    QFont bold = m_table->font();
+    bold.setBold(true);
+    for (int c = 0; c < ColumnCount; ++c)
+        if (QTableWidgetItem* item = m_table->item(last, c))
+            item->setFont(bold);
+    m_table->setUpdatesEnabled(true);
+    m_collectButton->setEnabled(!m_balances.isEmpty());
+    m_collectAllButton->setEnabled(!m_balances.isEmpty());
+}
+
+const StudentBalance* PaymentsDialog::currentStudent() const {
+    const int row = m_table->currentRow();
+    return row >= 0 && row < m_balances.size() ? &m_balances[row] : nullptr;
+}
+
+void PaymentsDialog::showReceiptsOfCurrentStudent() {
+    const StudentBalance* student = currentStudent();
+    m_receiptsShown = student ? receiptsOfStudent(m_context.connection(), student->code) : QVector<Receipt>();
+    m_receipts->clearContents();
+    m_receipts->setRowCount(int(m_receiptsShown.size()));
+    for (int i = 0; i < m_receiptsShown.size(); ++i) {
+        const Receipt& r = m_receiptsShown[i];
+        m_receipts->setItem(i, Book, cell(r.book));
+        m_receipts->setItem(i, ReceiptNumber, cell(QString::number(r.number), true));
+        m_receipts->setItem(i, Date, cell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_receipts->setItem(i, Amount, cell(money(r.amount), true));
+        m_receipts->setItem(i, Payer, cell(r.payer));
+        m_receipts->setItem(i, Content, cell(r.content));
+        m_receipts->setItem(i, State,
+                            cell(r.cancelled ? QStringLiteral("Đã hủy: ") + r.cancelReason
+                                             : QStringLiteral("Tháng ") + r.month));
+    }
+    m_cancelReceiptButton->setEnabled(!m_receiptsShown.isEmpty());
+}
+
+void PaymentsDialog::showBook() {
+    const QString book = currentReceiptBook(m_context.connection());
+    m_bookLabel->setText(QStringLiteral("Quyển số %1, phiếu tiếp theo số %2")
+                             .arg(book)
+                             .arg(nextReceiptNumber(m_context.connection(), book)));
+}
+
+QString PaymentsDialog::proposedPayer(const StudentBalance& student) {
+    return QStringLiteral("Phụ huynh em ") + student.name;
+}
+
+QString PaymentsDialog::proposedContent(const QString& month, const StudentBalance& student) {
+    QString text = QStringLiteral("Nộp tiền tháng ") + month;
+    if (!student.items.isEmpty())
+        text += QStringLiteral(": ") + student.items.join(QStringLiteral(", "));
+    return text.left(kContentLength);
+}
+
+QVector<Receipt> PaymentsDialog::recordPayments(const QVector<NewPayment>& payments) {
+    const QVector<Receipt> receipts =
+        collectPayments(m_context.connection(), m_context.schoolYear(), payments);
+    // Only this month's payments changed: the history behind the rest of each balance is not read again.
+    const int row = m_table->currentRow();
+    reloadPaidThisMonth(m_context.connection(), m_context.schoolYear(), month(), classId(), m_balances);
+    showBalances();
+    if (row >= 0 && row < m_balances.size())
+        m_table->setCurrentCell(row, Name);
+    showReceiptsOfCurrentStudent();
+    showBook();
+    if (receipts.size() == 1) {
+        const Receipt& r = receipts.first();
+        m_resultLabel->setText(QStringLiteral("Đã lập phiếu thu số %1 (quyển %2): %3 đồng — %4")
+                                   .arg(r.number)
+                                   .arg(r.book, money(r.amount), amountInWords(r.amount)));
+    } else if (!receipts.isEmpty()) {
+        qint64 sum = 0;
+        for (const Receipt& r : receipts)
+            sum += r.amount;
+        m_resultLabel->setText(QStringLiteral("Đã lập %1 phiếu thu, số %2 đến %3 (quyển %4): %5 đồng")
+                                   .arg(receipts.size())
+                                   .arg(receipts.first().number)
+                                   .arg(receipts.last().number)
+                                   .arg(receipts.first().book, money(sum)));
+    }
+    return receipts;
+}
+
+void PaymentsDialog::collectFromCurrentStudent() {
+    const StudentBalance* student = currentStudent();
+    if (!student) {
+        Messages::information(this, QStringLiteral("Hãy chọn học sinh cần thu tiền."));
+        return;
+    }
+    CollectPaymentDialog dialog(m_context, month(), *student, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    recordPayments({dialog.payment()});
+}
+
+void PaymentsDialog::collectFromWholeClass() {
+    QVector<NewPayment> payments;
+    qint64 sum = 0;
+    const QDate today = Clock::today();
+    for (const StudentBalance& b : std::as_const(m_balances)) {
+        if (b.owed() <= 0)
+            continue;
+        payments << NewPayment{.studentRowId = b.studentRowId,
+                               .amount = b.owed(),
+                               .date = today,
+                               .payer = proposedPayer(b),
+                               .content = proposedContent(month(), b)};
+        sum += b.owed();
+    }
+    const QString className = m_classCombo->currentText();
+    if (payments.isEmpty()) {
+        Messages::information(
+            this, QStringLiteral("Lớp %1 không còn học sinh nào nợ tiền tháng %2.").arg(className, month()));
+        return;
+    }
+    if (!Messages::confirm(this, QStringLiteral("Thu đủ tiền tháng %1 của %2 học sinh lớp %3, tổng cộng %4 "
+                                                "đồng (mỗi học sinh một phiếu thu)?")
+                                     .arg(month())
+                                     .arg(payments.size())
+                                     .arg(className, money(sum))))
+        return;
+    recordPayments(payments);
+}
+
+void PaymentsDialog::cancelSelectedReceipt() {
+    const int row = m_receipts->currentRow();
+    if (row < 0 || row >= m_receiptsShown.size()) {
+        Messages::information(this, QStringLiteral("Hãy chọn phiếu thu cần hủy trong danh sách phiếu thu."));
+        return;
+    }
+    const Receipt receipt = m_receiptsShown[row];
+    if (receipt.cancelled) {
+        // Refused by the data layer too; said here before a reason is asked for.
+        Messages::error(
+            this,
+            QStringLiteral("Phiếu thu số %1/%2 đã bị hủy trước đó.").arg(receipt.book).arg(receipt.number));
+        return;
+    }
+    CancelReceiptDialog dialog(receipt, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    cancelReceipt(m_context.connection(), receipt.id, dialog.reason());
+    refresh();
+    m_resultLabel->setText(
+        QStringLiteral("Đã hủy phiếu thu số %1 (quyển %2).").arg(receipt.number).arg(receipt.book));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CollectPaymentDialog::CollectPaymentDialog(AppContext& context, const QString& month,
+                                           const StudentBalance& student, QWidget* parent)
+    : BaseDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("CollectPaymentDialog"));
+    setWindowTitle(QStringLiteral("Thu tiền"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    m_payment.studentRowId = student.studentRowId;
+    QWidget* area = clientArea();
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(20, 16, 20, 8);
+    grid->setHorizontalSpacing(12);
+    const QString book = currentReceiptBook(context.connection());
+    auto* studentLabel = new QLabel(
+        QStringLiteral("Học sinh: <b>%1</b> (%2) — tổng phải nộp %3 đồng")
+            .arg(student.name.toHtmlEscaped(), student.code.toHtmlEscaped(), money(student.toPay())),
+        area);
+    auto* numberLabel = new QLabel(QStringLiteral("Quyển số %1, phiếu thu số %2")
+                                       .arg(book)
+                                       .arg(nextReceiptNumber(context.connection(), book)),
+                                   area);
+    numberLabel->setObjectName(QStringLiteral("lbSO_PHIEU"));
+    m_amountEdit = new QLineEdit(money(std::max<qint64>(student.owed(), 0)), area);
+    m_amountEdit->setObjectName(QStringLiteral("edSO_TIEN"));
+    m_amountEdit->setAlignment(Qt::AlignRight);
+    m_dateEdit = new QDateEdit(Clock::today(), area);
+    m_dateEdit->setObjectName(QStringLiteral("edNGAY_THU"));
+    m_dateEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_payerEdit = new QLineEdit(PaymentsDialog::proposedPayer(student).left(kPayerLength), area);
+    m_payerEdit->setObjectName(QStringLiteral("edNGUOI_NOP"));
+    m_payerEdit->setMaxLength(kPayerLength);
+    m_contentEdit = new QLineEdit(PaymentsDialog::proposedContent(month, student), area);
+    m_contentEdit->setObjectName(QStringLiteral("edNOI_DUNG"));
+    m_contentEdit->setMaxLength(kContentLength);
+    const std::pair<const char*, QWidget*> fields[] = {{"&Số tiền", m_amountEdit},
+                                                       {"&Ngày thu", m_dateEdit},
+                                                       {"Người &nộp", m_payerEdit},
+                                                       {"Nội &dung", m_contentEdit}};
+    grid->addWidget(studentLabel, 0, 0, 1, 2);
+    grid->addWidget(numberLabel, 1, 0, 1, 2);
+    int row = 2;
+    for (const auto& [caption, edit] : fields) {
+        auto* label = new QLabel(QString::fromUtf8(caption), area);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+    setTabOrder(m_amountEdit, m_dateEdit);
+    setTabOrder(m_dateEdit, m_payerEdit);
+    setTabOrder(m_payerEdit, m_contentEdit);
+    setTabOrder(m_contentEdit, acceptButton());
+    resize(620, 280);
+    connect(acceptButton(), &QPushButton::clicked, this, [this] { guarded(this, [this] { readTyped(); }); });
+    guarded(this, [this] { finishCreation(); });
+    m_amountEdit->selectAll();
+    m_amountEdit->setFocus();
+}
+
+void CollectPaymentDialog::readTyped() {
+    m_payment.amount = readPaymentAmount(m_amountEdit->text());
+    m_payment.date = m_dateEdit->date();
+    const QDate first = firstDayOfSchoolYear(m_context.connection(), m_context.schoolYear());
+    const QDate last = lastDayOfSchoolYear(m_context.connection(), m_context.schoolYear());
+    if (m_payment.date < first || m_payment.date > last) {
+        m_dateEdit->setFocus();
+        throw PaymentError(QStringLiteral("Ngày thu %1 không thuộc năm học %2 - %3.")
+                               .arg(m_payment.date.toString(QStringLiteral("dd/MM/yyyy")))
+                               .arg(first.year())
+                               .arg(last.year()));
+    }
+    m_payment.payer = m_payerEdit->text().trimmed();
+    m_payment.content = m_contentEdit->text().trimmed();
+    accept();
+}
+
+CancelReceiptDialog::CancelReceiptDialog(const Receipt& receipt, QWidget* parent) : BaseDialog(parent) {
+    setObjectName(QStringLiteral("CancelReceiptDialog"));
+    setWindowTitle(QStringLiteral("Hủy phiếu thu"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* grid = new QGridLayout(clientArea());
+    grid->setContentsMargins(20, 16, 20, 8);
+    grid->addWidget(new QLabel(QStringLiteral("Phiếu thu số %1 (quyển %2), %3 đồng, %4")
+                                   .arg(receipt.number)
+                                   .arg(receipt.book, money(receipt.amount), receipt.payer.toHtmlEscaped()),
+                               clientArea()),
+                    0, 0, 1, 2);
+    auto* label = new QLabel(QStringLiteral("&Lý do hủy"), clientArea());
+    m_reasonEdit = new QLineEdit(clientArea());
+    m_reasonEdit->setObjectName(QStringLiteral("edLY_DO_HUY"));
+    m_reasonEdit->setMaxLength(kCancelReasonLength);
+    label->setBuddy(m_reasonEdit);
+    grid->addWidget(label, 1, 0);
+    grid->addWidget(m_reasonEdit, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    resize(520, 170);
+    connect(acceptButton(), &QPushButton::clicked, this, [this] {
+        guarded(this, [this] {
+            if (reason().isEmpty()) {
+                m_reasonEdit->setFocus();
+                throw PaymentError(QStringLiteral("Hãy ghi lý do hủy phiếu thu."));
+            }
+            accept();
+        });
+    });
+    guarded(this, [this] { finishCreation(); });
+}
+
+QString CancelReceiptDialog::reason() const {
+    return m_reasonEdit->text().trimmed();
+}

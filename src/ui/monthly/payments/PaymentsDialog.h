@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "core/payments/Balances.h"
+#include "core/payments/Receipts.h"
+#include "ui/framework/BaseWindows.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// "Thu tiền học sinh": what each student of a class owes in a month, what was paid, and the receipts.
+// Collecting records a payment with its numbered receipt; "Thu đủ cả lớp" collects from every student
+// who still owes; a receipt can be cancelled with a reason.
+class PaymentsDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    // The students' table: one row per student, a total row last.
+    enum Column {
+        Number,
+        Code,
+        Name,
+        BroughtForward,
+        Due,
+        GivenBack,
+        ToPay,
+        Paid,
+        Owed,
+        Status,
+        Note,
+        ColumnCount
+    };
+    enum ReceiptColumn { Book, ReceiptNumber, Date, Amount, Payer, Content, State, ReceiptColumnCount };
+
+    PaymentsDialog(AppContext& context, QWidget* parent = nullptr);
+
+    QString month() const;
+    qint64 classId() const;
+    const QVector<StudentBalance>& balances() const { return m_balances; }
+    // Reads the class's balances again and shows them, keeping the current student.
+    void refresh();
+    // Records payments and shows the result (the handlers' common end; the benchmark calls it too).
+    QVector<Receipt> recordPayments(const QVector<NewPayment>& payments);
+
+    // What a collection from a student proposes.
+    static QString proposedPayer(const StudentBalance& student);
+    static QString proposedContent(const QString& month, const StudentBalance& student);
+
+private:
+    void fillMonths();
+    void fillGrades();
+    void reloadClassesOfGrade();
+    void showBalances();
+    void showReceiptsOfCurrentStudent();
+    void showBook();
+    const StudentBalance* currentStudent() const;
+    void collectFromCurrentStudent();
+    void collectFromWholeClass();
+    void cancelSelectedReceipt();
+
+    AppContext& m_context;
+    QVector<ClassOfYear> m_classes;
+    QVector<StudentBalance> m_balances;
+    QVector<Receipt> m_receiptsShown;
+    QComboBox* m_monthCombo = nullptr;
+    QComboBox* m_gradeCombo = nullptr;
+    QComboBox* m_classCombo = nullptr;
+    QLabel* m_bookLabel = nullptr;
+    QLabel* m_resultLabel = nullptr;
+    QTableWidget* m_table = nullptr;
+    QTableWidget* m_receipts = nullptr;
+    QPushButton* m_collectButton = nullptr;
+    QPushButton* m_collectAllButton = nullptr;
+    QPushButton* m_cancelReceiptButton = nullptr;
+    bool m_filling = false; // combos being filled: their signals do nothing
+};
+
+// "Thu tiền": one payment from one student, with the receipt number it will take.
+class CollectPaymentDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    CollectPaymentDialog(AppContext& context, const QString& month, const StudentBalance& student,
+                         QWidget* parent = nullptr);
+    // The payment as typed; valid once the dialog was accepted.
+    const NewPayment& payment() const { return m_payment; }
+
+private:
+    void readTyped();
+
+    AppContext& m_context;
+    NewPayment m_payment;
+    QLineEdit* m_amountEdit = nullptr;
+    QDateEdit* m_dateEdit = nullptr;
+    QLineEdit* m_payerEdit = nullptr;
+    QLineEdit* m_contentEdit = nullptr;
+};
+
+// "Hủy phiếu thu": the reason a receipt is cancelled.
+class CancelReceiptDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    CancelReceiptDialog(const Receipt& receipt, QWidget* parent = nullptr);
+    QString reason() const;
+
+private:
+    QLineEdit* m_reasonEdit = nullptr;
+};
