@@ -603,9 +603,8 @@ void Connection::open() {
     } catch (const FbException& e) {
         const DbError error = engineError(e);
         if (error.isDatabaseBusy() && QFileInfo::exists(m_database))
-            throw DbError(QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác.\n") +
-                              error.message(),
-                          error.gdsCodes());
+            throw DbError(QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác."),
+                          error.gdsCodes(), error.message());
         throw error;
     }
 }
