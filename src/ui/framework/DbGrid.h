@@ -104,6 +104,7 @@ private:
     friend class DbGridModel;
     friend class DbGridDelegate;
     void syncToDataSet();
+    void captionField(const DbColumn& column);
     void openEditorSoon();
     int nextFocusable(int from, int step) const; // model column, or -1
     struct Impl;

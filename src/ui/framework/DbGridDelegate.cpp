@@ -40,8 +40,16 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 }
 
 void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* e = qobject_cast<QLineEdit*>(editor))
-        e->setText(index.data(Qt::EditRole).toString());
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (!e)
+        return;
+    if (m_rejectedCell.isValid() && m_rejectedCell == index) {
+        e->setText(m_rejectedText);
+        e->selectAll();
+        m_rejectedCell = QPersistentModelIndex();
+        return;
+    }
+    e->setText(index.data(Qt::EditRole).toString());
 }
 
 void DbGridDelegate::writeValue(QWidget* editor, const QModelIndex& index) const {
@@ -64,8 +72,19 @@ void DbGridDelegate::writeValue(QWidget* editor, const QModelIndex& index) const
     ds->setValue(f, v);
 }
 
+bool DbGridDelegate::tryWrite(QWidget* editor, const QModelIndex& index) const {
+    m_rejectedCell = QPersistentModelIndex();
+    if (guarded(m_grid, [&] { writeValue(editor, index); }))
+        return true;
+    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+        m_rejectedCell = index;
+        m_rejectedText = e->text();
+    }
+    return false;
+}
+
 void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-    guarded(m_grid, [&] { writeValue(editor, index); });
+    tryWrite(editor, index);
 }
 
 void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -117,9 +136,19 @@ bool DbGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
 bool DbGridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            auto* editor = qobject_cast<QLineEdit*>(object);
+            // A text that cannot be read stays in its cell, selected, to be put right.
+            if (editor && !tryWrite(editor, m_grid->currentIndex())) {
+                m_rejectedCell = QPersistentModelIndex();
+                editor->selectAll();
+                editor->setFocus();
+                return true;
+            }
+        }
+        if (enter) {
             auto* editor = qobject_cast<QWidget*>(object);
-            emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             m_grid->goNextCell();
             return true;

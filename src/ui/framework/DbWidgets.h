@@ -23,6 +23,7 @@ private:
     void reload();
     void store();
     void finish();
+    QString caption() const;
     QPointer<DataSource> m_source;
     QString m_field;
     bool m_loading = false;
