@@ -308,6 +308,11 @@ void DbGrid::commitEditor() {
         delegate->setModelData(ed, model(), currentIndex());
 }
 
+void DbGrid::dropEditor() {
+    if (QWidget* ed = cellEditor())
+        closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
+}
+
 // --- current row ------------------------------------------------------------------------------
 
 int DbGrid::nextFocusable(int from, int step) const {

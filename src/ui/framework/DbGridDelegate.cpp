@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace {
 bool isEmptyValue(const QVariant& v) {
@@ -40,16 +41,8 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 }
 
 void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    auto* e = qobject_cast<QLineEdit*>(editor);
-    if (!e)
-        return;
-    if (m_rejectedCell.isValid() && m_rejectedCell == index) {
-        e->setText(m_rejectedText);
-        e->selectAll();
-        m_rejectedCell = QPersistentModelIndex();
-        return;
-    }
-    e->setText(index.data(Qt::EditRole).toString());
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        e->setText(index.data(Qt::EditRole).toString());
 }
 
 void DbGridDelegate::writeValue(QWidget* editor, const QModelIndex& index) const {
@@ -73,14 +66,11 @@ void DbGridDelegate::writeValue(QWidget* editor, const QModelIndex& index) const
 }
 
 bool DbGridDelegate::tryWrite(QWidget* editor, const QModelIndex& index) const {
-    m_rejectedCell = QPersistentModelIndex();
-    if (guarded(m_grid, [&] { writeValue(editor, index); }))
-        return true;
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-        m_rejectedCell = index;
-        m_rejectedText = e->text();
-    }
-    return false;
+    // The error box takes the focus from the editor, whose focus-out would write (and fail) again.
+    if (m_writing)
+        return false;
+    const QScopedValueRollback writing(m_writing, true);
+    return guarded(m_grid, [&] { writeValue(editor, index); });
 }
 
 void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
@@ -141,7 +131,6 @@ bool DbGridDelegate::eventFilter(QObject* object, QEvent* event) {
             auto* editor = qobject_cast<QLineEdit*>(object);
             // A text that cannot be read stays in its cell, selected, to be put right.
             if (editor && !tryWrite(editor, m_grid->currentIndex())) {
-                m_rejectedCell = QPersistentModelIndex();
                 editor->selectAll();
                 editor->setFocus();
                 return true;

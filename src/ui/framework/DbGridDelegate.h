@@ -24,11 +24,9 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    // Writes the editor's text; on failure shows why and keeps the text for the cell's next editor.
+    // Writes the editor's text; false (after showing why) when it cannot be read or stored.
     bool tryWrite(QWidget* editor, const QModelIndex& index) const;
 
     DbGrid* m_grid;
-    // A text that could not be read, shown again (selected) when its cell's editor opens.
-    mutable QPersistentModelIndex m_rejectedCell;
-    mutable QString m_rejectedText;
+    mutable bool m_writing = false;
 };

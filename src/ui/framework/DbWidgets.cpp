@@ -117,8 +117,10 @@ QString DbLineEdit::caption() const {
 }
 
 void DbLineEdit::finish() {
-    if (!m_unread)
+    // The error box takes the focus, and the edit would report the same text a second time.
+    if (!m_unread || m_finishing)
         return;
+    const QScopedValueRollback finishing(m_finishing, true);
     DataSet* ds = dataSetOf(m_source);
     if (!ds || !ds->active())
         return;
