@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -84,7 +85,8 @@ TEST_F(WindowsTest, EveryWindowFitsASmallScreenWithItsButtonsVisible) {
         {"StudentListDialog", [&] { return new StudentListDialog(app->context()); }},
         {"MonthFeeItemsDialog", [&] { return new MonthFeeItemsDialog(app->context()); }},
         {"CollectionSheetDialog", [&] { return new CollectionSheetDialog(app->context()); }},
-        {"ReportWindow FeeItemList", [&] { return new ReportWindow(app->context(), ReportKind::FeeItemList); }},
+        {"ReportWindow FeeItemList",
+         [&] { return new ReportWindow(app->context(), ReportKind::FeeItemList); }},
         {"ReportWindow ClassCollectionList",
          [&] { return new ReportWindow(app->context(), ReportKind::ClassCollectionList); }},
         {"ReportWindow FeeStatistics",
@@ -101,9 +103,8 @@ TEST_F(WindowsTest, EveryWindowFitsASmallScreenWithItsButtonsVisible) {
             if (!b->isVisibleTo(w) || qobject_cast<QWidget*>(b->parent()) == nullptr)
                 continue;
             const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
-            EXPECT_TRUE(screen.contains(r)) << b->objectName().toStdString() << " "
-                                            << b->text().toStdString() << " at " << r.y() << "+"
-                                            << r.height();
+            EXPECT_TRUE(screen.contains(r)) << b->objectName().toStdString() << " " << b->text().toStdString()
+                                            << " at " << r.y() << "+" << r.height();
         }
     };
     for (const auto& [name, make] : windows) {
@@ -133,4 +134,92 @@ TEST_F(WindowsTest, EveryWindowFitsASmallScreenWithItsButtonsVisible) {
     previewButton->click();
     settle();
     EXPECT_TRUE(previewed);
+}
+
+// A number its column cannot hold is refused in Vietnamese, naming the field and its limit, before anything
+// is written; the dialog stays with the row pending, and a number that fits is then saved.
+TEST_F(WindowsTest, ANumberTheDatabaseCannotHoldIsRefusedNamingItsField) {
+    GradeLevelCatalogue w(app->context());
+    showActive(&w);
+    bool ran = false;
+    whenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<GradeLevelDialog*>(modal);
+        const auto hideAtEnd = qScopeGuard([modal] { modal->hide(); });
+        ASSERT_NE(d, nullptr);
+        ran = true;
+        auto* ordinal = d->findChild<DbLineEdit*>("cxDBTextEdit1");
+        auto* name = d->findChild<DbLineEdit*>("cxDBTextEdit2");
+        typeText(ordinal, "99999999999");
+        typeText(name, "Chồi");
+        boxes.clear();
+        d->acceptButton()->click();
+        ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+        EXPECT_EQ(boxes.last(), QString("STT: số quá lớn (tối đa 2.147.483.647)"));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(app->count("KHOI_LOP"), 1);
+        EXPECT_TRUE(gradeLevels(&w)->isEditing()) << "the refused row must not look saved";
+        ordinal->selectAll();
+        typeText(ordinal, "2");
+        d->acceptButton()->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    w.navigator()->pressButton(NavigatorButton::Insert);
+    settle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(app->count("KHOI_LOP", "STT = 2 and KHOI = 'Chồi'"), 1);
+}
+
+// After a way out of a dialog failed with an error, each way out asks "Có ghi lại không": "Hủy" stays,
+// "Không" drops the typed row and closes, with no second error.
+TEST_F(WindowsTest, ADialogCanAlwaysBeLeftAfterAnError) {
+    const struct {
+        const char* way;
+        std::function<void(BaseDialog*)> leave;
+    } ways[] = {
+        {"Quay ra", [](BaseDialog* d) { d->cancelButton()->click(); }},
+        {"Escape", [](BaseDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"close box", [](BaseDialog* d) { d->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        GradeLevelCatalogue w(app->context());
+        showActive(&w);
+        bool ran = false;
+        whenModal([&](QWidget* modal) {
+            auto* d = qobject_cast<GradeLevelDialog*>(modal);
+            // A failed check must not leave the modal dialog up.
+            const auto hideAtEnd = qScopeGuard([modal] { modal->hide(); });
+            ASSERT_NE(d, nullptr);
+            ran = true;
+            auto* ordinal = d->findChild<DbLineEdit*>("cxDBTextEdit1");
+            ordinal->setFocus();
+            typeText(ordinal, "hai");
+            typeText(d->findChild<DbLineEdit*>("cxDBTextEdit2"), "Chồi");
+            boxes.clear();
+            d->cancelButton()->click();
+            ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+            EXPECT_EQ(Messages::shown().last().kind, MessageRequest::Error);
+            ASSERT_TRUE(d->isVisible());
+
+            boxes.clear();
+            boxes.push(mrCancel);
+            way.leave(d);
+            ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+            EXPECT_EQ(Messages::shown().last().kind, MessageRequest::Styled);
+            EXPECT_EQ(boxes.last(), QString("Có ghi lại không"));
+            EXPECT_TRUE(d->isVisible());
+
+            boxes.clear();
+            boxes.push(mrNo);
+            way.leave(d);
+            EXPECT_EQ(boxes.texts(), QStringList{"Có ghi lại không"});
+            EXPECT_FALSE(d->isVisible());
+        });
+        w.navigator()->pressButton(NavigatorButton::Insert);
+        settle();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(app->count("KHOI_LOP"), 1);
+        EXPECT_FALSE(gradeLevels(&w)->isEditing());
+        EXPECT_EQ(gradeLevels(&w)->recordCount(), 1);
+    }
 }
