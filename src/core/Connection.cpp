@@ -371,7 +371,8 @@ public:
             f.length = int(out->getLength(st, i));
             if (f.kind == FieldInfo::Text) {
                 const unsigned cs = out->getCharSet(st, i);
-                f.length /= (cs == 4 ? 4 : 1); // UTF8 columns count four bytes a character
+                // UTF8 columns count four bytes a character; a collation sits in the high byte.
+                f.length /= ((cs & 0xFFu) == 4 ? 4 : 1);
             }
             m_columns[int(i)] = {out->getOffset(st, i), out->getNullOffset(st, i), type & ~1u,
                                  out->getLength(st, i), f.scale};
@@ -609,9 +610,8 @@ void Connection::open() {
     } catch (const FbException& e) {
         const DbError error = engineError(e);
         if (error.isDatabaseBusy() && QFileInfo::exists(m_database))
-            throw DbError(QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác.\n") +
-                              error.message(),
-                          error.gdsCodes());
+            throw DbError(QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác."),
+                          error.gdsCodes(), error.message());
         throw error;
     }
 }

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "DbError.h"
+#include "FieldLimits.h"
 
 DataSet::DataSet(Connection* con, QObject* parent) : QObject(parent), m_con(con) {}
 
@@ -67,6 +68,16 @@ void DataSet::setValue(int col, const QVariant& value) {
         emit rowChanged(m_cur);
         emit dataChange(col);
     }
+}
+
+void DataSet::setFieldCaption(const QString& field, const QString& caption) {
+    m_captions.insert(field.toUpper(), caption);
+}
+
+QString DataSet::fieldCaption(int col) const {
+    const QString name = fieldName(col);
+    const QString caption = m_captions.value(name.toUpper());
+    return caption.isEmpty() ? name : caption;
 }
 
 void DataSet::open() {
@@ -274,6 +285,7 @@ void DataSet::post() {
     if (beforePost)
         beforePost(*this);
     const bool inserting = m_state == State::Insert;
+    checkLimits(inserting);
     writeRow(inserting);
     m_rows[m_cur] = m_buffer;
     m_modified = false;
@@ -407,6 +419,15 @@ Params DataSet::rowParams(const Row& newValues, const Row& oldValues) const {
         p.set(QStringLiteral("Old_") + m_fields[i].name, oldValues.value(i));
     }
     return p;
+}
+
+void DataSet::checkLimits(bool inserting) const {
+    // Refused before anything is written: the row stays pending, to be put right or dropped.
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].relation.isEmpty() || !(inserting || m_changed.value(i)))
+            continue;
+        fieldlimits::check(m_fields[i], m_buffer.value(i), fieldCaption(i));
+    }
 }
 
 void DataSet::writeRow(bool inserting) {

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -61,6 +62,10 @@ public:
     void setValue(const QString& field, const QVariant& value);
     void setValue(int col, const QVariant& value);
     bool isModified() const { return m_modified; }
+    // The name a field has for the user (a grid column's caption, an edit's label): a value its column
+    // cannot hold is refused naming it. The field's own name when none was given.
+    void setFieldCaption(const QString& field, const QString& caption);
+    QString fieldCaption(int col) const;
 
     // --- rows and moves
     int recordCount() const { return m_rows.size(); }
@@ -104,6 +109,7 @@ signals:
 
 private:
     void load();
+    void checkLimits(bool inserting) const;
     void writeRow(bool inserting);
     QString writeTable() const;
     Params rowParams(const Row& newValues, const Row& oldValues) const;
@@ -116,6 +122,7 @@ private:
     QString m_sql, m_insertSql, m_updateSql, m_deleteSql;
     QStringList m_keyFields{QStringLiteral("ID")};
     Params m_params;
+    QHash<QString, QString> m_captions; // upper-case field name -> caption
     bool m_readOnly = false;
     State m_state = State::Inactive;
     QVector<FieldInfo> m_fields;

@@ -4,15 +4,18 @@
 #include <QVector>
 #include <stdexcept>
 
-// Every failure that a handler may show to the user: its text is what the error box says.
+// Every failure that a handler may show to the user: its text is what the error box says; the details,
+// when there are any, are what the box shows only when asked (the engine's own words, for support).
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit AppError(const QString& message, const QString& details = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_details(details) {}
     const QString& message() const { return m_message; }
+    const QString& details() const { return m_details; }
 
 private:
     QString m_message;
+    QString m_details;
 };
 
 // A failure reported by the database engine, with the engine's own text and its status codes.
@@ -25,8 +28,8 @@ public:
     static constexpr int kAlreadyOpened = 335545107; // isc_already_opened: another engine instance has it
 
     // gdsCodes: every isc_arg_gds code of the engine's status vector, the primary one first.
-    explicit DbError(const QString& message, QVector<int> gdsCodes = {})
-        : AppError(message), m_gdsCodes(std::move(gdsCodes)) {}
+    explicit DbError(const QString& message, QVector<int> gdsCodes = {}, const QString& details = {})
+        : AppError(message, details), m_gdsCodes(std::move(gdsCodes)) {}
 
     // The primary ISC status code; 0 when the failure did not come from the engine.
     int gdsCode() const { return m_gdsCodes.value(0); }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace valuetext {
@@ -121,22 +122,36 @@ QVariant readValue(const QString& text, Kind kind, const FieldInfo* field) {
             return QVariant();
         QString s = t;
         s.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+        // Digits with thousands dots and one decimal comma (or point); "1e5" and the like are not numbers
+        // to anyone typing an amount.
+        static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9][0-9.,]*$"));
+        if (!shape.match(s).hasMatch())
+            throw ConversionError(QStringLiteral("\"%1\" không phải là số.").arg(t));
         const bool wantInteger = kind == Kind::Money || fk == FieldInfo::Integer;
+        const auto refuseNegative = [&](bool negative) {
+            if (negative && kind == Kind::Money)
+                throw ConversionError(QStringLiteral("Số tiền không được âm: \"%1\".").arg(t));
+        };
         bool ok = false;
         if (wantInteger || fk != FieldInfo::Float) {
             qlonglong v = vi().toLongLong(s, &ok);
             if (!ok)
                 v = QLocale::c().toLongLong(s, &ok);
-            if (ok)
+            if (ok) {
+                refuseNegative(v < 0);
                 return qint64(v);
+            }
         }
         double v = vi().toDouble(s, &ok);
         if (!ok)
             v = QLocale::c().toDouble(s, &ok);
         if (ok) {
+            refuseNegative(v < 0);
+            if (std::abs(v) >= 9e18)
+                throw ConversionError(QStringLiteral("Số \"%1\" quá lớn.").arg(t));
             if (!wantInteger)
                 return v;
-            if (v == std::floor(v) && std::abs(v) < 9e18)
+            if (v == std::floor(v))
                 return qint64(v);
         }
         throw ConversionError(QStringLiteral("\"%1\" không phải là số.").arg(t));

@@ -165,3 +165,49 @@ TEST_F(DataSetTest, NotificationsOnOpenMoveAndValueChange) {
     ASSERT_GE(changes.size(), 3);
     EXPECT_EQ(changes.last(), ds->fieldIndex("KHOI"));
 }
+
+// Values their columns cannot hold are refused before the engine sees them, naming the field as the user
+// knows it and its limit; the row stays pending and nothing is written.
+TEST_F(DataSetTest, ValuesBeyondTheirColumnAreRefusedBeforeTheyAreWritten) {
+    const struct {
+        const char* field;
+        QVariant value;
+        const char* message; // empty: the value fits and is written
+    } cases[] = {
+        {"KHOI", QString(100, QChar(u'ả')), ""},
+        {"KHOI", QString(101, QChar(u'ả')), "Tên khối lớp dài tối đa 100 ký tự"},
+        {"TUOI", QString(51, 'x'), "TUOI dài tối đa 50 ký tự"},
+        {"STT", qint64(2147483647), ""},
+        {"STT", qint64(2147483648LL), "STT: số quá lớn (tối đa 2.147.483.647)"},
+        {"STT", qint64(-2147483649LL), "STT: số quá nhỏ (tối thiểu -2.147.483.648)"},
+        {"STT", 1e20, "STT: số quá lớn (tối đa 2.147.483.647)"},
+        {"ID", 1e20, "ID: số quá lớn (tối đa 9.223.372.036.854.775.807)"},
+    };
+    ds->open();
+    ds->setFieldCaption("KHOI", "Tên khối lớp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value.toString().toStdString());
+        ds->setRecNo(0);
+        const QVariant before =
+            app->con().scalar("select " + QString(c.field) + " from KHOI_LOP where ID = 1");
+        ds->setValue(c.field, c.value);
+        if (QString(c.message).isEmpty()) {
+            ds->post();
+            EXPECT_EQ(
+                app->con().scalar("select " + QString(c.field) + " from KHOI_LOP where ID = 1").toString(),
+                c.value.toString());
+            continue;
+        }
+        try {
+            ds->post();
+            ADD_FAILURE() << "posted";
+        } catch (const DbError&) {
+            ADD_FAILURE() << "reached the engine";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), QString(c.message));
+        }
+        EXPECT_EQ(ds->state(), DataSet::State::Edit);
+        EXPECT_EQ(app->con().scalar("select " + QString(c.field) + " from KHOI_LOP where ID = 1"), before);
+        ds->cancel();
+    }
+}

@@ -76,8 +76,10 @@ TEST(RoundTrip, ADatabaseHeldByAnotherProgramIsBusy) {
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isDatabaseBusy()) << e.message().toStdString();
         EXPECT_TRUE(e.hasGdsCode(DbError::kAlreadyOpened)) << e.message().toStdString();
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác.\n")));
+        // The user reads one Vietnamese sentence; the engine's own text stays as details.
+        EXPECT_EQ(e.message(), QStringLiteral("Cơ sở dữ liệu đang được mở trong một chương trình khác."));
+        EXPECT_FALSE(e.details().isEmpty());
+        EXPECT_FALSE(e.details().contains(QStringLiteral("chương trình khác")));
     }
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(20000));

@@ -423,3 +423,33 @@ TEST_F(PasteTest, PastingIsOffUnlessTheWindowTurnsItOn) {
     EXPECT_EQ(got, (QList<QStringList>{{"HS01", "An"}}));
     EXPECT_EQ(ds->recordCount(), 0);
 }
+
+// A typed date that is not a date is reported once and stays in its cell, selected, to be put right.
+TEST_F(GridTest, ATypedDateThatIsNotADateStaysInItsCellSelected) {
+    app->exec("insert into DSHS (ID, HO_TEN, NGAY_SINH) values (2, 'An', '2012-03-15')");
+    DataSet dshs(&app->con());
+    dshs.setSQL("select * from DSHS");
+    bind(&dshs);
+    grid->addColumn(col("NGAY_SINH", DbColumn::Date));
+    grid->addColumn(col("HO_TEN"));
+    dshs.open();
+    showActive(window.get());
+    typeIntoCell("31/02/2012");
+    ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_TRUE(boxes.last().contains("31/02/2012"));
+    auto* editor = qobject_cast<QLineEdit*>(grid->cellEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    EXPECT_EQ(editor->text(), QString("31/02/2012"));
+    EXPECT_EQ(editor->selectedText(), QString("31/02/2012"));
+    EXPECT_EQ(dshs.value("NGAY_SINH").toDate(), QDate(2012, 3, 15));
+    // Put right, it is read and Enter goes on.
+    editor->selectAll();
+    editor->del();
+    typeText(editor, "28/02/2012");
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dshs.value("NGAY_SINH").toDate(), QDate(2012, 2, 28));
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_EQ(boxes.count(), 1);
+}

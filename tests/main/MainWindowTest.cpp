@@ -138,7 +138,7 @@ TEST_F(AppTest, ASecondProcessIsToldTheDatabaseIsInUse) {
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     EXPECT_TRUE(out.contains("lock", Qt::CaseInsensitive)) << out.toStdString();
 
-    // And our own connection object, as a second program would open it, says so in Vietnamese.
+    // And the program itself, started a second time over the same file, says so in Vietnamese.
     QProcess self;
     self.setProgram(QCoreApplication::applicationFilePath());
     self.setArguments({"--gtest_filter=SecondOpen.*", "--gtest_also_run_disabled_tests"});
@@ -149,18 +149,24 @@ TEST_F(AppTest, ASecondProcessIsToldTheDatabaseIsInUse) {
     EXPECT_EQ(self.exitCode(), 0) << QString::fromUtf8(self.readAll()).toStdString();
 }
 
-// Run only in the child process of the test above.
+// Run only in the child process of the test above: the main window over a database another program holds
+// shows one Vietnamese sentence, the engine's text only as details, and opens as over a missing database.
 TEST(SecondOpen, DISABLED_OpenFails) {
     const QString path = qEnvironmentVariable("TAVO_SECOND_OPEN");
     ASSERT_FALSE(path.isEmpty());
     Connection c;
     c.setDatabase(path);
-    try {
-        c.open();
-        FAIL() << "opened";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QString::fromUtf8("Cơ sở dữ liệu đang được mở trong một chương trình khác")))
-            << e.message().toStdString();
-    }
+    AppContext context(c);
+    BoxAnswers boxes;
+    MainWindow w(context);
+    showActive(&w);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QString("TAVO"));
+    EXPECT_EQ(context.schoolYear(), 0);
+    ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+    const MessageRequest& box = Messages::shown().first();
+    EXPECT_EQ(box.kind, MessageRequest::Error);
+    EXPECT_EQ(box.text, QString::fromUtf8("Cơ sở dữ liệu đang được mở trong một chương trình khác."));
+    EXPECT_FALSE(box.details.isEmpty());
+    EXPECT_FALSE(box.details.contains(QString::fromUtf8("chương trình khác")));
 }

@@ -3,6 +3,7 @@
 #include "DbGrid.h"
 #include "Messages.h"
 #include "NavigatorBar.h"
+#include "StyledMessageBox.h"
 #include "core/DataSet.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -196,7 +198,7 @@ BaseDialog::BaseDialog(QWidget* parent) : ModalWindow(parent) {
     m_cancelButton = new QPushButton(QStringLiteral("&Quay ra"), m_buttonPanel);
     m_cancelButton->setObjectName(QStringLiteral("btHuyBo"));
     m_cancelButton->setGeometry(126, 11, 81, 30);
-    connectGuarded(m_cancelButton, &QPushButton::clicked, this, [this] { leave(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { quit(); });
 
     qApp->installEventFilter(this);
 }
@@ -207,6 +209,75 @@ void BaseDialog::finishCreation() {
 
 void BaseDialog::leave() {
     close();
+}
+
+void BaseDialog::tryToLeave(const std::function<void()>& step) {
+    const QScopedValueRollback leaving(m_leaving, true);
+    const qsizetype before = Messages::shown().size();
+    const bool ok = guarded(this, step);
+    bool errorShown = !ok;
+    for (qsizetype i = before; i < Messages::shown().size() && !errorShown; ++i)
+        errorShown = Messages::shown()[i].kind == MessageRequest::Error;
+    m_leaveFailed = errorShown && isVisible();
+}
+
+bool BaseDialog::askAfterFailedLeave() {
+    if (!m_leaveFailed || !isVisible())
+        return true;
+    const int answer = styledMessage(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
+                                     mbYes | mbNo | mbCancel, QStringLiteral("Chú ý"));
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrNo)
+        dropPendingEdits();
+    return true;
+}
+
+void BaseDialog::dropPendingEdits() {
+    // What the user chose not to keep: cell editors closed unread, pending rows cancelled.
+    const QList<DbGrid*> grids = findChildren<DbGrid*>();
+    for (DbGrid* g : grids)
+        g->dropEditor();
+    QList<DataSet*> sets;
+    for (DbGrid* g : grids)
+        if (g->dataSet())
+            sets << g->dataSet();
+    const QList<DataSource*> sources = findChildren<DataSource*>();
+    for (const DataSource* src : sources)
+        if (src->dataSet())
+            sets << src->dataSet();
+    for (DataSet* ds : sets)
+        if (ds->isEditing())
+            ds->cancel();
+    m_leaveFailed = false;
+}
+
+void BaseDialog::quit() {
+    if (m_leaveFailed) {
+        bool stay = false;
+        if (!guarded(this, [&] { stay = !askAfterFailedLeave(); }) || stay)
+            return;
+        if (!m_leaveFailed) {
+            // "Không": nothing is left to save on the way out.
+            const QScopedValueRollback leaving(m_leaving, true);
+            close();
+            return;
+        }
+    }
+    tryToLeave([this] { leave(); });
+}
+
+void BaseDialog::closeEvent(QCloseEvent* event) {
+    if (m_leaving) {
+        ModalWindow::closeEvent(event);
+        return;
+    }
+    bool stay = false;
+    if (!guarded(this, [&] { stay = !askAfterFailedLeave(); }) || stay) {
+        event->ignore();
+        return;
+    }
+    tryToLeave([&] { ModalWindow::closeEvent(event); });
 }
 
 void BaseDialog::placeOnFirstShow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QPushButton;
 class QKeyEvent;
@@ -58,6 +59,9 @@ public:
 
 protected:
     void onShow() override {}
+    // After a way out failed with an error, the next one asks "Có ghi lại không": "Không" drops the
+    // pending edits and closes, so a window can always be left.
+    void closeEvent(QCloseEvent* event) override;
     // The dialog keyboard; returns true when the key was consumed.
     virtual bool handleKey(QKeyEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,7 +70,15 @@ protected:
 
 private:
     void fixTabOrder();
+    void quit(); // "Quay ra"
+    // Runs a way out; remembers whether it failed with an error and left the window open.
+    void tryToLeave(const std::function<void()>& step);
+    // Answers the save question after a failed way out; false when the window stays.
+    bool askAfterFailedLeave();
+    void dropPendingEdits();
     QWidget* m_client;
+    bool m_leaveFailed = false;
+    bool m_leaving = false;
     QWidget* m_buttonStrip;
     QWidget* m_buttonPanel;
     QPushButton* m_acceptButton;

@@ -103,6 +103,8 @@ void DbGrid::setDataSource(DataSource* source) {
             disconnect(l);
         m_d->dsLinks.clear();
         m_d->ds = m_d->source ? m_d->source->dataSet() : nullptr;
+        for (const DbColumn& c : m_d->cols)
+            captionField(c);
         if (DataSet* ds = m_d->ds) {
             DbGridModel* m = m_d->model;
             m_d->dsLinks << connect(ds, &DataSet::activeChanged, this, [this, m] {
@@ -148,7 +150,14 @@ DataSet* DbGrid::dataSet() const {
     return m_d->ds;
 }
 
+void DbGrid::captionField(const DbColumn& column) {
+    // A value the database cannot hold is refused naming the column as the header shows it.
+    if (m_d->ds && !column.field.isEmpty() && !column.caption.isEmpty())
+        m_d->ds->setFieldCaption(column.field, column.caption.simplified());
+}
+
 int DbGrid::addColumn(const DbColumn& column) {
+    captionField(column);
     m_d->model->beginColumns();
     m_d->cols << column;
     m_d->model->endColumns();
@@ -239,6 +248,7 @@ void DbGrid::setColumnCaption(int index, const QString& caption) {
     if (index < 0 || index >= m_d->cols.size())
         return;
     m_d->cols[index].caption = caption;
+    captionField(m_d->cols[index]);
     updateColumn(index);
     emit horizontalHeader()->sectionResized(index, columnWidth(index), columnWidth(index));
 }
@@ -296,6 +306,11 @@ void DbGrid::commitEditor() {
         m_d->delegate->writeValue(ed, currentIndex());
     else if (delegate)
         delegate->setModelData(ed, model(), currentIndex());
+}
+
+void DbGrid::dropEditor() {
+    if (QWidget* ed = cellEditor())
+        closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
 }
 
 // --- current row ------------------------------------------------------------------------------

@@ -80,6 +80,8 @@ public:
     QWidget* cellEditor() const;
     // Writes the open editor's text into the data set (throws when it cannot be read).
     void commitEditor();
+    // Closes the open editor without writing its text (the user chose to drop the edit).
+    void dropEditor();
     // Moves to the next focusable cell (Enter); past the last column to the next row.
     void goNextCell();
 
@@ -104,6 +106,7 @@ private:
     friend class DbGridModel;
     friend class DbGridDelegate;
     void syncToDataSet();
+    void captionField(const DbColumn& column);
     void openEditorSoon();
     int nextFocusable(int from, int step) const; // model column, or -1
     struct Impl;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace {
 bool isEmptyValue(const QVariant& v) {
@@ -64,8 +65,16 @@ void DbGridDelegate::writeValue(QWidget* editor, const QModelIndex& index) const
     ds->setValue(f, v);
 }
 
+bool DbGridDelegate::tryWrite(QWidget* editor, const QModelIndex& index) const {
+    // The error box takes the focus from the editor, whose focus-out would write (and fail) again.
+    if (m_writing)
+        return false;
+    const QScopedValueRollback writing(m_writing, true);
+    return guarded(m_grid, [&] { writeValue(editor, index); });
+}
+
 void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-    guarded(m_grid, [&] { writeValue(editor, index); });
+    tryWrite(editor, index);
 }
 
 void DbGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -117,9 +126,18 @@ bool DbGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
 bool DbGridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            auto* editor = qobject_cast<QLineEdit*>(object);
+            // A text that cannot be read stays in its cell, selected, to be put right.
+            if (editor && !tryWrite(editor, m_grid->currentIndex())) {
+                editor->selectAll();
+                editor->setFocus();
+                return true;
+            }
+        }
+        if (enter) {
             auto* editor = qobject_cast<QWidget*>(object);
-            emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
             m_grid->goNextCell();
             return true;

@@ -24,5 +24,9 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    // Writes the editor's text; false (after showing why) when it cannot be read or stored.
+    bool tryWrite(QWidget* editor, const QModelIndex& index) const;
+
     DbGrid* m_grid;
+    mutable bool m_writing = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <functional>
@@ -94,13 +95,32 @@ void DbLineEdit::store() {
         else
             v = text().normalized(QString::NormalizationForm_C);
     }
+    ds->setFieldCaption(m_field, caption());
     const QScopedValueRollback storing(m_storing, true);
     ds->setValue(f, v);
 }
 
+QString DbLineEdit::caption() const {
+    // The label that names this edit (its buddy), as the user reads it.
+    const QList<QLabel*> labels = window()->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        if (label->buddy() != this)
+            continue;
+        QString text = label->text();
+        text.remove(QLatin1Char('&'));
+        text = text.simplified();
+        while (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    }
+    return accessibleName();
+}
+
 void DbLineEdit::finish() {
-    if (!m_unread)
+    // The error box takes the focus, and the edit would report the same text a second time.
+    if (!m_unread || m_finishing)
         return;
+    const QScopedValueRollback finishing(m_finishing, true);
     DataSet* ds = dataSetOf(m_source);
     if (!ds || !ds->active())
         return;
@@ -111,9 +131,10 @@ void DbLineEdit::finish() {
     try {
         valuetext::readValue(text(), valuetext::kindOfField(info), &info);
     } catch (const ConversionError&) {
-        // Nothing of the unreadable text stays in the row; the edit keeps it, to be put right.
+        // Nothing of the unreadable text stays in the row; the edit keeps it, selected, to be put right.
         const QScopedValueRollback storing(m_storing, true);
         ds->setValue(f, m_original);
+        selectAll();
         throw;
     }
     store();

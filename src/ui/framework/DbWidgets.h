@@ -23,10 +23,12 @@ private:
     void reload();
     void store();
     void finish();
+    QString caption() const;
     QPointer<DataSource> m_source;
     QString m_field;
     bool m_loading = false;
     bool m_storing = false;
+    bool m_finishing = false;
     bool m_unread = false; // the text typed last could not be read as the field's value
     QVariant m_original;   // the field's value when the row was shown
 };

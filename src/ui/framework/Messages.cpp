@@ -15,6 +15,8 @@ int standardBox(QWidget* parent, const MessageRequest& r) {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(r.title.isEmpty() ? QStringLiteral("TAVO") : r.title);
     box.setText(r.text);
+    if (!r.details.isEmpty())
+        box.setDetailedText(r.details);
     switch (r.kind) {
     case MessageRequest::Information:
         box.setIcon(QMessageBox::Information);
@@ -78,11 +80,12 @@ bool Messages::confirm(QWidget* parent, const QString& text) {
     return show(parent, r) == mrOk;
 }
 
-void Messages::error(QWidget* parent, const QString& text) {
+void Messages::error(QWidget* parent, const QString& text, const QString& details) {
     MessageRequest r;
     r.kind = MessageRequest::Error;
     r.title = QStringLiteral("Lỗi");
     r.text = text;
+    r.details = details;
     show(parent, r);
 }
 
@@ -91,7 +94,7 @@ bool guarded(QWidget* parent, const std::function<void()>& handler) {
         handler();
         return true;
     } catch (const AppError& e) {
-        Messages::error(parent, e.message());
+        Messages::error(parent, e.message(), e.details());
     } catch (const std::exception& e) {
         Messages::error(parent, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -43,6 +43,7 @@ struct MessageRequest {
     Kind kind = Information;
     QString title;
     QString text;
+    QString details;              // shown only when the user opens them (the engine's own words)
     MsgDlgButtons buttons = mbOK; // for Styled boxes
     MsgDlgBtn defaultButton = mbOK;
     // Styled boxes: centred on the screen, or with their top left corner at pos.
@@ -63,7 +64,7 @@ public:
     static void information(QWidget* parent, const QString& text);
     // OK and Cancel; true for OK.
     static bool confirm(QWidget* parent, const QString& text);
-    static void error(QWidget* parent, const QString& text);
+    static void error(QWidget* parent, const QString& text, const QString& details = {});
     static int show(QWidget* parent, const MessageRequest& request);
 };
 

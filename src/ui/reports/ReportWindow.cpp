@@ -260,7 +260,7 @@ void ReportWindow::preview() {
     dialog.setWindowTitle(QStringLiteral("Xem trước — ") + reportTitle(m_kind));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [&doc](QPrinter* target) { ReportRenderer::print(doc, target); });
-    dialog.resize(1000, 760);
+    dialog.resize(1000, 690); // fits a 1366 x 768 screen with its task bar
     dialog.exec();
 }
 

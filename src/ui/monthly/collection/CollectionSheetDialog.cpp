@@ -175,7 +175,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     connectGuarded(m_pivotSource, &DataSource::dataChange, this, [this] { reloadLinesOfStudent(); });
     connectGuarded(m_lineSource, &DataSource::dataChange, this, [this] { applySessionRuleOfLine(); });
 
-    resize(753, 807);
+    resize(753, 690); // fits a 1366 x 768 screen with its task bar
     guarded(this, [this] { finishCreation(); });
 }
 
