@@ -128,25 +128,18 @@ QVariant readValue(const QString& text, Kind kind, const FieldInfo* field) {
         if (!shape.match(s).hasMatch())
             throw ConversionError(QStringLiteral("\"%1\" không phải là số.").arg(t));
         const bool wantInteger = kind == Kind::Money || fk == FieldInfo::Integer;
-        const auto refuseNegative = [&](bool negative) {
-            if (negative && kind == Kind::Money)
-                throw ConversionError(QStringLiteral("Số tiền không được âm: \"%1\".").arg(t));
-        };
         bool ok = false;
         if (wantInteger || fk != FieldInfo::Float) {
             qlonglong v = vi().toLongLong(s, &ok);
             if (!ok)
                 v = QLocale::c().toLongLong(s, &ok);
-            if (ok) {
-                refuseNegative(v < 0);
+            if (ok)
                 return qint64(v);
-            }
         }
         double v = vi().toDouble(s, &ok);
         if (!ok)
             v = QLocale::c().toDouble(s, &ok);
         if (ok) {
-            refuseNegative(v < 0);
             if (std::abs(v) >= 9e18)
                 throw ConversionError(QStringLiteral("Số \"%1\" quá lớn.").arg(t));
             if (!wantInteger)

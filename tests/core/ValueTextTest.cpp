@@ -27,8 +27,10 @@ TEST(ValueText, TypedNumbersAreReadStrictly) {
         {"0x10", Kind::Number, &integer, {}, "\"0x10\" không phải là số."},
         {"99999999999999999999", Kind::Money, &integer, {}, "Số \"99999999999999999999\" quá lớn."},
         {"99999999999999999999", Kind::Number, &real, {}, "Số \"99999999999999999999\" quá lớn."},
-        {"-5000", Kind::Money, &integer, {}, "Số tiền không được âm: \"-5000\"."},
-        {"-5.000", Kind::Money, &integer, {}, "Số tiền không được âm: \"-5.000\"."},
+        // A negative amount is read as typed: each window says which amount may not be negative and why
+        // (the month's fee amount, a line's deduction), naming the field.
+        {"-5000", Kind::Money, &integer, qint64(-5000), ""},
+        {"-5.000", Kind::Money, &integer, qint64(-5000), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
