@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/syscall.h>
 
 namespace {
 // Generous: the program starts in a second or two, but a loaded machine may take far longer.
-constexpr int kPatienceMs = 180000;
+constexpr int kPatienceMs = 15000;
 
 // The program in a folder of its own, as installed: the executable with DATA/ beside it.
 class ProgramFolder {
@@ -47,6 +48,21 @@ quint64 caughtSignals(qint64 pid) {
         if (line.startsWith("SigCgt:"))
             return line.mid(7).trimmed().toULongLong(nullptr, 16);
     return 0;
+}
+
+// The main thread waits in poll: the program sits in an event loop (its main window's or a box's), where
+// a logout finds it. Earlier, during the attach, the engine's own handler did no harm.
+bool waitsInEventLoop(qint64 pid) {
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const long call = syscall.readAll().split(' ').value(0).toLong(&number);
+#ifdef SYS_poll
+    if (number && call == SYS_poll)
+        return true;
+#endif
+    return number && call == SYS_ppoll;
 }
 
 bool holdsFile(qint64 pid, const QString& path) {
@@ -89,15 +105,19 @@ TEST(Termination, ASignalEndsTheProgramNormallyWithItsDatabaseDetached) {
         ASSERT_TRUE(program.waitForStarted(kPatienceMs));
         const qint64 pid = program.processId();
 
-        // Sent once the program catches the signal and, when there is one, holds the database open.
+        // Sent once the program catches the signal, holds the database open when there is one, and waits
+        // for the user.
         const QDeadlineTimer patience(kPatienceMs);
         auto ready = [&] {
             return (caughtSignals(pid) >> (c.signal - 1) & 1) &&
-                   (!c.withDatabase || holdsFile(pid, folder.databasePath()));
+                   (!c.withDatabase || holdsFile(pid, folder.databasePath())) && waitsInEventLoop(pid);
         };
         while (!ready() && program.state() == QProcess::Running && !patience.hasExpired())
             QThread::msleep(20);
-        ASSERT_TRUE(ready()) << program.readAllStandardError().toStdString();
+        if (!ready()) {
+            ADD_FAILURE() << "never ready for the signal: " << program.readAllStandardError().toStdString();
+            continue; // QProcess ends the program
+        }
         ASSERT_EQ(::kill(pid, c.signal), 0);
 
         const bool finished = program.waitForFinished(kPatienceMs);
