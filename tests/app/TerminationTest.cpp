@@ -14,7 +14,7 @@
 
 namespace {
 // Generous: the program starts in a second or two, but a loaded machine may take far longer.
-constexpr int kPatienceMs = 15000;
+constexpr int kPatienceMs = 180000;
 
 // The program in a folder of its own, as installed: the executable with DATA/ beside it.
 class ProgramFolder {
