@@ -1,4 +1,5 @@
 #include "app/AppStyle.h"
+#include "app/Termination.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/SchemaUpgrade.h"
@@ -13,13 +14,17 @@ int main(int argc, char* argv[]) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO"));
     applyAppStyle(app);
+    const Termination termination; // before the database: its handlers come first
     AppDatabase database;
     const std::unique_ptr<PasswordStore> keyring = desktopPasswordStore();
-    if (openDatabaseAtStartup(database, keyring.get()) == StartupResult::Quit)
+    if (openDatabaseAtStartup(database, keyring.get()) == StartupResult::Quit || termination.requested())
         return 0;
     schema::upgradeOrRefuse(database.connection()); // before anything reads the file
     AppContext context(database.connection());
     MainWindow mainWindow(context);
     mainWindow.showMaximized();
+    // A signal handled in a start-up box has stopped the loops already; exec() would start them again.
+    if (termination.requested())
+        return 0;
     return app.exec();
 }

@@ -33,6 +33,23 @@ namespace {
 using GetMaster = IMaster* (*)();
 
 QString s_loadedFrom;
+bool s_signalsLeftToProgram = false;
+
+// The engine asks this before every shutdown; only its own reaction to a signal is turned down.
+int refuseSignalShutdown(const int reason, const int, void*) {
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+void refuseSignalShutdownIn(QLibrary& lib) {
+    auto set = reinterpret_cast<decltype(&fb_shutdown_callback)>(lib.resolve("fb_shutdown_callback"));
+    if (!set) {
+        qWarning("The client library has no fb_shutdown_callback: a signal may shut the engine down");
+        return;
+    }
+    ISC_STATUS_ARRAY status = {};
+    if (set(status, refuseSignalShutdown, fb_shut_confirmation, nullptr) != 0)
+        qWarning("The client library refused fb_shutdown_callback: a signal may shut the engine down");
+}
 
 // Our own lock directory: the engine's default (/tmp/firebird) may belong to another user.
 void chooseLockDirectory() {
@@ -59,6 +76,9 @@ IMaster* master(const QString& clientLibrary) {
         lib->setLoadHints(QLibrary::ExportExternalSymbolsHint);
         if (lib->load()) {
             if (auto fn = reinterpret_cast<GetMaster>(lib->resolve("fb_get_master_interface"))) {
+                if (s_signalsLeftToProgram)
+                    refuseSignalShutdownIn(
+                        *lib); // before the first call into the library installs its handler
                 m = fn();
                 s_loadedFrom = name;
                 return m; // the library stays loaded for the whole run
@@ -578,6 +598,10 @@ QueryResult PreparedStatement::execute() {
 // ---------------------------------------------------------------------------------------------
 
 Connection::Connection() = default;
+
+void Connection::leaveSignalsToProgram() {
+    s_signalsLeftToProgram = true;
+}
 
 Connection::~Connection() {
     try {

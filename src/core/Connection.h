@@ -126,6 +126,12 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // The program ends itself on a termination signal: it closes its windows and then detaches. The
+    // client library's own handler for SIGINT/SIGTERM would shut the engine down from a thread of its
+    // own meanwhile, under the open attachment, so from now on that shutdown is refused. Call before the
+    // first connection is opened.
+    static void leaveSignalsToProgram();
+
     // Creates an empty database at path from the project's schema script; refuses to overwrite.
     static void createDatabase(const QString& path, const QString& userName = QStringLiteral("SYSDBA"),
                                const QString& password = {}, const QString& clientLibrary = {});
