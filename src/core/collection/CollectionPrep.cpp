@@ -82,7 +82,7 @@ constexpr double kBlockPercentLimit = 1000;
 constexpr qint64 kBlockAmountLimit = Q_INT64_C(100000000000);
 constexpr qint64 kBlockSessionsLimit = 10000;
 
-const QLatin1String kYes(collectionsheet::kYes), kNo(collectionsheet::kNo);
+const QLatin1String kYesFlag(::kYes), kNoFlag(::kNo);
 
 QLatin1String sql(const char* text) {
     return QLatin1String(text);
@@ -175,7 +175,7 @@ CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
 CollectionPrep::~CollectionPrep() = default;
 
 Params CollectionPrep::params() const {
-    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", kYes}, {"K", kNo}};
+    return {{"pthang", m_thang}, {"pnam", m_nam}, {"C", kYesFlag}, {"K", kNoFlag}};
 }
 
 CollectionPrep::Month& CollectionPrep::month() {
@@ -202,7 +202,8 @@ CollectionPrep::Month& CollectionPrep::month() {
                                 "m.NAM = :pnam"),
                  p)
              .rows) {
-        PrepItem k{r[0].toLongLong(), r[1], r[2], r[3].toString(), r[4].toString(), r[5].toString() == kYes};
+        PrepItem k{r[0].toLongLong(),          r[1], r[2], r[3].toString(), r[4].toString(),
+                   r[5].toString() == kYesFlag};
         m->items.insert(k.id, k);
         if (k.billed)
             m->billed << k.id;
@@ -308,10 +309,11 @@ bool CollectionPrep::createMissingLines() {
         l.mshs = s.mshs;
         const qint64 tien = orZero(k.soTien), standard = orZero(k.soBuoi);
         l.soTien = tien;
-        if (k.perSession != kNo)
+        if (k.perSession != kNoFlag)
             l.soBuoi = standard;
-        l.danhDau = QString(kYes);
-        const bool computed = k.reduction == kYes && (k.perSession == kYes || k.perSession == kNo);
+        l.danhDau = QString(kYesFlag);
+        const bool computed =
+            k.reduction == kYesFlag && (k.perSession == kYesFlag || k.perSession == kNoFlag);
         const double pct = s.mienGiam.isNull() ? 0.0 : s.mienGiam.toDouble();
         const bool inLimits =
             std::abs(tien) <= kBlockAmountLimit && std::abs(standard) <= kBlockSessionsLimit;
@@ -325,7 +327,7 @@ bool CollectionPrep::createMissingLines() {
                 pending = true;
         }
         if (!pending && inLimits)
-            l.phaiThu = amountDue(l.soTien, l.soBuoi, l.giamTru, k.perSession == kNo);
+            l.phaiThu = amountDue(l.soTien, l.soBuoi, l.giamTru, k.perSession == kNoFlag);
         m.lines.push_back(std::move(l));
     }
     return false;
@@ -376,17 +378,17 @@ void CollectionPrep::alignSessionsAndDeductions() {
         const PrepItem& k = *it;
         PrepLine n = l;
         // Flat items lose their sessions, items without reduction their deductions.
-        if (k.perSession == kNo)
+        if (k.perSession == kNoFlag)
             n.soBuoi = QVariant();
-        if (k.reduction == kNo)
+        if (k.reduction == kNoFlag)
             n.giamTru = QVariant();
         // Per-session items: empty or zero sessions take the month's standard sessions.
-        if (k.perSession == kYes && orZero(n.soBuoi) == 0)
+        if (k.perSession == kYesFlag && orZero(n.soBuoi) == 0)
             n.soBuoi = orZero(k.soBuoi);
         // Items with reduction: empty or zero deductions take the student's computed deduction, from the
         // line's amount and sessions as they stand now (before the amounts are copied).
-        if (k.reduction == kYes && orZero(n.giamTru) == 0) {
-            const bool computed = k.perSession == kYes || k.perSession == kNo;
+        if (k.reduction == kYesFlag && orZero(n.giamTru) == 0) {
+            const bool computed = k.perSession == kYesFlag || k.perSession == kNoFlag;
             const auto st = m.studentById.constFind(n.student.toLongLong());
             if (st != m.studentById.constEnd()) {
                 if (computed && noReduction(st->mienGiam)) {
@@ -435,8 +437,8 @@ void CollectionPrep::copyAmounts() {
             continue;
         PrepLine n = l;
         n.soTien = orZero(it->soTien);
-        if (sameText(n.danhDau, QString(kYes)))
-            n.phaiThu = amountDueOrEmpty(n.soTien, n.soBuoi, n.giamTru, it->perSession == kNo);
+        if (sameText(n.danhDau, QString(kYesFlag)))
+            n.phaiThu = amountDueOrEmpty(n.soTien, n.soBuoi, n.giamTru, it->perSession == kNoFlag);
         if (!sameValue(n.soTien, l.soTien) || !sameValue(n.phaiThu, l.phaiThu)) {
             changed << i;
             after << n;
@@ -798,9 +800,9 @@ QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant
                           const QString& flag) {
     const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
     const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
-    if (flag == kYes)
+    if (flag == kYesFlag)
         return percentOfRoundedHalfEven(percent, tien, buoi);
-    if (flag == kNo)
+    if (flag == kNoFlag)
         return percentOfRoundedHalfEven(percent, tien, 1);
     return QVariant();
 }

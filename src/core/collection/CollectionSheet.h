@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "core/Flags.h"
 
 #include <QString>
 #include <QVariant>
@@ -9,9 +10,9 @@
 namespace collectionsheet {
 
 // The one-letter flags of DANH_DAU (the student pays the item, the month bills it) and of the catalogue's
-// SO_BUOI (per session) and MIEN_GIAM (reduction applies): "C" có, "K" không.
-inline constexpr char kYes[] = "C";
-inline constexpr char kNo[] = "K";
+// SO_BUOI (per session) and MIEN_GIAM (reduction applies) are the shared ones.
+using ::kNo;
+using ::kYes;
 
 // grade levels, in their order
 inline constexpr char kGradeLevelsSql[] = "select * from KHOI_LOP order by STT";
