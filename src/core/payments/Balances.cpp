@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/absences/Absences.h"
 #include "core/collection/CollectionPrep.h"
 
 #include <QHash>
@@ -120,10 +121,7 @@ PaymentStatus StudentBalance::status() const {
 }
 
 qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool reducible) {
-    if (missed <= 0)
-        return 0;
-    const qint64 base = rate * missed;
-    return reducible ? base - percentOfRoundedHalfEven(reductionPercent, rate, missed) : base;
+    return missed <= 0 ? 0 : absences::mealMoneyGivenBack(missed, rate, reductionPercent, reducible);
 }
 
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId) {
