@@ -211,6 +211,23 @@ void BaseDialog::leave() {
     close();
 }
 
+void BaseDialog::reject() {
+    if (!isVisible()) {
+        ModalWindow::reject();
+        return;
+    }
+    if (m_settling)
+        return;
+    bool stay = false;
+    {
+        const QScopedValueRollback settling(m_settling, true);
+        if (!guarded(this, [this, &stay] { stay = !settleBeforeLeaving(); }))
+            stay = true;
+    }
+    if (!stay)
+        ModalWindow::reject();
+}
+
 void BaseDialog::tryToLeave(const std::function<void()>& step) {
     const QScopedValueRollback leaving(m_leaving, true);
     const qsizetype before = Messages::shown().size();

@@ -56,9 +56,14 @@ public:
 
     virtual void finishCreation();
     virtual void leave(); // closes the window; overrides call this first
+    // Escape, "Quay ra" and the close box end here: what was typed is settled first.
+    void reject() override;
 
 protected:
     void onShow() override {}
+    // Settles what was typed before the window closes (asking "Có ghi lại không" where there is
+    // something); false keeps the window open. A failure keeps it open too.
+    virtual bool settleBeforeLeaving() { return true; }
     // After a way out failed with an error, the next one asks "Có ghi lại không": "Không" drops the
     // pending edits and closes, so a window can always be left.
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +84,7 @@ private:
     QWidget* m_client;
     bool m_leaveFailed = false;
     bool m_leaving = false;
+    bool m_settling = false; // reject() is on its way: a second close does nothing
     QWidget* m_buttonStrip;
     QWidget* m_buttonPanel;
     QPushButton* m_acceptButton;

@@ -288,20 +288,3 @@ bool AbsenceSheetDialog::settleBeforeLeaving() {
     m_students->cancel();
     return true;
 }
-
-void AbsenceSheetDialog::reject() {
-    if (!isVisible()) {
-        BaseDialog::reject();
-        return;
-    }
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    bool stay = false;
-    // A refused row keeps the window open with what was typed still there.
-    if (!guarded(this, [this, &stay] { stay = !settleBeforeLeaving(); }))
-        stay = true;
-    m_leaving = false;
-    if (!stay)
-        BaseDialog::reject();
-}

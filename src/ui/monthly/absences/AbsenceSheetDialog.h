@@ -33,7 +33,6 @@ public:
 protected:
     void onShow() override;
     // Every way out but "Chấp nhận" asks "Có ghi lại không" when a row was typed and not saved.
-    void reject() override;
 
 private:
     enum Column { Code, Name, FirstItem };
@@ -48,7 +47,7 @@ private:
     void setGridMode(GridMode mode);
     void pasteAbsences(const QList<QStringList>& lines);
     void acceptSheet();
-    bool settleBeforeLeaving();
+    bool settleBeforeLeaving() override;
 
     QVector<absences::SessionItem> m_items;
 
@@ -66,5 +65,4 @@ private:
     QPushButton* m_pasteButton;
 
     GridMode m_gridMode = GridMode::Typing;
-    bool m_leaving = false;
 };

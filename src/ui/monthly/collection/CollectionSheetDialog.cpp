@@ -384,23 +384,6 @@ bool CollectionSheetDialog::settleBeforeLeaving() {
     return true;
 }
 
-void CollectionSheetDialog::reject() {
-    if (!isVisible()) {
-        BaseDialog::reject();
-        return;
-    }
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    bool stay = false;
-    // A failed save keeps the window open with what was typed still there.
-    if (!guarded(this, [this, &stay] { stay = !settleBeforeLeaving(); }))
-        stay = true;
-    m_leaving = false;
-    if (!stay)
-        BaseDialog::reject();
-}
-
 void CollectionSheetDialog::saveLinesWithAmountsDue() {
     if (!m_lines->active() || m_lines->isEmpty())
         return;

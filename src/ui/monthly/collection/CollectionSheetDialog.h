@@ -25,7 +25,6 @@ public:
 protected:
     void onShow() override;
     // Every way out but "Chấp nhận" asks "Có ghi lại không" when flags or a line were typed and not saved.
-    void reject() override;
 
 private:
     // The lower grid: the student's lines that are paid.
@@ -45,7 +44,7 @@ private:
     void saveLinesWithAmountsDue();
     void acceptSheet();
     // Asks about what was typed and not saved, and saves or drops it; false when the user stays.
-    bool settleBeforeLeaving();
+    bool settleBeforeLeaving() override;
     void checkLineBeforePost(DataSet& line);
     // A row still being typed in a grid is saved before the grid's list is reloaded under it.
     static void postPending(DataSet* ds);
@@ -68,7 +67,6 @@ private:
 
     // Set once this opening has built and loaded the pivot: only then are its flags written back.
     bool m_pivotLoaded = false;
-    bool m_leaving = false;
     QVector<PivotItem> m_feeItems; // the billed items of the month, as the upper grid's fee columns show them
     QString m_sessionFlag;         // SO_BUOI flag of the current line's catalogue item, as last read
 };

@@ -407,7 +407,7 @@ void StudentListDialog::commitCellEditor() {
     m_grid->commitEditor();
 }
 
-bool StudentListDialog::settlePendingRow() {
+bool StudentListDialog::settleBeforeLeaving() {
     commitCellEditor();
     if (!m_students->isEditing())
         return true;
@@ -423,17 +423,4 @@ bool StudentListDialog::settlePendingRow() {
     const int answer = m_navigator->promptToSave();
     m_navigator->setDataSource(bound);
     return answer != mrCancel;
-}
-
-void StudentListDialog::reject() {
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    bool stay = false;
-    // A failed save keeps the window open with the row still pending.
-    if (!guarded(this, [this, &stay] { stay = !settlePendingRow(); }))
-        stay = true;
-    m_leaving = false;
-    if (!stay)
-        BaseDialog::reject();
 }

@@ -29,8 +29,6 @@ public:
 
     GridMode gridMode() const { return m_gridMode; }
 
-    void reject() override;
-
 protected:
     void onShow() override;
 
@@ -58,7 +56,7 @@ private:
     // Commits what the open cell editor holds, so that a pending row carries what was typed.
     void commitCellEditor();
     // Before the window closes: offer to save a row that holds something typed. False to stay open.
-    bool settlePendingRow();
+    bool settleBeforeLeaving() override;
     QStringList pasteFields() const;
 
     AppContext& m_context;
@@ -80,6 +78,5 @@ private:
     Scope m_scope = Scope::Class; // the last choice that acts
     struct ReadRow {
         QVariant code, reduction;
-    } m_readRow;            // the row being changed, as it was read
-    bool m_leaving = false; // reject() is on its way: a second close does nothing
+    } m_readRow; // the row being changed, as it was read
 };
