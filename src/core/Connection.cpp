@@ -745,6 +745,30 @@ void Connection::beginTransaction() {
     }
 }
 
+TableReservation::TableReservation(Connection& con, const QString& setTransaction) {
+    IAttachment* att = con.attachment();
+    StatusHolder h;
+    try {
+        // SET TRANSACTION executed without a transaction returns the one it starts.
+        m_tra.reset(att->execute(&h.st, nullptr, 0, setTransaction.toUtf8().constData(), SQL_DIALECT_V6,
+                                 nullptr, nullptr, nullptr, nullptr));
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+TableReservation::~TableReservation() {
+    if (!m_tra)
+        return;
+    StatusHolder h;
+    try {
+        m_tra->rollback(&h.st);
+        m_tra.disown(); // rolling back ended it
+    } catch (const FbException& e) {
+        qWarning().noquote() << "Ending a table reservation failed:" << statusText(e.getStatus());
+    }
+}
+
 void Connection::commit() {
     if (!m_tra)
         return;
@@ -787,10 +811,12 @@ Transaction::~Transaction() {
 }
 
 namespace {
-// Statements of the schema script: each ends with ';' at the end of a line; comments skipped.
+// Statements of the schema script: each ends with the terminator (';', or what "SET TERM" sets for the
+// bodies of triggers, as isql reads it) at the end of a line; comments skipped.
 QStringList schemaStatements(const QString& script) {
     QStringList out;
     QString current;
+    QString terminator = QStringLiteral(";");
     QString text = script;
     // Drop block comments first.
     for (;;) {
@@ -804,10 +830,19 @@ QStringList schemaStatements(const QString& script) {
         const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1String("--")) || line.isEmpty())
             continue;
-        current += line + QLatin1Char('\n');
-        if (line.endsWith(QLatin1Char(';'))) {
-            current = current.trimmed();
+        if (current.isEmpty() && line.startsWith(QLatin1String("SET TERM "), Qt::CaseInsensitive) &&
+            line.endsWith(terminator)) {
+            terminator = line.mid(9).section(QLatin1Char(' '), 0, 0);
+            continue;
+        }
+        // Lines as written, indentation kept: the engine stores a trigger's body as its text.
+        current += rawLine;
+        while (current.endsWith(QLatin1Char(' ')) || current.endsWith(QLatin1Char('\r')))
             current.chop(1);
+        current += QLatin1Char('\n');
+        if (line.endsWith(terminator)) {
+            current = current.trimmed();
+            current.chop(terminator.size());
             out << current;
             current.clear();
         }

@@ -143,6 +143,7 @@ public:
 private:
     friend class PreparedStatement;
     friend class Transaction;
+    friend class TableReservation;
     Firebird::ITransaction* currentTransaction(bool& autoCommit);
     void finishAuto(bool autoCommit, bool ok);
     Firebird::IAttachment* attachment();
@@ -169,4 +170,19 @@ public:
 private:
     Connection& m_con;
     bool m_done = false;
+};
+
+// A second transaction beside the connection's own, started by a SET TRANSACTION statement that reserves
+// tables (e.g. "… reserving DS_THU for protected read"): while it lives, no other transaction can write
+// them, and it could only start because none had uncommitted writes in them. Nothing is run in it; it
+// ends (rolls back) when destroyed.
+class TableReservation {
+public:
+    TableReservation(Connection& con, const QString& setTransaction);
+    ~TableReservation();
+    TableReservation(const TableReservation&) = delete;
+    TableReservation& operator=(const TableReservation&) = delete;
+
+private:
+    engine::Owned<Firebird::ITransaction> m_tra;
 };

@@ -5,6 +5,7 @@
 #include "core/payments/Receipts.h"
 
 #include <QHash>
+#include <QMap>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,75 @@ TEST_F(MoneyFixture, SchoolBalancesAgreeWithEachClass) {
     }
     EXPECT_EQ(shown[2].paid, 50000);
     EXPECT_EQ(shown[0].paid, 0);
+}
+
+// Earlier months are added up once into TONG_THANG and kept only until something of theirs changes. For
+// every kind of change to a past month, the balances after it equal those read from the lines themselves
+// (what the program reads while another workstation has uncommitted changes: it then sums nothing).
+TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
+    prepareMonth(2017, "09/2017", {{"A", 50}, {"B", 0}, {"C", 25}});
+    miss("A", "09/2017", 3);
+    miss("C", "09/2017", 2);
+    auto rows = prepareMonth(2017, "10/2017", {{"A", 50}, {"B", 0}, {"C", 25}}, {"C"});
+    miss("C", "10/2017", 1);
+    miss("B", "10/2017", 2);
+    pay(2017, rows["A"], 400000, QDate(2017, 10, 3));
+    rows = prepareMonth(2017, "11/2017", {{"A", 50}, {"B", 0}});
+    pay(2017, rows["B"], 900000, QDate(2017, 11, 3));
+
+    auto owedIn = [&](Connection& con) {
+        QMap<QString, QList<qint64>> out;
+        for (const StudentBalance& b : loadBalances(con, 2017, "11/2017", 0))
+            out[b.code] = {b.broughtForward, b.due, b.givenBack, b.paid};
+        return out;
+    };
+    Connection other;
+    other.setDatabase(db.path());
+    auto fromTheLines = [&] {
+        db.exec("delete from TONG_THANG");
+        db.exec("delete from TONG_THANG_DA_TINH");
+        // An uncommitted change elsewhere: nothing can be summed now, the balances come from the lines.
+        Transaction busy(other);
+        other.execute("update DS_THU set SO_BUOI_NGHI = SO_BUOI_NGHI where THANG = '11/2017'");
+        const auto owed = owedIn(db.con());
+        EXPECT_EQ(db.scalar("select count(*) from TONG_THANG_DA_TINH").toInt(), 0);
+        return owed;
+    };
+    auto summedMonths = [&] { return db.scalar("select count(*) from TONG_THANG_DA_TINH").toInt(); };
+
+    const auto before = owedIn(db.con());
+    EXPECT_EQ(summedMonths(), 2) << "September and October added up";
+    EXPECT_EQ(before, fromTheLines());
+    EXPECT_EQ(before["A"][0], 500000 - 30000 + 500000 - 400000);
+
+    const struct {
+        const char* what;
+        const char* change;
+    } changes[] = {
+        {"a line's amount", "update DS_THU set SO_TIEN = 350000 where MSHS = 'B' and THANG = '09/2017' and "
+                            "SO_BUOI is null"},
+        {"missed sessions", "update DS_THU set SO_BUOI_NGHI = 5 where MSHS = 'A' and THANG = '10/2017' and "
+                            "SO_BUOI is not null"},
+        {"a line unticked", "update DS_THU set DANH_DAU = 'K' where MSHS = 'A' and THANG = '09/2017' and "
+                            "SO_BUOI is null"},
+        {"a student's reduction", "update DSHS set MIEN_GIAM = 0 where MSHS = 'A' and THANG = '09/2017'"},
+        {"a leaver", "update DSHS set THOI_HOC = 'C' where MSHS = 'B' and THANG = '10/2017'"},
+        {"a month's item unticked",
+         "update DSKT set DANH_DAU = 'K' where THANG = '10/2017' and SO_BUOI is null"},
+        {"the catalogue item no longer reduced",
+         "update DMKT set MIEN_GIAM = 'K' where NAM = 2017 and MA_KT = '01'"},
+        {"a student's lines deleted", "delete from DS_THU where MSHS = 'B' and THANG = '10/2017'"},
+    };
+    auto last = before;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        db.exec(QString::fromLatin1(c.change));
+        const auto now = owedIn(db.con());
+        EXPECT_NE(now, last) << "the change shows";
+        EXPECT_EQ(summedMonths(), 2) << "added up again";
+        EXPECT_EQ(now, fromTheLines());
+        last = now;
+    }
 }
 
 TEST(AbsenceRefund, MissedSessionsTimesRateLessTheReduction) {

@@ -1,11 +1,14 @@
 #include "Balances.h"
 
 #include "core/Connection.h"
+#include "core/DbError.h"
 #include "core/Flags.h"
 #include "core/absences/Absences.h"
 #include "core/collection/CollectionPrep.h"
 
+#include <QDebug>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -29,28 +32,58 @@ constexpr char kDue[] =
 // Left joins, with the conditions on the joined tables in the where clause, fix the order in which the
 // engine reads: from the scope's few rows to their lines by index. Left to itself, it reads every line of
 // every month first.
-constexpr char kHistoryJoin[] = "left join DSHS s on s.MSHS = c.MSHS left join DS_THU t on t.ID_DSHS = s.ID "
-                                "left join DSKT d on d.ID = t.ID_DSKT left join DMKT m on m.ID = d.ID_DMKT ";
+constexpr char kLineJoins[] = "left join DS_THU t on t.ID_DSHS = s.ID left join DSKT d on d.ID = t.ID_DSKT "
+                              "left join DMKT m on m.ID = d.ID_DMKT ";
 constexpr char kChargedLine[] = " and t.DANH_DAU = :C and d.DANH_DAU = :C and %1 <= :pkey";
-// One pass over the scope's history, each line's amount due and the meal money it gives back worked out
-// as the collection sheet and absenceRefund() do: the reduction's percentage rounded half to even, the
-// deduction p x rate x missed / 100 rounded half to even, in 64-bit integers. A line's refund is given
-// back in the month after it (:pprev is the stored month before this one), or in its own month for a
-// leaver. Columns: due before, due now, given back before, given back now.
-constexpr char kHistorySums[] =
-    "select x.CID, sum(iif(x.K < :pkey, x.DUE, 0)), sum(iif(x.K = :pkey, x.DUE, 0)), "
-    "sum(iif((x.LEAVER = 1 and x.K < :pkey) or (x.LEAVER = 0 and x.K < :pprev), x.R - x.RD, 0)), "
-    "sum(iif((x.LEAVER = 1 and x.K = :pkey) or (x.LEAVER = 0 and x.K = :pprev), x.R - x.RD, 0)) "
-    "from (select z.*, iif(z.RED = 1 and z.R <> 0, z.Q + iif(z.V - z.Q * 100 > 50 or (z.V - z.Q * 100 = 50 "
+// Each charged line with its amount due and the meal money it gives back worked out as the collection
+// sheet and absenceRefund() do: the reduction's percentage rounded half to even, the deduction
+// p x rate x missed / 100 rounded half to even, in 64-bit integers. Columns: GID (%4, what the sums are
+// grouped by), K (the line's month key, %1), DUE (%2), LEAVER, R (refund before the reduction), RD (the
+// reduction of the refund). %3 is the from/where clause reading the lines as s (student row), t, d, m.
+constexpr char kLineFigures[] =
+    "(select z.*, iif(z.RED = 1 and z.R <> 0, z.Q + iif(z.V - z.Q * 100 > 50 or (z.V - z.Q * 100 = 50 "
     "and mod(z.Q, 2) <> 0), 1, iif(z.V - z.Q * 100 < -50 or (z.V - z.Q * 100 = -50 and mod(z.Q, 2) <> 0), "
-    "-1, 0)), 0) as RD from (select y.*, y.P * y.R as V, (y.P * y.R) / 100 as Q from (select c.ID as CID, "
+    "-1, 0)), 0) as RD from (select y.*, y.P * y.R as V, (y.P * y.R) / 100 as Q from (select %4 as GID, "
     "%1 as K, %2 as DUE, iif(s.THOI_HOC = :C, 1, 0) as LEAVER, iif(m.SO_BUOI = :C and t.SO_BUOI_NGHI > 0, "
     "cast(minvalue(t.SO_BUOI_NGHI, coalesce(t.SO_BUOI, 0)) as bigint) * coalesce(t.SO_TIEN, 0), 0) as R, "
     "iif(m.MIEN_GIAM = :C, 1, 0) as RED, cast(iif(abs(coalesce(s.MIEN_GIAM, 0) - trunc(coalesce(s.MIEN_GIAM, "
     "0))) = 0.5, trunc(coalesce(s.MIEN_GIAM, 0)) + iif(mod(cast(trunc(coalesce(s.MIEN_GIAM, 0)) as bigint), "
     "2) = 0, 0, sign(coalesce(s.MIEN_GIAM, 0))), round(coalesce(s.MIEN_GIAM, 0))) as bigint) as P %3) y) z) "
-    "x "
-    "group by x.CID";
+    "x ";
+
+// Over the scope's lines: due before, due now, given back before, given back now. A line's refund is
+// given back in the month after it (:pprev is the stored month before this one), or in its own month for
+// a leaver.
+constexpr char kHistorySums[] =
+    "select x.GID, sum(iif(x.K < :pkey, x.DUE, 0)), sum(iif(x.K = :pkey, x.DUE, 0)), "
+    "sum(iif((x.LEAVER = 1 and x.K < :pkey) or (x.LEAVER = 0 and x.K < :pprev), x.R - x.RD, 0)), "
+    "sum(iif((x.LEAVER = 1 and x.K = :pkey) or (x.LEAVER = 0 and x.K = :pprev), x.R - x.RD, 0)) "
+    "from %1 group by x.GID";
+
+// One month's figures per student code, kept in TONG_THANG: due, given back next month, given back in the
+// month (leavers).
+constexpr char kSumMonth[] =
+    "insert into TONG_THANG (MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY) select x.GID, :pkey, sum(x.DUE), "
+    "sum(iif(x.LEAVER = 0, x.R - x.RD, 0)), sum(iif(x.LEAVER = 1, x.R - x.RD, 0)) from %1 group by x.GID";
+constexpr char kMonthLines[] =
+    "from DSHS s left join DS_THU t on t.ID_DSHS = s.ID left join DSKT d on d.ID = t.ID_DSKT "
+    "left join DMKT m on m.ID = d.ID_DMKT where s.THANG = :pthang and s.MSHS is not null and "
+    "t.DANH_DAU = :C and d.DANH_DAU = :C";
+constexpr char kMarkMonthSummed[] = "insert into TONG_THANG_DA_TINH (THANG, KY) values (:pthang, :pkey)";
+constexpr char kMonthsWithStudents[] = "select distinct THANG from DSHS";
+constexpr char kMonthsSummed[] = "select THANG from TONG_THANG_DA_TINH";
+// While the figures are worked out, no one may change what they are made from: the reservation can only
+// start when nobody has uncommitted changes there, and holds later writers back until it ends.
+constexpr char kReserveSources[] = "set transaction read only no wait reserving DS_THU, DSHS, DSKT, DMKT "
+                                   "for protected read";
+
+// The scope's earlier months from TONG_THANG: everything before this month but the refunds of the month
+// before it, and those refunds (given back now).
+constexpr char kSummedHistory[] =
+    "select c.ID, sum(x.PHAI_THU - x.HOAN_NGAY - iif(x.KY < :pprev, x.HOAN_SAU, 0)), "
+    "sum(iif(x.KY = :pprev, x.HOAN_SAU, 0)) from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP "
+    "join TONG_THANG x on x.MSHS = c.MSHS where c.THANG = :pthang and lc.NAM = :pnam%1 and x.KY < :pkey "
+    "group by c.ID";
 
 // This month's items with something due, for the content of the receipt.
 constexpr char kItemsOfMonth[] =
@@ -124,16 +157,62 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
     return missed <= 0 ? 0 : absences::mealMoneyGivenBack(missed, rate, reductionPercent, reducible);
 }
 
+namespace {
+// Puts the figures of every month before thang that has none yet into TONG_THANG. False when that cannot
+// be done now; the balances are then read from the lines.
+bool sumEarlierMonths(Connection& con, const QString& thang) {
+    if (con.inTransaction())
+        return false; // the figures must be committed on their own
+    const int key = monthKey(thang);
+    QSet<QString> summed;
+    for (const Row& r : con.query(QLatin1String(kMonthsSummed)).rows)
+        summed.insert(r[0].toString());
+    QStringList missing;
+    for (const Row& r : con.query(QLatin1String(kMonthsWithStudents)).rows) {
+        const QString month = r[0].toString();
+        if (monthKey(month) < key && !summed.contains(month))
+            missing << month;
+    }
+    if (missing.isEmpty())
+        return true;
+    try {
+        const TableReservation sourcesHeld(con, QLatin1String(kReserveSources));
+        // Started after the reservation, so it sees every change committed before it.
+        Transaction transaction(con);
+        const QString insert = QString::fromLatin1(kSumMonth).arg(
+            QString::fromLatin1(kLineFigures)
+                .arg(QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG")), QLatin1String(kDue),
+                     QLatin1String(kMonthLines), QStringLiteral("s.MSHS")));
+        PreparedStatement sum(con, insert);
+        PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
+        for (const QString& month : missing) {
+            for (PreparedStatement* st : {&sum, &mark}) {
+                st->setParam("pthang", month);
+                st->setParam("pkey", monthKey(month));
+            }
+            sum.setParam("C", QLatin1String(kYes));
+            sum.execute();
+            mark.execute();
+        }
+        transaction.commit();
+        return true;
+    } catch (const DbError& e) {
+        // Someone is changing those months right now, or another workstation is summing them: this time
+        // the balances are read from the lines themselves.
+        qInfo().noquote() << "Month figures not summed now:" << e.message();
+        return false;
+    }
+}
+} // namespace
+
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId) {
-    const QString scope =
-        QLatin1String(kScopeRows) + (classId ? QLatin1String(kScopeClass) : QLatin1String(""));
-    const QString historyKey = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
-    // "from DSHS c join LOP_HOC lc … join DSHS s … where …": the scope's rows joined to their history.
+    const QString classFilter = classId ? QLatin1String(kScopeClass) : QLatin1String("");
+    const QString scope = QLatin1String(kScopeRows) + classFilter;
+    const QString keyOfRow = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
     const QString scopeFrom = QStringLiteral("from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP ");
-    const QString scopeWhere = QStringLiteral("where c.THANG = :pthang and lc.NAM = :pnam") +
-                               (classId ? QLatin1String(kScopeClass) : QLatin1String(""));
-    const QString withHistory = scopeFrom + QLatin1String(kHistoryJoin) + scopeWhere;
-    const QString charged = QString::fromLatin1(kChargedLine).arg(historyKey);
+    const QString scopeWhere = QStringLiteral("where c.THANG = :pthang and lc.NAM = :pnam") + classFilter;
+    const QString lineJoins = QLatin1String(kLineJoins);
+    const QString charged = QString::fromLatin1(kChargedLine).arg(keyOfRow);
     const QString thisMonth =
         scopeFrom +
         QStringLiteral("left join DS_THU t on t.ID_DSHS = c.ID left join DSKT d on d.ID = t.ID_DSKT "
@@ -159,24 +238,39 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
     if (out.isEmpty())
         return out;
 
-    const QString due = QLatin1String(kDue);
     p.set(QStringLiteral("pprev"), previousStoredMonthKey(con, thang));
-    for (const Row& r :
-         con.query(QString::fromLatin1(kHistorySums).arg(historyKey, due, withHistory + charged), p).rows) {
+    const bool summed = sumEarlierMonths(con, thang);
+    // With the earlier months summed, only this month's own lines are read (s is the scope's row itself);
+    // otherwise every earlier row of the student's code and its lines.
+    const QString lines = scopeFrom +
+                          (summed ? QStringLiteral("left join DSHS s on s.ID = c.ID ")
+                                  : QStringLiteral("left join DSHS s on s.MSHS = c.MSHS ")) +
+                          lineJoins + scopeWhere + charged;
+    const QString figures =
+        QString::fromLatin1(kLineFigures).arg(keyOfRow, QLatin1String(kDue), lines, QStringLiteral("c.ID"));
+    for (const Row& r : con.query(QString::fromLatin1(kHistorySums).arg(figures), p).rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
         b.broughtForward += amount(r[1]) - amount(r[3]);
         b.due = amount(r[2]);
-        b.givenBack = amount(r[4]);
+        b.givenBack += amount(r[4]);
     }
-    for (const Row& r : con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, due), p).rows) {
+    if (summed) {
+        for (const Row& r : con.query(QString::fromLatin1(kSummedHistory).arg(classFilter), p).rows) {
+            StudentBalance& b = out[at.value(r[0].toLongLong())];
+            b.broughtForward += amount(r[1]);
+            b.givenBack += amount(r[2]);
+        }
+    }
+    for (const Row& r :
+         con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
         if (amount(r[2]) > 0)
             out[at.value(r[0].toLongLong())].items << r[1].toString();
     }
-    for (const Row& r : con.query(QString::fromLatin1(kPaidSums).arg(
-                                      classId ? QLatin1String(kScopeClass) : QLatin1String(""),
-                                      QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("p.THANG"))),
-                                  p)
-                            .rows) {
+    for (const Row& r :
+         con.query(QString::fromLatin1(kPaidSums).arg(
+                       classFilter, QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("p.THANG"))),
+                   p)
+             .rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
         b.broughtForward -= amount(r[1]);
         b.paid = amount(r[2]);
