@@ -151,6 +151,7 @@ double median(std::vector<double> v) {
 
 struct Figures {
     double open = 0, collectOne = 0, collectClass = 0, school = 0;
+    double firstSum = 0, afterChange = 0; // adding up every earlier month; again after a change to one
 };
 
 // The figures in the last month stored: five runs each, the median.
@@ -159,6 +160,9 @@ Figures measure(Connection& con, AppContext& context, int nam) {
     context.setSchoolYear(nam);
     context.setMonth(thang);
     const QDate day(nam + 1, 5, 20);
+    Figures f;
+    // The first balances after the months were stored add up every earlier month once.
+    f.firstSum = seconds([&] { loadBalances(con, nam, thang, 0); });
     std::vector<double> open, one, all, school;
     for (int run = 0; run < 5; ++run) {
         std::unique_ptr<PaymentsDialog> w;
@@ -196,19 +200,34 @@ Figures measure(Connection& con, AppContext& context, int nam) {
         }
         w->close();
     }
-    return {median(open), median(one), median(all), median(school)};
+    f.open = median(open), f.collectOne = median(one), f.collectClass = median(all),
+    f.school = median(school);
+    // A correction to the month before drops its figures: the next balances add that month up again.
+    std::vector<double> again;
+    for (int run = 0; run < 3; ++run) {
+        con.execute(QStringLiteral("update DS_THU set SO_TIEN = SO_TIEN + 1000 where ID = (select min(ID) "
+                                   "from DS_THU where THANG = :t)"),
+                    {{"t", monthOf(nam, kMonthsPerYear - 2)}});
+        again.push_back(seconds([&] { loadBalances(con, nam, thang, 0); }));
+    }
+    f.afterChange = median(again);
+    return f;
 }
 
 void print(const char* label, const Figures& f) {
     std::printf(
-        "%-22s open class %.3f s   collect one %.3f s   whole class (40) %.3f s   school balances %.3f s\n",
-        label, f.open, f.collectOne, f.collectClass, f.school);
+        "%-22s open class %.3f s   collect one %.3f s   whole class (40) %.3f s   school balances %.3f s\n"
+        "%-22s (once: adding up the earlier months %.3f s; school balances after a change to the month "
+        "before %.3f s)\n",
+        label, f.open, f.collectOne, f.collectClass, f.school, "", f.firstSum, f.afterChange);
+    std::fflush(stdout);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come, also into a file
     int years = 9;
     for (int i = 1; i + 1 < argc; ++i)
         if (QString::fromLatin1(argv[i]) == QLatin1String("--years"))

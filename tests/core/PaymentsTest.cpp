@@ -271,6 +271,16 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
     }
 }
 
+// A deduction typed above a line's amount leaves the line at nothing due, as on the collection sheet and
+// the reports, in the month itself and in what it brings forward.
+TEST_F(MoneyFixture, ADeductionAboveTheAmountLeavesNothingDue) {
+    prepareMonth(2017, "09/2017", {{"A", 0}});
+    db.exec("update DS_THU set GIAM_TRU = 999999 where MSHS = 'A' and SO_BUOI is null");
+    EXPECT_EQ(balanceOf(2017, "09/2017", "A").due, 400000) << "meals only";
+    prepareMonth(2017, "10/2017", {{"A", 0}});
+    EXPECT_EQ(balanceOf(2017, "10/2017", "A").broughtForward, 400000);
+}
+
 TEST(AbsenceRefund, MissedSessionsTimesRateLessTheReduction) {
     const struct {
         int missed;

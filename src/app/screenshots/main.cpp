@@ -23,6 +23,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 #include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
+#include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/monthly/students/StudentListDialog.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -439,6 +441,37 @@ void collectionSheet() {
         });
 }
 
+// Money received in the month: two families pay in full, one in part, the rest not yet.
+void payments() {
+    drive<PaymentsDialog>(
+        "4. Thu tiền học sinh", [] { menu("4. Thu tiền học sinh"); },
+        [](PaymentsDialog* w) {
+            pick(w->findChild<QComboBox*>("cbKHOI_LOP"), QStringLiteral("Khối Mầm"));
+            pick(w->findChild<QComboBox*>("cbLOP_HOC"), QStringLiteral("Mầm A"));
+            if (w->balances().size() < 3) {
+                fail(QStringLiteral("Mầm A has fewer than 3 students"));
+                w->close();
+                return;
+            }
+            const QString month = QStringLiteral("09/2017");
+            QVector<NewPayment> paid;
+            for (int i : {0, 1, 2}) {
+                const StudentBalance& b = w->balances().at(i);
+                paid << NewPayment{.studentRowId = b.studentRowId,
+                                   .amount = i == 2 ? b.toPay() / 2 / 1000 * 1000 : b.toPay(),
+                                   .date = QDate(2017, 9, 15),
+                                   .payer = PaymentsDialog::proposedPayer(b),
+                                   .content = PaymentsDialog::proposedContent(month, b)};
+            }
+            w->recordPayments(paid);
+            if (auto* table = w->findChild<QTableWidget*>())
+                table->selectRow(2);
+            settle();
+            shoot(w, QStringLiteral("15-thu-tien-hoc-sinh"));
+            w->close();
+        });
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -487,6 +520,7 @@ int main(int argc, char* argv[]) {
         students();
         monthFeeItems();
         collectionSheet();
+        payments();
 
         mainWindow.close();
         g_mainWindow = nullptr;

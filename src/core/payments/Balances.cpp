@@ -26,9 +26,9 @@ constexpr char kStudents[] =
 
 // Amount due of a line by the collection sheet's rule, over the student's rows of every month up to
 // this one; months before it and this month apart.
-constexpr char kDue[] =
-    "iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), coalesce(t.SO_TIEN, 0)) - "
-    "coalesce(t.GIAM_TRU, 0)";
+// A deduction above the line's amount leaves nothing due, never money owed to the family (as amountDue()).
+constexpr char kDue[] = "maxvalue(0, iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), "
+                        "coalesce(t.SO_TIEN, 0)) - coalesce(t.GIAM_TRU, 0))";
 // Left joins, with the conditions on the joined tables in the where clause, fix the order in which the
 // engine reads: from the scope's few rows to their lines by index. Left to itself, it reads every line of
 // every month first.
@@ -70,7 +70,9 @@ constexpr char kMonthLines[] =
     "left join DMKT m on m.ID = d.ID_DMKT where s.THANG = :pthang and s.MSHS is not null and "
     "t.DANH_DAU = :C and d.DANH_DAU = :C";
 constexpr char kMarkMonthSummed[] = "insert into TONG_THANG_DA_TINH (THANG, KY) values (:pthang, :pkey)";
-constexpr char kMonthsWithStudents[] = "select distinct THANG from DSHS";
+// Only a month with fee items has anything due or to give back; there are a few of them per month, where
+// student rows are thousands.
+constexpr char kMonthsWithItems[] = "select distinct THANG from DSKT";
 constexpr char kMonthsSummed[] = "select THANG from TONG_THANG_DA_TINH";
 // While the figures are worked out, no one may change what they are made from: the reservation can only
 // start when nobody has uncommitted changes there, and holds later writers back until it ends.
@@ -82,8 +84,8 @@ constexpr char kReserveSources[] = "set transaction read only no wait reserving 
 constexpr char kSummedHistory[] =
     "select c.ID, sum(x.PHAI_THU - x.HOAN_NGAY - iif(x.KY < :pprev, x.HOAN_SAU, 0)), "
     "sum(iif(x.KY = :pprev, x.HOAN_SAU, 0)) from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP "
-    "join TONG_THANG x on x.MSHS = c.MSHS where c.THANG = :pthang and lc.NAM = :pnam%1 and x.KY < :pkey "
-    "group by c.ID";
+    "left join TONG_THANG x on x.MSHS = c.MSHS and x.KY < :pkey where c.THANG = :pthang and "
+    "lc.NAM = :pnam%1 group by c.ID";
 
 // This month's items with something due, for the content of the receipt.
 constexpr char kItemsOfMonth[] =
@@ -168,7 +170,7 @@ bool sumEarlierMonths(Connection& con, const QString& thang) {
     for (const Row& r : con.query(QLatin1String(kMonthsSummed)).rows)
         summed.insert(r[0].toString());
     QStringList missing;
-    for (const Row& r : con.query(QLatin1String(kMonthsWithStudents)).rows) {
+    for (const Row& r : con.query(QLatin1String(kMonthsWithItems)).rows) {
         const QString month = r[0].toString();
         if (monthKey(month) < key && !summed.contains(month))
             missing << month;
