@@ -327,7 +327,7 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
     const int n = int(report.byItem.size());
     b.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 25),
                  amountColumn(QStringLiteral("Sĩ số"), 10)};
-    constexpr double kMoneyMm = 22, kStatusMm = 20;
+    constexpr double kMoneyMm = 22, kStatusMm = 26;
     const double itemMm =
         itemWidth(kLandscapeMm, 8 + 25 + 10 + 22 + 20 + (money ? 3 * kMoneyMm + kStatusMm : 0), n);
     for (const ItemStatistics& s : report.byItem)
