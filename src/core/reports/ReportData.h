@@ -129,7 +129,7 @@ struct PaymentReconciliation {
     qint64 oldDebt = 0;     // positive balances brought forward
     qint64 oldDebtPaid = 0; // the part of them settled this month
     qint64 credits = 0;     // credit brought forward and meal money given back
-    qint64 carried = 0;     // money beyond everything owed, carried to next month as credit
+    qint64 carried = 0;     // money left beyond everything owed, carried to next month as credit
     PaymentFigures total;   // the school's figures: the sum of every student's
 };
 

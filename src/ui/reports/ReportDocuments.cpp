@@ -315,7 +315,7 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
         moneyRow(QStringLiteral("Nợ tháng trước"), rec.oldDebt, rec.oldDebtPaid,
                  rec.oldDebt - rec.oldDebtPaid);
         moneyRow(QStringLiteral("Trừ thừa tháng trước, trả lại tiền ăn"), -rec.credits, -rec.credits, 0);
-        moneyRow(QStringLiteral("Thu thừa chuyển tháng sau"), 0, rec.carried, -rec.carried);
+        moneyRow(QStringLiteral("Thừa chuyển tháng sau"), 0, rec.carried, -rec.carried);
         moneyRow(QStringLiteral("Tổng cộng"), rec.total.toPay, rec.total.paid, rec.total.owed);
     }
     doc.sections.append(a);
