@@ -2,7 +2,7 @@
 // statistics, the preview of one class, the program's peak memory while it exports, and the class list
 // and the statistics again once payments are recorded.
 //   bench_reports_export [--sample <folder>]   (--sample also leaves one class's list, the
-//   statistics and the fee items there as PDF)
+//   statistics and the fee items there as PDF, and the first two again with payments)
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/collection/CollectionPrep.h"
@@ -247,6 +247,16 @@ int main(int argc, char** argv) {
         require(exportPdf(classCollectionDocument(report, identity, today),
                           dir.filePath(QStringLiteral("school-paid.pdf"))));
     });
+    if (!sampleFolder.isEmpty()) {
+        ClassCollectionReport list = loadClassCollection(con, period, {ScopeKind::Class, firstClass});
+        addPayments(con, list);
+        require(exportPdf(classCollectionDocument(list, identity, today),
+                          sampleFolder + QStringLiteral("/class-list-paid.pdf")));
+        FeeStatisticsReport statistics = loadFeeStatistics(con, period);
+        addPayments(con, statistics);
+        require(exportPdf(feeStatisticsDocument(statistics, identity, today),
+                          sampleFolder + QStringLiteral("/statistics-paid.pdf")));
+    }
     const double balancesOnly = medianSeconds(runs, [&] { loadBalances(con, kYear, kMonth, 0); });
     const double statsPaid = medianSeconds(runs, [&] {
         FeeStatisticsReport report = loadFeeStatistics(con, period);
