@@ -151,6 +151,20 @@ TEST_F(ReportPaymentsTest, ClassListGivesEachStudentThePaymentsWindowsBalanceAnd
     EXPECT_EQ(september.classes[0].students[2].receipts, QStringList{"3"});
 }
 
+TEST_F(ReportPaymentsTest, AMonthOfTwoReceiptBooksNamesTheBookWithEachNumber) {
+    setCurrentReceiptBook(app->con(), "02");
+    const qint64 octDung =
+        app->scalar("select ID from DSHS where MSHS = 'HS04' and THANG = '10/2017'").toLongLong();
+    pay({{octDung, 100000}}, QDate(2017, 10, 12));
+    const ClassDueBlock block = classList({ScopeKind::Class, class1A}).classes[0];
+    EXPECT_EQ(block.students[0].receipts, QStringList{"01/6"});
+    EXPECT_EQ(block.students[1].receipts, (QStringList{"01/7", "01/8"}));
+    EXPECT_EQ(block.students[3].receipts, QStringList{"02/1"});
+    // September used one book: numbers alone.
+    EXPECT_EQ(classList({ScopeKind::Class, class1A}, "09/2017").classes[0].students[0].receipts,
+              QStringList{"1"});
+}
+
 TEST_F(ReportPaymentsTest, WithoutAnyReceiptTheReportsStayAsTheyWere) {
     app->exec("delete from PHIEU_THU");
     const ClassCollectionReport list = classList({});
