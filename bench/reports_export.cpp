@@ -1,10 +1,14 @@
 // Printing the reports of a large school: the whole school's class lists to PDF and to Excel, the
-// statistics, the preview of one class, and the program's peak memory while it exports.
+// statistics, the preview of one class, the program's peak memory while it exports, and the class list
+// and the statistics again once payments are recorded.
 //   bench_reports_export [--sample <folder>]   (--sample also leaves one class's list, the
-//   statistics and the fee items there as PDF)
+//   statistics and the fee items there as PDF, and the first two again with payments)
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/collection/CollectionPrep.h"
+#include "core/payments/Balances.h"
+#include "core/payments/Receipts.h"
+#include "core/payments/ReportPayments.h"
 #include "core/reports/ReportData.h"
 #include "core/school/SchoolIdentity.h"
 #include "ui/reports/ReportDocuments.h"
@@ -227,6 +231,40 @@ int main(int argc, char** argv) {
                           sampleFolder + QStringLiteral("/fee-items.pdf")));
     }
 
+    // Once payments are recorded the reports carry the balances: two students in three pay something.
+    QVector<NewPayment> payments;
+    const QueryResult students = con.query(QStringLiteral("select ID from DSHS order by ID"));
+    for (int i = 0; i < students.rows.size(); ++i)
+        if (i % 3 != 2)
+            payments.append({.studentRowId = students.rows[i][0].toLongLong(),
+                             .amount = 500000 + 250000 * (i % 4),
+                             .date = QDate(2017, 9, 15),
+                             .payer = QStringLiteral("Phụ huynh")});
+    collectPayments(con, kYear, payments);
+    const double pdfPaid = medianSeconds(runs, [&] {
+        ClassCollectionReport report = loadClassCollection(con, period, {});
+        addPayments(con, report);
+        require(exportPdf(classCollectionDocument(report, identity, today),
+                          dir.filePath(QStringLiteral("school-paid.pdf"))));
+    });
+    if (!sampleFolder.isEmpty()) {
+        ClassCollectionReport list = loadClassCollection(con, period, {ScopeKind::Class, firstClass});
+        addPayments(con, list);
+        require(exportPdf(classCollectionDocument(list, identity, today),
+                          sampleFolder + QStringLiteral("/class-list-paid.pdf")));
+        FeeStatisticsReport statistics = loadFeeStatistics(con, period);
+        addPayments(con, statistics);
+        require(exportPdf(feeStatisticsDocument(statistics, identity, today),
+                          sampleFolder + QStringLiteral("/statistics-paid.pdf")));
+    }
+    const double balancesOnly = medianSeconds(runs, [&] { loadBalances(con, kYear, kMonth, 0); });
+    const double statsPaid = medianSeconds(runs, [&] {
+        FeeStatisticsReport report = loadFeeStatistics(con, period);
+        addPayments(con, report);
+        require(exportPdf(feeStatisticsDocument(report, identity, today),
+                          dir.filePath(QStringLiteral("stats-paid.pdf"))));
+    });
+
     QFile pdfFile(dir.filePath(QStringLiteral("school.pdf")));
     QFile xlsxFile(dir.filePath(QStringLiteral("school.xlsx")));
     std::printf("Whole-school class list to PDF:   %6.2f s (target < 3 s), %lld KiB\n", pdf,
@@ -236,6 +274,9 @@ int main(int argc, char** argv) {
     std::printf("Statistics to PDF:                %6.2f s (target < 1 s)\n", stats);
     std::printf("Statistics to Excel:              %6.2f s\n", statsExcel);
     std::printf("Preview of one class (%d page):   %6.2f s (target < 0.5 s)\n", pages, preview);
+    std::printf("With %d receipts: class list to PDF %6.2f s, statistics to PDF %6.2f s (target < 1 s)\n",
+                int(payments.size()), pdfPaid, statsPaid);
+    std::printf("  of which the school's balances (loadBalances): %.2f s\n", balancesOnly);
     std::printf("Peak memory: %ld MiB before the exports, %ld MiB after the whole school's PDF and Excel "
                 "(target < 300 MB)\n",
                 startMiB, exportPeakMiB);

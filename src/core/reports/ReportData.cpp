@@ -142,6 +142,15 @@ QVector<PaidLine> loadPaidLines(Connection& con, const ReportPeriod& period, con
 }
 } // namespace
 
+PaymentFigures& PaymentFigures::operator+=(const PaymentFigures& other) {
+    broughtForward += other.broughtForward;
+    givenBack += other.givenBack;
+    toPay += other.toPay;
+    paid += other.paid;
+    owed += other.owed;
+    return *this;
+}
+
 qint64 BilledItem::monthAmount() const {
     return perSession ? rate * sessions.value_or(0) : rate;
 }
@@ -192,7 +201,10 @@ ClassCollectionReport loadClassCollection(Connection& con, const ReportPeriod& p
     QHash<qint64, int> classIndex;
     for (const ClassInfo& c : classes) {
         classIndex.insert(c.id, int(report.classes.size()));
-        report.classes.append({c, {}, QVector<qint64>(n, 0), 0});
+        ClassDueBlock block;
+        block.schoolClass = c;
+        block.itemTotals.fill(0, n);
+        report.classes.append(block);
     }
     // Where each student row sits: its class block and its row in it.
     QHash<qint64, std::pair<int, int>> studentAt;
@@ -203,7 +215,12 @@ ClassCollectionReport loadClassCollection(Connection& con, const ReportPeriod& p
             continue;
         ClassDueBlock& block = report.classes[*c];
         studentAt.insert(r[0].toLongLong(), {*c, int(block.students.size())});
-        block.students.append({r[2].toString(), r[3].toString(), QVector<std::optional<qint64>>(n), 0});
+        StudentDueRow student;
+        student.code = r[2].toString();
+        student.name = r[3].toString();
+        student.due.resize(n);
+        student.rowId = r[0].toLongLong();
+        block.students.append(student);
         ++report.studentCount;
     }
     for (const PaidLine& line : loadPaidLines(con, period, scope, report.items)) {
@@ -248,15 +265,21 @@ FeeStatisticsReport loadFeeStatistics(Connection& con, const ReportPeriod& perio
     QVector<ClassStatistics> perClass;
     for (const ClassInfo& c : classes) {
         classIndex.insert(c.id, int(perClass.size()));
-        perClass.append({c.name, ClassStatistics::Class, 0, QVector<qint64>(n, 0), 0, 0});
+        ClassStatistics cs;
+        cs.name = c.name;
+        cs.itemDue.fill(0, n);
+        perClass.append(cs);
     }
     QHash<qint64, int> classOfStudent;
+    QHash<qint64, int> studentAt;
     for (const Row& r : con.query(QString::fromLatin1(kStudents), periodParams(period)).rows) {
         const auto c = classIndex.constFind(r[1].toLongLong());
         if (c == classIndex.constEnd())
             continue;
         classOfStudent.insert(r[0].toLongLong(), *c);
         ++perClass[*c].students;
+        studentAt.insert(r[0].toLongLong(), int(report.students.size()));
+        report.students.append({r[0].toLongLong(), -1, QVector<qint64>(n, 0)});
     }
     for (const PaidLine& line : loadPaidLines(con, period, {}, items)) {
         ItemStatistics& s = report.byItem[line.item];
@@ -268,6 +291,8 @@ FeeStatisticsReport loadFeeStatistics(Connection& con, const ReportPeriod& perio
         if (line.deduction > 0)
             ++s.studentsWithDeduction;
         s.due += line.due();
+        if (const auto st = studentAt.constFind(line.studentId); st != studentAt.constEnd())
+            report.students[*st].due[line.item] += line.due();
         const auto c = classOfStudent.constFind(line.studentId);
         if (c == classOfStudent.constEnd())
             continue;
@@ -301,20 +326,22 @@ FeeStatisticsReport loadFeeStatistics(Connection& con, const ReportPeriod& perio
         sum.due += c.due;
         sum.deductions += c.deductions;
     };
-    ClassStatistics school{
-        QStringLiteral("Toàn trường"), ClassStatistics::School, 0, QVector<qint64>(n, 0), 0, 0};
+    ClassStatistics school;
+    school.name = QStringLiteral("Toàn trường");
+    school.kind = ClassStatistics::School;
+    school.itemDue.fill(0, n);
+    QHash<int, int> rowOfClass; // a class's place in perClass -> its row in byClass
     for (int i = 0; i < classes.size();) {
         const qint64 grade = classes[i].gradeId;
         const QString gradeName = classes[i].gradeName.isEmpty()
                                       ? QStringLiteral("lớp chưa xếp khối")
                                       : QStringLiteral("khối ") + classes[i].gradeName;
-        ClassStatistics sub{QStringLiteral("Cộng ") + gradeName,
-                            ClassStatistics::GradeSubtotal,
-                            0,
-                            QVector<qint64>(n, 0),
-                            0,
-                            0};
+        ClassStatistics sub;
+        sub.name = QStringLiteral("Cộng ") + gradeName;
+        sub.kind = ClassStatistics::GradeSubtotal;
+        sub.itemDue.fill(0, n);
         for (; i < classes.size() && classes[i].gradeId == grade; ++i) {
+            rowOfClass.insert(i, int(report.byClass.size()));
             report.byClass.append(perClass[i]);
             addInto(sub, perClass[i]);
         }
@@ -322,6 +349,8 @@ FeeStatisticsReport loadFeeStatistics(Connection& con, const ReportPeriod& perio
         report.byClass.append(sub);
     }
     report.byClass.append(school);
+    for (StudentItemDue& st : report.students)
+        st.classRow = rowOfClass.value(classOfStudent.value(st.rowId), -1);
     return report;
 }
 

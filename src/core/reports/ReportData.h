@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -49,12 +50,26 @@ struct FeeItemListReport {
     qint64 totalMonthAmount = 0;
 };
 
+// Where a student, a class or the school stands in money for the month, as the payments window shows it.
+struct PaymentFigures {
+    qint64 broughtForward = 0; // negative: credit
+    qint64 givenBack = 0;      // meal money given back for last month's absences
+    qint64 toPay = 0;          // brought forward + due - given back
+    qint64 paid = 0;           // this month's receipts, cancelled ones left out
+    qint64 owed = 0;           // to pay - paid; negative: credit carried to next month
+    PaymentFigures& operator+=(const PaymentFigures& other);
+    bool operator==(const PaymentFigures&) const = default;
+};
+
 // Report "Danh sách thu theo lớp".
 struct StudentDueRow {
     QString code;                       // MSHS
     QString name;                       // HO_TEN
     QVector<std::optional<qint64>> due; // per billed item; empty when the student does not pay it
     qint64 total = 0;
+    qint64 rowId = 0;     // DSHS.ID
+    PaymentFigures money; // once payments are recorded
+    QStringList receipts; // numbers of the month's receipts, cancelled ones left out
 };
 struct ClassInfo {
     qint64 id = 0;
@@ -67,6 +82,7 @@ struct ClassDueBlock {
     QVector<StudentDueRow> students;
     QVector<qint64> itemTotals;
     qint64 total = 0;
+    PaymentFigures money;
 };
 struct ClassCollectionReport {
     ReportPeriod period;
@@ -78,6 +94,8 @@ struct ClassCollectionReport {
     QVector<qint64> itemTotals;
     qint64 total = 0;
     int studentCount = 0;
+    bool payments = false; // payments are recorded: the money columns are filled in and shown
+    PaymentFigures money;
 };
 
 // Report "Thống kê các khoản thu".
@@ -89,6 +107,9 @@ struct ItemStatistics {
     qint64 deductions = 0;
     int studentsWithDeduction = 0;
     qint64 due = 0; // base - deductions
+    // Once payments are recorded: what of the amount due is settled, and what is left of it.
+    qint64 paid = 0;
+    qint64 stillDue = 0;
 };
 struct ClassStatistics {
     QString name; // the class, the grade subtotal caption or the school caption
@@ -97,6 +118,26 @@ struct ClassStatistics {
     QVector<qint64> itemDue;
     qint64 due = 0;
     qint64 deductions = 0;
+    PaymentFigures money; // once payments are recorded
+    int owing = 0;        // students who still owe something
+    QString status;       // "Chưa thu", "Chưa thu đủ", "Đã thu đủ"; empty for nobody
+};
+
+// Takes the items' settled and remaining amounts to the students' balances: what was owed from earlier
+// months, the credits that settled debts as payments do, and what was paid beyond everything owed.
+struct PaymentReconciliation {
+    qint64 oldDebt = 0;     // positive balances brought forward
+    qint64 oldDebtPaid = 0; // the part of them settled this month
+    qint64 credits = 0;     // credit brought forward and meal money given back
+    qint64 carried = 0;     // money left beyond everything owed, carried to next month as credit
+    PaymentFigures total;   // the school's figures: the sum of every student's
+};
+
+// A student row's amounts due per item and its class (a row of byClass), for the split of payments.
+struct StudentItemDue {
+    qint64 rowId = 0; // DSHS.ID
+    int classRow = -1;
+    QVector<qint64> due;
 };
 struct FeeStatisticsReport {
     ReportPeriod period;
@@ -104,6 +145,9 @@ struct FeeStatisticsReport {
     QVector<ItemStatistics> byItem;
     ItemStatistics itemTotal;         // the "Cộng" row of the items table (its item is empty)
     QVector<ClassStatistics> byClass; // classes, a subtotal after each grade, the school row last
+    QVector<StudentItemDue> students;
+    bool payments = false; // payments are recorded: the money columns are filled in and shown
+    PaymentReconciliation reconciliation;
 };
 
 // Each loader reads the month in a few statements whatever the number of students.

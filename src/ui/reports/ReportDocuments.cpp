@@ -85,6 +85,18 @@ double itemWidth(double pageMm, double fixedMm, int items) {
 
 constexpr double kPortraitMm = 190;
 constexpr double kLandscapeMm = 277;
+
+// The payments window's columns, once payments are recorded.
+QVector<ReportColumn> moneyColumns(double mm) {
+    return {amountColumn(QStringLiteral("Nợ tháng trước"), mm),
+            amountColumn(QStringLiteral("Trả lại tiền ăn"), mm),
+            amountColumn(QStringLiteral("Tổng phải nộp"), mm), amountColumn(QStringLiteral("Đã thu"), mm),
+            amountColumn(QStringLiteral("Còn nợ"), mm)};
+}
+QVector<ReportCell> moneyCells(const PaymentFigures& f) {
+    return {amountCell(f.broughtForward), amountCell(f.givenBack), amountCell(f.toPay), amountCell(f.paid),
+            amountCell(f.owed)};
+}
 } // namespace
 
 ReportDocument feeItemListDocument(const FeeItemListReport& report, const SchoolIdentity& identity,
@@ -145,14 +157,23 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
         return doc;
     }
     const int n = int(report.items.size());
-    const double itemMm = itemWidth(kLandscapeMm, 8 + 15 + 42 + 21 + 17, n);
+    const bool money = report.payments;
+    const double nameMm = money ? 36 : 42;
+    const double signMm = money ? 15 : 17;
+    constexpr double kMoneyMm = 19, kReceiptMm = 14;
+    const double itemMm =
+        itemWidth(kLandscapeMm, 8 + 15 + nameMm + 21 + signMm + (money ? 5 * kMoneyMm + kReceiptMm : 0), n);
     QVector<ReportColumn> columns = {textColumn(QStringLiteral("STT"), 8, true),
                                      textColumn(QStringLiteral("Mã HS"), 15, true),
-                                     textColumn(QStringLiteral("Họ và tên"), 42)};
+                                     textColumn(QStringLiteral("Họ và tên"), nameMm)};
     for (const BilledItem& item : report.items)
         columns.append(amountColumn(itemCaption(item), itemMm));
     columns.append(amountColumn(QStringLiteral("Tổng cộng"), 21));
-    columns.append(textColumn(QStringLiteral("Ký nhận"), 17));
+    if (money) {
+        columns += moneyColumns(kMoneyMm);
+        columns.append(textColumn(QStringLiteral("Số phiếu"), kReceiptMm, true));
+    }
+    columns.append(textColumn(QStringLiteral("Ký nhận"), signMm));
 
     QStringList sheetNames;
     for (const ClassDueBlock& block : report.classes) {
@@ -176,6 +197,10 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
             for (const std::optional<qint64>& due : st.due)
                 row.cells.append(ReportCell::number(due));
             row.cells.append(amountCell(st.total));
+            if (money) {
+                row.cells += moneyCells(st.money);
+                row.cells.append(st.receipts.join(QStringLiteral(", ")));
+            }
             row.cells.append(ReportCell());
             s.rows.append(row);
         }
@@ -183,6 +208,10 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
         for (qint64 t : block.itemTotals)
             total.cells.append(amountCell(t));
         total.cells.append(amountCell(block.total));
+        if (money) {
+            total.cells += moneyCells(block.money);
+            total.cells.append(ReportCell());
+        }
         total.cells.append(ReportCell());
         s.rows.append(total);
         s.notes.append(QStringLiteral("Tổng số: %1 học sinh").arg(block.students.size()));
@@ -193,12 +222,17 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
         s.sheetName = QStringLiteral("Tổng hợp");
         s.subtitles = scopeLines;
         s.heading = QStringLiteral("TỔNG HỢP THEO LỚP");
-        s.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 37),
+        const double classMm = money ? 28 : 37;
+        constexpr double kSummaryMoneyMm = 21;
+        s.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), classMm),
                      amountColumn(QStringLiteral("Số HS"), 14)};
-        const double summaryItemMm = itemWidth(kLandscapeMm, 8 + 37 + 14 + 24, n);
+        const double summaryItemMm =
+            itemWidth(kLandscapeMm, 8 + classMm + 14 + 24 + (money ? 5 * kSummaryMoneyMm : 0), n);
         for (const BilledItem& item : report.items)
             s.columns.append(amountColumn(itemCaption(item), summaryItemMm));
         s.columns.append(amountColumn(QStringLiteral("Tổng cộng"), 24));
+        if (money)
+            s.columns += moneyColumns(kSummaryMoneyMm);
         int stt = 0;
         for (const ClassDueBlock& block : report.classes) {
             ReportRow row{{QString::number(++stt), block.schoolClass.name, amountCell(block.students.size())},
@@ -206,12 +240,16 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
             for (qint64 t : block.itemTotals)
                 row.cells.append(amountCell(t));
             row.cells.append(amountCell(block.total));
+            if (money)
+                row.cells += moneyCells(block.money);
             s.rows.append(row);
         }
         ReportRow total{{QString(), QStringLiteral("Cộng"), amountCell(report.studentCount)}, RowKind::Total};
         for (qint64 t : report.itemTotals)
             total.cells.append(amountCell(t));
         total.cells.append(amountCell(report.total));
+        if (money)
+            total.cells += moneyCells(report.money);
         s.rows.append(total);
         s.notes.append(QStringLiteral("Tổng số: %1 học sinh, %2 lớp")
                            .arg(report.studentCount)
@@ -236,26 +274,50 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
     a.sheetName = QStringLiteral("Theo khoản thu");
     a.heading = QStringLiteral("A. THEO KHOẢN THU");
     a.signatures = false;
+    const bool money = report.payments;
+    const double amountMm = money ? 28 : 32;
     a.columns = {textColumn(QStringLiteral("STT"), 10, true),
                  textColumn(QStringLiteral("Mã"), 16, true),
-                 textColumn(QStringLiteral("Tên khoản thu"), 71),
+                 textColumn(QStringLiteral("Tên khoản thu"), money ? 45 : 71),
                  amountColumn(QStringLiteral("Số HS nộp"), 20),
                  amountColumn(QStringLiteral("Tổng số buổi"), 22),
-                 amountColumn(QStringLiteral("Số tiền trước giảm"), 32),
-                 amountColumn(QStringLiteral("Giảm trừ"), 30),
+                 amountColumn(QStringLiteral("Số tiền trước giảm"), amountMm),
+                 amountColumn(QStringLiteral("Giảm trừ"), money ? 26 : 30),
                  amountColumn(QStringLiteral("Số HS được giảm"), 24),
-                 amountColumn(QStringLiteral("Phải thu"), 32)};
+                 amountColumn(QStringLiteral("Phải thu"), amountMm)};
+    if (money) {
+        a.columns.append(amountColumn(QStringLiteral("Đã thu"), amountMm));
+        a.columns.append(amountColumn(QStringLiteral("Còn phải thu"), amountMm));
+    }
+    auto itemRow = [&](const QString& stt, const QString& code, const QString& name, const ItemStatistics& s,
+                       RowKind kind) {
+        ReportRow row{{stt, code, name, amountCell(s.payingStudents), optional(s.sessions),
+                       amountCell(s.base), amountCell(s.deductions), amountCell(s.studentsWithDeduction),
+                       amountCell(s.due)},
+                      kind};
+        if (money)
+            row.cells << amountCell(s.paid) << amountCell(s.stillDue);
+        return row;
+    };
     int stt = 0;
     for (const ItemStatistics& s : report.byItem)
-        a.rows.append({{QString::number(++stt), s.item.code, s.item.name, amountCell(s.payingStudents),
-                        optional(s.sessions), amountCell(s.base), amountCell(s.deductions),
-                        amountCell(s.studentsWithDeduction), amountCell(s.due)},
-                       RowKind::Data});
-    const ItemStatistics& t = report.itemTotal;
-    a.rows.append({{QString(), QString(), QStringLiteral("Cộng"), amountCell(t.payingStudents),
-                    optional(t.sessions), amountCell(t.base), amountCell(t.deductions),
-                    amountCell(t.studentsWithDeduction), amountCell(t.due)},
-                   RowKind::Total});
+        a.rows.append(itemRow(QString::number(++stt), s.item.code, s.item.name, s, RowKind::Data));
+    a.rows.append(itemRow(QString(), QString(), QStringLiteral("Cộng"), report.itemTotal, RowKind::Total));
+    if (money) {
+        // From the items to the students' balances: each row's paid and still due add up to its amount.
+        const PaymentReconciliation& rec = report.reconciliation;
+        auto moneyRow = [&](const QString& caption, qint64 due, qint64 paid, qint64 stillDue) {
+            ReportRow row{{QString(), QString(), caption}, RowKind::Total};
+            row.cells.resize(8);
+            row.cells << amountCell(due) << amountCell(paid) << amountCell(stillDue);
+            a.rows.append(row);
+        };
+        moneyRow(QStringLiteral("Nợ tháng trước"), rec.oldDebt, rec.oldDebtPaid,
+                 rec.oldDebt - rec.oldDebtPaid);
+        moneyRow(QStringLiteral("Trừ thừa tháng trước, trả lại tiền ăn"), -rec.credits, -rec.credits, 0);
+        moneyRow(QStringLiteral("Thừa chuyển tháng sau"), 0, rec.carried, -rec.carried);
+        moneyRow(QStringLiteral("Tổng cộng"), rec.total.toPay, rec.total.paid, rec.total.owed);
+    }
     doc.sections.append(a);
 
     ReportSection b;
@@ -265,11 +327,19 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
     const int n = int(report.byItem.size());
     b.columns = {textColumn(QStringLiteral("STT"), 8, true), textColumn(QStringLiteral("Lớp"), 25),
                  amountColumn(QStringLiteral("Sĩ số"), 10)};
-    const double itemMm = itemWidth(kLandscapeMm, 8 + 25 + 10 + 22 + 20, n);
+    constexpr double kMoneyMm = 22, kStatusMm = 26;
+    const double itemMm =
+        itemWidth(kLandscapeMm, 8 + 25 + 10 + 22 + 20 + (money ? 3 * kMoneyMm + kStatusMm : 0), n);
     for (const ItemStatistics& s : report.byItem)
         b.columns.append(amountColumn(itemCaption(s.item), itemMm));
     b.columns.append(amountColumn(QStringLiteral("Tổng phải thu"), 22));
     b.columns.append(amountColumn(QStringLiteral("Giảm trừ"), 20));
+    if (money) {
+        b.columns.append(amountColumn(QStringLiteral("Tổng phải nộp"), kMoneyMm));
+        b.columns.append(amountColumn(QStringLiteral("Đã thu"), kMoneyMm));
+        b.columns.append(amountColumn(QStringLiteral("Còn phải thu"), kMoneyMm));
+        b.columns.append(textColumn(QStringLiteral("Trạng thái"), kStatusMm, true));
+    }
     stt = 0;
     for (const ClassStatistics& c : report.byClass) {
         const bool isClass = c.kind == ClassStatistics::Class;
@@ -280,6 +350,9 @@ ReportDocument feeStatisticsDocument(const FeeStatisticsReport& report, const Sc
             row.cells.append(amountCell(d));
         row.cells.append(amountCell(c.due));
         row.cells.append(amountCell(c.deductions));
+        if (money)
+            row.cells << amountCell(c.money.toPay) << amountCell(c.money.paid) << amountCell(c.money.owed)
+                      << c.status;
         b.rows.append(row);
     }
     doc.sections.append(b);

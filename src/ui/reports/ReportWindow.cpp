@@ -1,6 +1,7 @@
 #include "ReportWindow.h"
 
 #include "core/Clock.h"
+#include "core/payments/ReportPayments.h"
 #include "ui/framework/Messages.h"
 #include "ui/reports/ReportDocuments.h"
 #include "ui/reports/ReportExport.h"
@@ -225,15 +226,20 @@ ReportDocument ReportWindow::document() const {
     switch (m_kind) {
     case ReportKind::FeeItemList:
         return feeItemListDocument(loadFeeItemList(con, period), identity, today);
-    case ReportKind::ClassCollectionList:
-        return classCollectionDocument(loadClassCollection(con, period, chosenScope()), identity, today);
+    case ReportKind::ClassCollectionList: {
+        ClassCollectionReport report = loadClassCollection(con, period, chosenScope());
+        addPayments(con, report);
+        return classCollectionDocument(report, identity, today);
+    }
     case ReportKind::AbsenceStatistics:
         return absenceStatisticsDocument(absences::loadAbsenceStatistics(con, period, chosenScope()),
                                          identity, today);
     case ReportKind::FeeStatistics:
         break;
     }
-    return feeStatisticsDocument(loadFeeStatistics(con, period), identity, today);
+    FeeStatisticsReport report = loadFeeStatistics(con, period);
+    addPayments(con, report);
+    return feeStatisticsDocument(report, identity, today);
 }
 
 QString ReportWindow::suggestedFileName(const QString& suffix) const {
