@@ -277,6 +277,10 @@ TEST_F(PaymentsWindowTest, CollectingFromTheWholeClassAfterAConfirmation) {
     EXPECT_EQ(made.rows[1][0].toString(), "B");
     EXPECT_EQ(made.rows[1][1].toInt(), 4);
     EXPECT_EQ(made.rows[1][2].toLongLong(), 700000);
+    // The two new receipts wait to be printed, one to each half of a sheet.
+    ASSERT_NE(w->receiptPreview(), nullptr);
+    EXPECT_EQ(w->receiptPreview()->windowTitle(), "Xem trước — Phiếu thu tiền (2 phiếu)");
+    EXPECT_EQ(w->receiptPreview()->previewWidget()->pageCount(), 1);
     for (const char* code : {"A", "B", "C"})
         EXPECT_EQ(text(rowOf(code), PaymentsDialog::Status), "Đã thu đủ") << code;
     EXPECT_EQ(text(3, PaymentsDialog::Owed), "0");

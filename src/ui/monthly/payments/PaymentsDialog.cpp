@@ -340,9 +340,7 @@ void PaymentsDialog::collectFromCurrentStudent() {
     CollectPaymentDialog dialog(m_context, month(), *student, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QVector<Receipt> receipts = recordPayments({dialog.payment()});
-    if (receipts.size() == 1)
-        showReceiptPreview(receipts.first());
+    showReceiptPreview(recordPayments({dialog.payment()}));
 }
 
 void PaymentsDialog::collectFromWholeClass() {
@@ -371,7 +369,7 @@ void PaymentsDialog::collectFromWholeClass() {
                                      .arg(payments.size())
                                      .arg(className, money(sum))))
         return;
-    recordPayments(payments);
+    showReceiptPreview(recordPayments(payments));
 }
 
 void PaymentsDialog::cancelSelectedReceipt() {
@@ -403,15 +401,18 @@ void PaymentsDialog::printSelectedReceipt() {
         Messages::information(this, QStringLiteral("Hãy chọn phiếu thu cần in trong danh sách phiếu thu."));
         return;
     }
-    showReceiptPreview(loadReceipt(m_context.connection(), m_receiptsShown[row].id));
+    showReceiptPreview({m_receiptsShown[row]});
 }
 
-void PaymentsDialog::showReceiptPreview(const Receipt& receipt) {
+void PaymentsDialog::showReceiptPreview(const QVector<Receipt>& receipts) {
+    if (receipts.isEmpty())
+        return;
     // One preview at a time, beside the window rather than in front of it: the next student can be
     // collected from while the receipt waits for the printer.
     if (m_receiptPreview)
         m_receiptPreview->close();
-    m_receiptPreview = new SheetPreviewWindow(receiptJob(m_context.connection(), {receipt}, true), this);
+    m_receiptPreview =
+        new SheetPreviewWindow(receiptJob(m_context.connection(), receipts, receipts.size() == 1), this);
     m_receiptPreview->setAttribute(Qt::WA_DeleteOnClose);
     m_receiptPreview->setModal(false);
     m_receiptPreview->show();

@@ -48,7 +48,7 @@ public:
     // Records payments and shows the result (the handlers' common end; the benchmark calls it too).
     QVector<Receipt> recordPayments(const QVector<NewPayment>& payments);
 
-    // The preview of the receipt last collected or asked for with "In phiếu" (null when closed).
+    // The preview of the receipts last collected or asked for with "In phiếu" (null when closed).
     SheetPreviewWindow* receiptPreview() const { return m_receiptPreview; }
 
     // What a collection from a student proposes.
@@ -67,8 +67,9 @@ private:
     void collectFromWholeClass();
     void cancelSelectedReceipt();
     void printSelectedReceipt();
-    // Shows the receipt ready to print, both parts on one sheet, beside this window.
-    void showReceiptPreview(const Receipt& receipt);
+    // Shows receipts ready to print beside this window: one receipt in both its parts on a sheet, or
+    // several two to a sheet.
+    void showReceiptPreview(const QVector<Receipt>& receipts);
 
     AppContext& m_context;
     QVector<ClassOfYear> m_classes;
