@@ -53,6 +53,7 @@ QTableWidget* makeTable(QWidget* parent, const char* name, const char* const* ca
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(22);
+    table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
 
