@@ -91,7 +91,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
         ASSERT_NE(a, nullptr) << e.toStdString();
         EXPECT_EQ(a->statusTip(), e);
     }
-    // Each entry opens its window modally (recorded and closed here); the receipt opens nothing yet.
+    // Each entry opens its window modally (recorded and closed here).
     const struct {
         const char* entry;
         const char* window;
@@ -100,7 +100,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                  {"1. Danh sách các khoản thu", "ReportWindow"},
                  {"2. Danh sách thu theo lớp", "ReportWindow"},
                  {"1. Thống kê các khoản thu", "ReportWindow"},
-                 {"3. Phiếu thu tiền", nullptr},
+                 {"3. Phiếu thu tiền", "ReceiptWindow"},
                  {"2. Thống kê số buổi nghỉ của học sinh", "ReportWindow"}};
     for (const auto& o : opens) {
         SCOPED_TRACE(o.entry);

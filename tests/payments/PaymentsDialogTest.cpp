@@ -11,9 +11,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+// Text of a PDF as pdftotext lays it out (the reports' test tools).
+QString pdfText(const QString& path, int page = 0);
 
 namespace {
 
@@ -89,6 +96,7 @@ protected:
     std::unique_ptr<TestData> data;
     std::unique_ptr<PaymentsDialog> w;
     qint64 la1 = 0;
+    QTemporaryDir outDir;
 };
 
 } // namespace
@@ -269,6 +277,10 @@ TEST_F(PaymentsWindowTest, CollectingFromTheWholeClassAfterAConfirmation) {
     EXPECT_EQ(made.rows[1][0].toString(), "B");
     EXPECT_EQ(made.rows[1][1].toInt(), 4);
     EXPECT_EQ(made.rows[1][2].toLongLong(), 700000);
+    // The two new receipts wait to be printed, one to each half of a sheet.
+    ASSERT_NE(w->receiptPreview(), nullptr);
+    EXPECT_EQ(w->receiptPreview()->windowTitle(), "Xem trước — Phiếu thu tiền (2 phiếu)");
+    EXPECT_EQ(w->receiptPreview()->previewWidget()->pageCount(), 1);
     for (const char* code : {"A", "B", "C"})
         EXPECT_EQ(text(rowOf(code), PaymentsDialog::Status), "Đã thu đủ") << code;
     EXPECT_EQ(text(3, PaymentsDialog::Owed), "0");
@@ -326,4 +338,50 @@ TEST_F(PaymentsWindowTest, ALeaverShowsWithTheBalanceOfTheMonthOfLeaving) {
     EXPECT_EQ(text(c, PaymentsDialog::GivenBack), "100.000");
     EXPECT_EQ(text(c, PaymentsDialog::Owed), "600.000");
     EXPECT_EQ(text(rowOf("A"), PaymentsDialog::Note), "");
+}
+
+TEST_F(PaymentsWindowTest, AfterCollectingTheReceiptIsShownReadyToPrint) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, outDir.path()); // the form's defaults
+    open();
+    select("B");
+    EXPECT_EQ(w->receiptPreview(), nullptr);
+    collectWith([&](QWidget* modal) { accept(modal); });
+    SheetPreviewWindow* preview = w->receiptPreview();
+    ASSERT_NE(preview, nullptr);
+    // Beside the payments window, which stays usable for the next student.
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(preview->windowTitle(), "Xem trước — Phiếu thu số 1 (quyển 01)");
+    EXPECT_EQ(preview->previewWidget()->pageCount(), 1);
+
+    const QString path = outDir.filePath("receipt.pdf");
+    preview->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+    QTest::mouseClick(preview->findChild<QPushButton*>("btXuatPdf"), Qt::LeftButton);
+    const QString text = pdfText(path).replace(QRegularExpression("\\s+"), " ");
+    for (const char* expected :
+         {"PHIẾU THU", "Quyển số: 01", "Số: 1 ", "Liên 1: Lưu", "Liên 2: Giao người nộp tiền",
+          "Họ và tên người nộp tiền: Phụ huynh em Trần Thị Bình", "Số tiền: 700.000 đồng",
+          "(Viết bằng chữ): Bảy trăm nghìn đồng"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains("BẢN SAO"));
+    EXPECT_EQ(app->scalar("select SO_LAN_IN from PHIEU_THU").toInt(), 1);
+
+    // "In phiếu" prints the receipt chosen in the list again: a copy now, in a preview of its own.
+    ASSERT_EQ(receipts()->rowCount(), 1);
+    receipts()->setCurrentCell(0, 0);
+    QTest::mouseClick(button("btInPhieu"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(w->receiptPreview(), nullptr);
+    EXPECT_EQ(w->findChildren<SheetPreviewWindow*>().size(), 1);
+    w->receiptPreview()->setFileChooser(
+        [&](QWidget*, const QString&, const QString&, const QString&) { return path; });
+    QTest::mouseClick(w->receiptPreview()->findChild<QPushButton*>("btXuatPdf"), Qt::LeftButton);
+    EXPECT_EQ(pdfText(path).count("BẢN SAO"), 2);
+    EXPECT_EQ(app->scalar("select SO_LAN_IN from PHIEU_THU").toInt(), 2);
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+
+    // A student without receipts has none to print.
+    select("A");
+    EXPECT_FALSE(button("btInPhieu")->isEnabled());
 }

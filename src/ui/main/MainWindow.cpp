@@ -11,6 +11,7 @@
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
+#include "ui/receipts/ReceiptWindow.h"
 #include "ui/reports/ReportWindow.h"
 #include "ui/school/SchoolIdentityDialog.h"
 
@@ -108,7 +109,7 @@ void MainWindow::buildMenu() {
           [this] { openReport(m_context, ReportKind::FeeItemList, this); });
     entry(lists, QStringLiteral("2. Danh sách thu theo lớp"),
           [this] { openReport(m_context, ReportKind::ClassCollectionList, this); });
-    entry(lists, QStringLiteral("3. Phiếu thu tiền"), nullptr);
+    entry(lists, QStringLiteral("3. Phiếu thu tiền"), [this] { openReceiptWindow(m_context, this); });
     QMenu* statistics = reports->addMenu(QStringLiteral("2. Thống kê"));
     statistics->menuAction()->setStatusTip(statistics->title());
     entry(statistics, QStringLiteral("1. Thống kê các khoản thu"),

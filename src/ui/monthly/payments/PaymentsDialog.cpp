@@ -4,6 +4,8 @@
 #include "core/Connection.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/framework/Messages.h"
+#include "ui/receipts/ReceiptJobs.h"
+#include "ui/receipts/SheetPreviewWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -102,7 +104,10 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     m_collectAllButton->setObjectName(QStringLiteral("btThuCaLop"));
     m_cancelReceiptButton = new QPushButton(QStringLiteral("&Hủy phiếu"), area);
     m_cancelReceiptButton->setObjectName(QStringLiteral("btHuyPhieu"));
-    for (QPushButton* b : {m_collectButton, m_collectAllButton, m_cancelReceiptButton}) {
+    m_printReceiptButton = new QPushButton(QStringLiteral("In &phiếu"), area);
+    m_printReceiptButton->setObjectName(QStringLiteral("btInPhieu"));
+    for (QPushButton* b :
+         {m_collectButton, m_collectAllButton, m_cancelReceiptButton, m_printReceiptButton}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(110);
     }
@@ -123,6 +128,7 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     actions->addWidget(m_collectButton);
     actions->addWidget(m_collectAllButton);
     actions->addWidget(m_cancelReceiptButton);
+    actions->addWidget(m_printReceiptButton);
     actions->addSpacing(12);
     actions->addWidget(m_resultLabel, 1);
     auto* column = new QVBoxLayout(area);
@@ -153,6 +159,7 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     connectGuarded(m_collectButton, &QPushButton::clicked, this, [this] { collectFromCurrentStudent(); });
     connectGuarded(m_collectAllButton, &QPushButton::clicked, this, [this] { collectFromWholeClass(); });
     connectGuarded(m_cancelReceiptButton, &QPushButton::clicked, this, [this] { cancelSelectedReceipt(); });
+    connectGuarded(m_printReceiptButton, &QPushButton::clicked, this, [this] { printSelectedReceipt(); });
 
     resize(1240, 660);
     guarded(this, [this] {
@@ -274,6 +281,7 @@ void PaymentsDialog::showReceiptsOfCurrentStudent() {
                                              : QStringLiteral("Tháng ") + r.month));
     }
     m_cancelReceiptButton->setEnabled(!m_receiptsShown.isEmpty());
+    m_printReceiptButton->setEnabled(!m_receiptsShown.isEmpty());
 }
 
 void PaymentsDialog::showBook() {
@@ -332,7 +340,7 @@ void PaymentsDialog::collectFromCurrentStudent() {
     CollectPaymentDialog dialog(m_context, month(), *student, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    recordPayments({dialog.payment()});
+    showReceiptPreview(recordPayments({dialog.payment()}));
 }
 
 void PaymentsDialog::collectFromWholeClass() {
@@ -361,7 +369,7 @@ void PaymentsDialog::collectFromWholeClass() {
                                      .arg(payments.size())
                                      .arg(className, money(sum))))
         return;
-    recordPayments(payments);
+    showReceiptPreview(recordPayments(payments));
 }
 
 void PaymentsDialog::cancelSelectedReceipt() {
@@ -385,6 +393,29 @@ void PaymentsDialog::cancelSelectedReceipt() {
     refresh();
     m_resultLabel->setText(
         QStringLiteral("Đã hủy phiếu thu số %1 (quyển %2).").arg(receipt.number).arg(receipt.book));
+}
+
+void PaymentsDialog::printSelectedReceipt() {
+    const int row = m_receipts->currentRow();
+    if (row < 0 || row >= m_receiptsShown.size()) {
+        Messages::information(this, QStringLiteral("Hãy chọn phiếu thu cần in trong danh sách phiếu thu."));
+        return;
+    }
+    showReceiptPreview({m_receiptsShown[row]});
+}
+
+void PaymentsDialog::showReceiptPreview(const QVector<Receipt>& receipts) {
+    if (receipts.isEmpty())
+        return;
+    // One preview at a time, beside the window rather than in front of it: the next student can be
+    // collected from while the receipt waits for the printer.
+    if (m_receiptPreview)
+        m_receiptPreview->close();
+    m_receiptPreview =
+        new SheetPreviewWindow(receiptJob(m_context.connection(), receipts, receipts.size() == 1), this);
+    m_receiptPreview->setAttribute(Qt::WA_DeleteOnClose);
+    m_receiptPreview->setModal(false);
+    m_receiptPreview->show();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include "core/payments/Balances.h"
 #include "core/payments/Receipts.h"
 #include "ui/framework/BaseWindows.h"
+#include "ui/receipts/SheetPreviewWindow.h"
+
+#include <QPointer>
 
 class QComboBox;
 class QDateEdit;
@@ -45,6 +48,9 @@ public:
     // Records payments and shows the result (the handlers' common end; the benchmark calls it too).
     QVector<Receipt> recordPayments(const QVector<NewPayment>& payments);
 
+    // The preview of the receipts last collected or asked for with "In phiếu" (null when closed).
+    SheetPreviewWindow* receiptPreview() const { return m_receiptPreview; }
+
     // What a collection from a student proposes.
     static QString proposedPayer(const StudentBalance& student);
     static QString proposedContent(const QString& month, const StudentBalance& student);
@@ -60,6 +66,10 @@ private:
     void collectFromCurrentStudent();
     void collectFromWholeClass();
     void cancelSelectedReceipt();
+    void printSelectedReceipt();
+    // Shows receipts ready to print beside this window: one receipt in both its parts on a sheet, or
+    // several two to a sheet.
+    void showReceiptPreview(const QVector<Receipt>& receipts);
 
     AppContext& m_context;
     QVector<ClassOfYear> m_classes;
@@ -75,6 +85,8 @@ private:
     QPushButton* m_collectButton = nullptr;
     QPushButton* m_collectAllButton = nullptr;
     QPushButton* m_cancelReceiptButton = nullptr;
+    QPushButton* m_printReceiptButton = nullptr;
+    QPointer<SheetPreviewWindow> m_receiptPreview;
     bool m_filling = false; // combos being filled: their signals do nothing
 };
 

@@ -1,0 +1,170 @@
+#include "PaymentNoticeSheets.h"
+
+#include "core/payments/AmountInWords.h"
+#include "ui/receipts/SheetPainter.h"
+#include "ui/reports/ReportDocument.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+constexpr double kMarginMm = 15, kTopMm = 10, kBottomMm = 10, kGapMm = 8;
+constexpr double kRowMm = 5.6, kPadMm = 1.2;
+
+struct NoticeColumn {
+    const char* caption;
+    double width;
+    bool amount;
+};
+const NoticeColumn kColumns[] = {{"STT", 9, false},     {"Khoản thu", 55, false}, {"Số buổi", 16, true},
+                                 {"Đơn giá", 24, true}, {"Thành tiền", 26, true}, {"Giảm trừ", 24, true},
+                                 {"Phải nộp", 26, true}};
+constexpr int kColumnCount = int(std::size(kColumns));
+
+// One row of cells; a summary row puts its caption over all columns but the last.
+double tableRow(SheetPainter& s, double x, double y, const QStringList& cells, bool bold, bool header) {
+    double h = kRowMm;
+    const QFont f = s.font(header ? 8.5 : 9, bold || header);
+    const bool summary = cells.size() == 2;
+    QVector<double> xs, ws;
+    QVector<int> flags;
+    double at = x;
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (summary && c < kColumnCount - 1) {
+            if (c == 0) {
+                double span = 0;
+                for (int k = 0; k < kColumnCount - 1; ++k)
+                    span += kColumns[k].width;
+                xs << at;
+                ws << span;
+                flags << int(Qt::AlignLeft);
+            }
+            at += kColumns[c].width;
+            continue;
+        }
+        xs << at;
+        ws << kColumns[c].width;
+        flags << int(header ? Qt::AlignHCenter : kColumns[c].amount ? Qt::AlignRight : Qt::AlignLeft);
+        at += kColumns[c].width;
+    }
+    for (int c = 0; c < xs.size(); ++c)
+        h = std::max(h, s.height(cells.value(c), f, ws[c] - 2 * kPadMm) + 2 * kPadMm);
+    for (int c = 0; c < xs.size(); ++c) {
+        if (header)
+            s.fill(QRectF(xs[c], y, ws[c], h), QColor(235, 235, 235));
+        s.box(QRectF(xs[c], y, ws[c], h));
+        s.text(cells.value(c), f, xs[c] + kPadMm, y + kPadMm, ws[c] - 2 * kPadMm, flags[c]);
+    }
+    return h;
+}
+
+// One notice from top, the sheet width wide; returns its height. Measures only while the painter does.
+double paintNotice(SheetPainter& s, const NoticeSheets& sheets, const PaymentNotice& n, double top,
+                   double pageWidth) {
+    const SchoolIdentity& id = sheets.identity;
+    const StudentBalance& b = n.balance;
+    const double x0 = kMarginMm, w = pageWidth - 2 * kMarginMm;
+    s.painter().setPen(Qt::black);
+    double y = top;
+    if (!id.superiorBody.trimmed().isEmpty())
+        y += s.text(id.superiorBody, s.font(8.5), x0, y, w * 0.6);
+    y += s.text(id.schoolName.trimmed().isEmpty() ? blankLine() : id.schoolName, s.font(9, true), x0, y,
+                w * 0.6);
+    y += 1.5;
+    y += s.text(QStringLiteral("GIẤY BÁO NỘP TIỀN"), s.font(13, true), x0, y, w, Qt::AlignHCenter);
+    y +=
+        s.text(QStringLiteral("Tháng ") + sheets.month, s.font(9.5, false, true), x0, y, w, Qt::AlignHCenter);
+    y += 2;
+    y += 1 + s.rich(QStringLiteral("Kính gửi phụ huynh em: <b>%1</b> — Mã số HS: <b>%2</b> — Lớp: <b>%3</b>")
+                        .arg(b.name.toHtmlEscaped(), b.code.toHtmlEscaped(), n.className.toHtmlEscaped()),
+                    10, x0, y, w);
+    y += 1 + s.text(QStringLiteral("Nhà trường xin báo các khoản phải nộp tháng %1 như sau (ĐVT: đồng):")
+                        .arg(sheets.month),
+                    s.font(9.5), x0, y, w);
+
+    QStringList header;
+    for (const NoticeColumn& c : kColumns)
+        header << QString::fromUtf8(c.caption);
+    y += tableRow(s, x0, y, header, false, true);
+    int number = 0;
+    for (const NoticeLine& line : n.lines) {
+        y += tableRow(s, x0, y,
+                      {QString::number(++number), line.item,
+                       line.perSession ? QString::number(line.sessions) : QString(), formatAmount(line.rate),
+                       formatAmount(line.amount), line.deduction ? formatAmount(line.deduction) : QString(),
+                       formatAmount(line.due())},
+                      false, false);
+    }
+    const auto summary = [&](const QString& caption, qint64 value, bool bold) {
+        y += tableRow(s, x0, y, {caption, formatAmount(value)}, bold, false);
+    };
+    summary(QStringLiteral("Cộng các khoản tháng này"), b.due, false);
+    summary(QStringLiteral("Nợ tháng trước (số âm: tiền thừa)"), b.broughtForward, false);
+    summary(QStringLiteral("Trả lại tiền ăn tháng trước"), b.givenBack, false);
+    summary(QStringLiteral("Tổng số phải nộp"), b.toPay(), true);
+    qint64 rest = b.toPay();
+    if (b.paid != 0) {
+        summary(QStringLiteral("Đã nộp trong tháng"), b.paid, false);
+        summary(QStringLiteral("Còn phải nộp"), b.owed(), true);
+        rest = b.owed();
+    }
+    y += 1;
+    if (rest > 0)
+        y += s.labelled(QStringLiteral("Bằng chữ: "), amountInWords(rest), 9.5, x0, y, w);
+    y += 1.5;
+    const double signX = x0 + w * 0.55, signW = w * 0.45;
+    y += s.text(dateLine(id.placeName, sheets.date), s.font(9.5, false, true), signX, y, signW,
+                Qt::AlignHCenter);
+    y += s.text(QStringLiteral("NGƯỜI LẬP"), s.font(9, true), signX, y, signW, Qt::AlignHCenter);
+    y += s.text(QStringLiteral("(Ký, họ tên)"), s.font(8, false, true), signX, y, signW, Qt::AlignHCenter);
+    y += 12;
+    return y - top;
+}
+
+// The notices of each sheet, by their index: as many whole notices as fit; one too tall for a sheet
+// has a sheet of its own.
+QVector<QVector<int>> layOut(SheetPainter& s, const NoticeSheets& sheets, double pageWidth, double pageHeight,
+                             QVector<double>& heights) {
+    s.setMeasuring(true);
+    heights.clear();
+    for (const PaymentNotice& n : sheets.notices)
+        heights << paintNotice(s, sheets, n, 0, pageWidth);
+    s.setMeasuring(false);
+    QVector<QVector<int>> out;
+    double y = kTopMm;
+    const double bottom = pageHeight - kBottomMm;
+    for (int i = 0; i < heights.size(); ++i) {
+        if (out.isEmpty() || (y + heights[i] > bottom && !out.last().isEmpty())) {
+            out.append(QVector<int>());
+            y = kTopMm;
+        }
+        out.last() << i;
+        y += heights[i] + kGapMm;
+    }
+    return out;
+}
+} // namespace
+
+bool printPaymentNotices(const NoticeSheets& sheets, QPagedPaintDevice* device) {
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    SheetPainter s(painter, device);
+    const double pageWidth = device->width() / s.mm(1), pageHeight = device->height() / s.mm(1);
+    QVector<double> heights;
+    const QVector<QVector<int>> pages = layOut(s, sheets, pageWidth, pageHeight, heights);
+    for (int page = 0; page < pages.size(); ++page) {
+        if (page > 0 && !device->newPage())
+            return false;
+        double y = kTopMm;
+        for (int k = 0; k < pages[page].size(); ++k) {
+            const int i = pages[page][k];
+            if (k > 0)
+                s.line(5, y - kGapMm / 2, pageWidth - 5, y - kGapMm / 2, 0.2, Qt::DashLine);
+            paintNotice(s, sheets, sheets.notices[i], y, pageWidth);
+            y += heights[i] + kGapMm;
+        }
+    }
+    return painter.end();
+}

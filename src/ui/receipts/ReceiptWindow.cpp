@@ -1,0 +1,413 @@
+#include "ReceiptWindow.h"
+
+#include "core/Connection.h"
+#include "ui/framework/Messages.h"
+#include "ui/receipts/ReceiptBookDialog.h"
+#include "ui/receipts/ReceiptJobs.h"
+#include "ui/receipts/SheetPreviewWindow.h"
+#include "ui/reports/ReportDocument.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kReceiptCaptions[] = {"Quyển số",  "Số",      "Ngày thu",  "Học sinh",
+                                        "Người nộp", "Số tiền", "Tình trạng"};
+const int kReceiptWidths[] = {65, 50, 85, 170, 190, 95, 190};
+const char* const kNoticeCaptions[] = {
+    "Mã số HS",        "Họ và tên",     "Nợ tháng trước", "Phải thu tháng này",
+    "Trả lại tiền ăn", "Tổng phải nộp", "Đã thu"};
+const int kNoticeWidths[] = {80, 200, 110, 120, 110, 110, 100};
+
+QTableWidgetItem* cell(const QString& text, bool amount = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (amount)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QTableWidget* makeTable(QWidget* parent, const char* name, const char* const* captions, const int* widths,
+                        int count) {
+    auto* table = new QTableWidget(parent);
+    table->setObjectName(QLatin1String(name));
+    table->setColumnCount(count);
+    QStringList headers;
+    for (int i = 0; i < count; ++i)
+        headers << QString::fromUtf8(captions[i]);
+    table->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < count; ++i)
+        table->setColumnWidth(i, widths[i]);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(22);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+QString stateOf(const Receipt& r) {
+    if (r.cancelled)
+        return QStringLiteral("Đã hủy: ") + r.cancelReason;
+    if (r.printCount > 0)
+        return QStringLiteral("Đã in %1 lần").arg(r.printCount);
+    return QStringLiteral("Chưa in");
+}
+} // namespace
+
+ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
+    : BaseDialog(parent), m_context(context), m_chooseFile(askForSaveFile) {
+    setObjectName(QStringLiteral("ReceiptWindow"));
+    setWindowTitle(QStringLiteral("Phiếu thu tiền"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    QWidget* area = clientArea();
+
+    const auto labelled = [area](const QString& caption, QComboBox* combo, const char* name) {
+        combo->setObjectName(QLatin1String(name));
+        auto* label = new QLabel(caption, area);
+        label->setBuddy(combo);
+        return label;
+    };
+    m_monthCombo = new QComboBox(area);
+    m_gradeCombo = new QComboBox(area);
+    m_classCombo = new QComboBox(area);
+    m_studentCombo = new QComboBox(area);
+    m_studentCombo->setMinimumWidth(220);
+    auto* selectors = new QHBoxLayout;
+    selectors->setSpacing(8);
+    selectors->addWidget(labelled(QStringLiteral("&Tháng"), m_monthCombo, "cbTHANG"));
+    selectors->addWidget(m_monthCombo);
+    selectors->addSpacing(12);
+    selectors->addWidget(labelled(QStringLiteral("&Khối lớp"), m_gradeCombo, "cbKHOI_LOP"));
+    selectors->addWidget(m_gradeCombo, 1);
+    selectors->addSpacing(12);
+    selectors->addWidget(labelled(QStringLiteral("&Lớp"), m_classCombo, "cbLOP_HOC"));
+    selectors->addWidget(m_classCombo, 1);
+    selectors->addSpacing(12);
+    selectors->addWidget(labelled(QStringLiteral("Học &sinh"), m_studentCombo, "cbHOC_SINH"));
+    selectors->addWidget(m_studentCombo, 2);
+
+    m_tabs = new QTabWidget(area);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    auto* receiptsPage = new QWidget(m_tabs);
+    m_receiptTable =
+        makeTable(receiptsPage, "tbPHIEU_THU", kReceiptCaptions, kReceiptWidths, ReceiptColumnCount);
+    m_receiptTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_selectedOnly = new QRadioButton(QStringLiteral("In các phiếu đã chọn"), receiptsPage);
+    m_selectedOnly->setObjectName(QStringLiteral("rbChon"));
+    m_allShown = new QRadioButton(QStringLiteral("In tất cả phiếu trong danh sách"), receiptsPage);
+    m_allShown->setObjectName(QStringLiteral("rbTatCa"));
+    m_allShown->setChecked(true);
+    auto* scope = new QButtonGroup(receiptsPage);
+    scope->addButton(m_selectedOnly);
+    scope->addButton(m_allShown);
+    m_twoParts = new QCheckBox(QStringLiteral("In cả &hai liên mỗi phiếu"), receiptsPage);
+    m_twoParts->setObjectName(QStringLiteral("ck2Lien"));
+    m_bookLabel = new QLabel(receiptsPage);
+    m_bookLabel->setObjectName(QStringLiteral("lbQUYEN_SO"));
+    auto* bookButton = new QPushButton(QStringLiteral("Đổi q&uyển số…"), receiptsPage);
+    bookButton->setObjectName(QStringLiteral("btQuyenSo"));
+    auto* formButton = new QPushButton(QStringLiteral("&Mẫu phiếu…"), receiptsPage);
+    formButton->setObjectName(QStringLiteral("btMauPhieu"));
+    for (QPushButton* b : {bookButton, formButton})
+        b->setAutoDefault(false);
+    auto* options = new QHBoxLayout;
+    options->addWidget(m_allShown);
+    options->addWidget(m_selectedOnly);
+    options->addSpacing(16);
+    options->addWidget(m_twoParts);
+    options->addStretch(1);
+    auto* book = new QHBoxLayout;
+    book->addWidget(m_bookLabel, 1);
+    book->addWidget(bookButton);
+    book->addWidget(formButton);
+    auto* receiptsColumn = new QVBoxLayout(receiptsPage);
+    receiptsColumn->addWidget(m_receiptTable, 1);
+    receiptsColumn->addLayout(options);
+    receiptsColumn->addLayout(book);
+    m_tabs->addTab(receiptsPage, QStringLiteral("Phiếu thu"));
+
+    auto* noticesPage = new QWidget(m_tabs);
+    m_noticeTable = makeTable(noticesPage, "tbGIAY_BAO", kNoticeCaptions, kNoticeWidths, NoticeColumnCount);
+    m_noticeTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* noticesColumn = new QVBoxLayout(noticesPage);
+    noticesColumn->addWidget(m_noticeTable, 1);
+    noticesColumn->addWidget(
+        new QLabel(QStringLiteral("Mỗi học sinh trong danh sách một giấy báo; mỗi trang in "
+                                  "nhiều giấy báo nếu vừa."),
+                   noticesPage));
+    m_tabs->addTab(noticesPage, QStringLiteral("Giấy báo nộp tiền"));
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    column->addLayout(selectors);
+    column->addWidget(m_tabs, 1);
+
+    // The actions sit in the bottom strip, left of "Quay ra", and act on the page shown.
+    acceptButton()->hide();
+    auto* strip = qobject_cast<QHBoxLayout*>(buttonStrip()->layout());
+    int at = 0;
+    strip->insertSpacing(at++, 12);
+    const struct {
+        const char* caption;
+        const char* name;
+        void (ReceiptWindow::*handler)();
+    } actions[] = {{"&Xem trước", "btXemTruoc", &ReceiptWindow::preview},
+                   {"&In", "btIn", &ReceiptWindow::print},
+                   {"Xuất &PDF…", "btXuatPdf", &ReceiptWindow::saveAsPdf}};
+    for (const auto& a : actions) {
+        auto* button = new QPushButton(QString::fromUtf8(a.caption), buttonStrip());
+        button->setObjectName(QLatin1String(a.name));
+        button->setMinimumSize(96, 30);
+        button->setAutoDefault(false);
+        connectGuarded(button, &QPushButton::clicked, this, [this, h = a.handler] { (this->*h)(); });
+        strip->insertWidget(at++, button);
+        strip->insertSpacing(at++, 6);
+    }
+
+    const auto whenChosen = [this](QComboBox* combo, void (ReceiptWindow::*handler)()) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, handler] {
+            if (!m_filling)
+                guarded(this, [this, handler] { (this->*handler)(); });
+        });
+    };
+    whenChosen(m_monthCombo, &ReceiptWindow::refresh);
+    whenChosen(m_gradeCombo, &ReceiptWindow::reloadClassesOfGrade);
+    whenChosen(m_classCombo, &ReceiptWindow::refresh);
+    whenChosen(m_studentCombo, &ReceiptWindow::showLists);
+    // Choosing receipts by hand means printing those.
+    connect(m_receiptTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (!m_filling && m_receiptTable->selectionModel()->hasSelection())
+            m_selectedOnly->setChecked(true);
+    });
+    connectGuarded(bookButton, &QPushButton::clicked, this, [this] { chooseBook(); });
+    connectGuarded(formButton, &QPushButton::clicked, this, [this] { editForm(); });
+
+    resize(1100, 600);
+    guarded(this, [this] {
+        finishCreation();
+        fillMonths();
+        fillGrades();
+        reloadClassesOfGrade();
+    });
+}
+
+void ReceiptWindow::fillMonths() {
+    m_filling = true;
+    const QStringList months = monthsOfSchoolYear(m_context.connection(), m_context.schoolYear());
+    m_monthCombo->clear();
+    m_monthCombo->addItems(months);
+    m_monthCombo->setCurrentIndex(std::max<qsizetype>(0, months.indexOf(m_context.month())));
+    m_filling = false;
+}
+
+void ReceiptWindow::fillGrades() {
+    m_filling = true;
+    m_classes = classesOfSchoolYear(m_context.connection(), m_context.schoolYear());
+    m_gradeCombo->clear();
+    for (const ClassOfYear& c : std::as_const(m_classes))
+        if (m_gradeCombo->findData(c.gradeId) < 0)
+            m_gradeCombo->addItem(c.gradeName, c.gradeId);
+    m_filling = false;
+}
+
+void ReceiptWindow::reloadClassesOfGrade() {
+    m_filling = true;
+    m_classCombo->clear();
+    const qint64 grade = m_gradeCombo->currentData().toLongLong();
+    for (const ClassOfYear& c : std::as_const(m_classes))
+        if (c.gradeId == grade)
+            m_classCombo->addItem(c.name, c.id);
+    m_filling = false;
+    refresh();
+}
+
+void ReceiptWindow::refresh() {
+    Connection& con = m_context.connection();
+    const qint64 classId = m_classCombo->currentData().toLongLong();
+    const QString month = m_monthCombo->currentText();
+    m_notices.clear();
+    m_receipts.clear();
+    if (classId != 0 && !month.isEmpty()) {
+        m_notices = loadPaymentNotices(con, m_context.schoolYear(), month, classId);
+        m_receipts = receiptsOfMonth(con, month, classId);
+    }
+    fillStudents();
+    showLists();
+    showBook();
+}
+
+void ReceiptWindow::fillStudents() {
+    const QString kept = chosenStudent();
+    m_filling = true;
+    m_studentCombo->clear();
+    m_studentCombo->addItem(QStringLiteral("Tất cả học sinh của lớp"), QString());
+    for (const PaymentNotice& n : std::as_const(m_notices))
+        m_studentCombo->addItem(QStringLiteral("%1 (%2)").arg(n.balance.name, n.balance.code),
+                                n.balance.code);
+    m_studentCombo->setCurrentIndex(std::max(0, m_studentCombo->findData(kept)));
+    m_filling = false;
+}
+
+QString ReceiptWindow::chosenStudent() const {
+    return m_studentCombo->currentData().toString();
+}
+
+void ReceiptWindow::showLists() {
+    const QString code = chosenStudent();
+    m_filling = true;
+    m_receiptsShown.clear();
+    for (const Receipt& r : std::as_const(m_receipts))
+        if (code.isEmpty() || r.studentCode == code)
+            m_receiptsShown << r;
+    m_receiptTable->clearContents();
+    m_receiptTable->setRowCount(int(m_receiptsShown.size()));
+    for (int i = 0; i < m_receiptsShown.size(); ++i) {
+        const Receipt& r = m_receiptsShown[i];
+        m_receiptTable->setItem(i, Book, cell(r.book));
+        m_receiptTable->setItem(i, Number, cell(QString::number(r.number), true));
+        m_receiptTable->setItem(i, Date, cell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_receiptTable->setItem(i, Student, cell(r.studentName));
+        m_receiptTable->setItem(i, Payer, cell(r.payer));
+        m_receiptTable->setItem(i, Amount, cell(formatAmount(r.amount), true));
+        m_receiptTable->setItem(i, State, cell(stateOf(r)));
+    }
+    m_noticesShown.clear();
+    for (const PaymentNotice& n : std::as_const(m_notices))
+        if (code.isEmpty() || n.balance.code == code)
+            m_noticesShown << n;
+    m_noticeTable->clearContents();
+    m_noticeTable->setRowCount(int(m_noticesShown.size()));
+    for (int i = 0; i < m_noticesShown.size(); ++i) {
+        const StudentBalance& b = m_noticesShown[i].balance;
+        m_noticeTable->setItem(i, Code, cell(b.code));
+        m_noticeTable->setItem(i, Name, cell(b.name));
+        m_noticeTable->setItem(i, BroughtForward, cell(formatAmount(b.broughtForward), true));
+        m_noticeTable->setItem(i, Due, cell(formatAmount(b.due), true));
+        m_noticeTable->setItem(i, GivenBack, cell(formatAmount(b.givenBack), true));
+        m_noticeTable->setItem(i, ToPay, cell(formatAmount(b.toPay()), true));
+        m_noticeTable->setItem(i, Paid, cell(formatAmount(b.paid), true));
+    }
+    m_allShown->setChecked(true);
+    m_filling = false;
+}
+
+void ReceiptWindow::showBook() {
+    Connection& con = m_context.connection();
+    const QString book = currentReceiptBook(con);
+    m_bookLabel->setText(QStringLiteral("Quyển số đang dùng: %1, phiếu tiếp theo số %2")
+                             .arg(book)
+                             .arg(nextReceiptNumber(con, book)));
+}
+
+ReceiptWindow::Tab ReceiptWindow::currentTab() const {
+    return m_tabs->currentIndex() == 1 ? Tab::Notices : Tab::Receipts;
+}
+
+bool ReceiptWindow::currentJob(SheetJob& job) {
+    const QString month = m_monthCombo->currentText();
+    if (m_classCombo->currentIndex() < 0 || month.isEmpty()) {
+        Messages::information(this, QStringLiteral("Chưa chọn lớp."));
+        return false;
+    }
+    if (currentTab() == Tab::Notices) {
+        if (m_noticesShown.isEmpty()) {
+            Messages::information(this, QStringLiteral("Lớp %1 không có học sinh nào trong tháng %2.")
+                                            .arg(m_classCombo->currentText(), month));
+            return false;
+        }
+        job = noticeJob(m_context.connection(), month, m_classCombo->currentText(), m_noticesShown);
+        return true;
+    }
+    QVector<Receipt> chosen;
+    if (m_selectedOnly->isChecked()) {
+        for (int row = 0; row < m_receiptsShown.size(); ++row)
+            if (m_receiptTable->selectionModel()->isRowSelected(row, {}))
+                chosen << m_receiptsShown[row];
+        if (chosen.isEmpty()) {
+            Messages::information(this, QStringLiteral("Hãy chọn phiếu thu cần in trong danh sách."));
+            return false;
+        }
+    } else {
+        chosen = m_receiptsShown;
+        if (chosen.isEmpty()) {
+            Messages::information(this, QStringLiteral("Lớp %1 chưa có phiếu thu nào trong tháng %2.")
+                                            .arg(m_classCombo->currentText(), month));
+            return false;
+        }
+    }
+    job = receiptJob(m_context.connection(), chosen, m_twoParts->isChecked());
+    return true;
+}
+
+void ReceiptWindow::preview() {
+    SheetJob job;
+    if (!currentJob(job))
+        return;
+    SheetPreviewWindow window(job, this);
+    window.setFileChooser(m_chooseFile);
+    window.exec();
+    refresh(); // what was printed from the preview shows as printed
+}
+
+void ReceiptWindow::print() {
+    SheetJob job;
+    if (!currentJob(job))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheetPageLayout());
+    printer.setDocName(job.title);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("In — ") + job.title);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!job.paint(&printer)) {
+        Messages::error(this, QStringLiteral("Không in được trên máy in đã chọn."));
+        return;
+    }
+    if (job.printed)
+        job.printed();
+    refresh();
+}
+
+void ReceiptWindow::saveAsPdf() {
+    SheetJob job;
+    if (!currentJob(job))
+        return;
+    const QString path = m_chooseFile(this, QStringLiteral("Xuất PDF"), documentsFile(job.suggestedFile),
+                                      QStringLiteral("Tệp PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const QString error = exportJobPdf(job, path);
+    refresh();
+    if (!error.isEmpty())
+        Messages::error(this, error);
+}
+
+void ReceiptWindow::chooseBook() {
+    ReceiptBookDialog dialog(m_context, this);
+    dialog.exec();
+    showBook();
+}
+
+void ReceiptWindow::editForm() {
+    ReceiptFormDialog dialog(this);
+    dialog.exec();
+}
+
+void openReceiptWindow(AppContext& context, QWidget* parent) {
+    ReceiptWindow window(context, parent ? parent : ModalWindow::ownerWindow());
+    window.exec();
+}
