@@ -4,7 +4,7 @@
 // of 40, and the whole school's balances; first with one school year stored, then with all of them, to
 // show whether the figures grow with the years.
 //   bench_payments_window [--years N] [--database <file>]   (default 9 years; --database builds the
-//   school into that file and stops, to look at the plans with isql-fb)
+//   school's years into that file and stops, to look at the plans with isql-fb)
 #include "core/AppContext.h"
 #include "core/Connection.h"
 #include "core/payments/Balances.h"
@@ -249,8 +249,11 @@ int main(int argc, char** argv) {
     std::printf("built 1 school year in %.1f s (%lld lines, %lld receipts)\n", build1,
                 con.scalar(QStringLiteral("select count(*) from DS_THU")).toLongLong(),
                 con.scalar(QStringLiteral("select count(*) from PHIEU_THU")).toLongLong());
-    if (!keep.isEmpty())
+    if (!keep.isEmpty()) {
+        for (int y = 1; y < years; ++y)
+            addSchoolYear(con, kFirstYear + y);
         return 0;
+    }
     const Figures first = measure(con, context, kFirstYear);
     const double buildRest = seconds([&] {
         for (int y = 1; y < years; ++y)
