@@ -258,6 +258,9 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
         {"the catalogue item no longer reduced",
          "update DMKT set MIEN_GIAM = 'K' where NAM = 2017 and MA_KT = '01'"},
         {"a student's lines deleted", "delete from DS_THU where MSHS = 'B' and THANG = '10/2017'"},
+        {"a receipt's amount",
+         "update PHIEU_THU set SO_TIEN = 100000 where MSHS = 'A' and THANG = '10/2017'"},
+        {"a receipt cancelled", "update PHIEU_THU set DA_HUY = 'C' where MSHS = 'A' and THANG = '10/2017'"},
     };
     auto last = before;
     for (const auto& c : changes) {
@@ -269,6 +272,15 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
         EXPECT_EQ(now, fromTheLines());
         last = now;
     }
+    // A receipt paid for a past month is a change like any other; printing one is not.
+    pay(2017, rows["A"], 10000, QDate(2017, 11, 20));
+    db.exec("update PHIEU_THU set THANG = '09/2017' where SO_TIEN = 10000");
+    const auto paidLate = owedIn(db.con());
+    EXPECT_EQ(paidLate["A"][0], last["A"][0] - 10000);
+    EXPECT_EQ(paidLate, fromTheLines());
+    owedIn(db.con());
+    markReceiptPrinted(db.con(), db.scalar("select ID from PHIEU_THU where SO_TIEN = 10000").toLongLong());
+    EXPECT_EQ(summedMonths(), 2) << "nothing to add up again";
 }
 
 // A deduction typed above a line's amount leaves the line at nothing due, as on the collection sheet and

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 
@@ -60,32 +61,41 @@ constexpr char kHistorySums[] =
     "sum(iif((x.LEAVER = 1 and x.K = :pkey) or (x.LEAVER = 0 and x.K = :pprev), x.R - x.RD, 0)) "
     "from %1 group by x.GID";
 
-// One month's figures per student code, kept in TONG_THANG: due, given back next month, given back in the
-// month (leavers).
+// One month's row per student code in TONG_THANG: due, given back next month, given back in the month
+// (leavers), paid, and what is owed after it: the student's row before it (its own refunds now given
+// back) carried on by this month. %1 reads the month's charged lines as kLineFigures.
 constexpr char kSumMonth[] =
-    "insert into TONG_THANG (MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY) select x.GID, :pkey, sum(x.DUE), "
-    "sum(iif(x.LEAVER = 0, x.R - x.RD, 0)), sum(iif(x.LEAVER = 1, x.R - x.RD, 0)) from %1 group by x.GID";
+    "insert into TONG_THANG (MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY, DA_THU, CON_NO) "
+    "select f.MSHS, :pkey, f.DUE, f.RN, f.RL, f.PAID, coalesce((select y.CON_NO - y.HOAN_SAU from "
+    "TONG_THANG y where y.MSHS = f.MSHS and y.KY = (select max(z.KY) from TONG_THANG z where z.MSHS = "
+    "f.MSHS and z.KY < :pkey)), 0) + f.DUE - f.RL - f.PAID "
+    "from (select u.MSHS, sum(u.DUE) as DUE, sum(u.RN) as RN, sum(u.RL) as RL, sum(u.PAID) as PAID from "
+    "(select x.GID as MSHS, x.DUE, iif(x.LEAVER = 0, x.R - x.RD, 0) as RN, iif(x.LEAVER = 1, x.R - x.RD, 0) "
+    "as RL, cast(0 as bigint) as PAID from %1 "
+    "union all select p.MSHS, 0, 0, 0, p.SO_TIEN from PHIEU_THU p where p.THANG = :pthang and "
+    "p.MSHS is not null and coalesce(p.DA_HUY, :K) <> :C) u group by u.MSHS) f";
 constexpr char kMonthLines[] =
     "from DSHS s left join DS_THU t on t.ID_DSHS = s.ID left join DSKT d on d.ID = t.ID_DSKT "
     "left join DMKT m on m.ID = d.ID_DMKT where s.THANG = :pthang and s.MSHS is not null and "
     "t.DANH_DAU = :C and d.DANH_DAU = :C";
-constexpr char kMarkMonthSummed[] = "insert into TONG_THANG_DA_TINH (THANG, KY) values (:pthang, :pkey)";
-// Only a month with fee items has anything due or to give back; there are a few of them per month, where
-// student rows are thousands.
-constexpr char kMonthsWithItems[] = "select distinct THANG from DSKT";
-constexpr char kMonthsSummed[] = "select THANG from TONG_THANG_DA_TINH";
+constexpr char kDropFrom[] = "delete from TONG_THANG where KY >= :pkey";
+constexpr char kUnmarkFrom[] = "delete from TONG_THANG_DA_TINH where KY >= :pkey";
+constexpr char kMarkMonthSummed[] = "insert into TONG_THANG_DA_TINH (KY) values (:pkey)";
+// The months anything can fall in: those of the school years (receipts, students) and those with fee items.
+constexpr char kStoredMonths[] = "select THANG from THANG union select THANG from DSKT";
+constexpr char kMonthsSummed[] = "select KY from TONG_THANG_DA_TINH";
 // While the figures are worked out, no one may change what they are made from: the reservation can only
 // start when nobody has uncommitted changes there, and holds later writers back until it ends.
-constexpr char kReserveSources[] = "set transaction read only no wait reserving DS_THU, DSHS, DSKT, DMKT "
-                                   "for protected read";
+constexpr char kReserveSources[] = "set transaction read only no wait reserving DS_THU, DSHS, DSKT, DMKT, "
+                                   "PHIEU_THU for protected read";
 
-// The scope's earlier months from TONG_THANG: everything before this month but the refunds of the month
-// before it, and those refunds (given back now).
-constexpr char kSummedHistory[] =
-    "select c.ID, sum(x.PHAI_THU - x.HOAN_NGAY - iif(x.KY < :pprev, x.HOAN_SAU, 0)), "
-    "sum(iif(x.KY = :pprev, x.HOAN_SAU, 0)) from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP "
-    "left join TONG_THANG x on x.MSHS = c.MSHS and x.KY < :pkey where c.THANG = :pthang and "
-    "lc.NAM = :pnam%1 group by c.ID";
+// The scope's students' latest row before this month: what they owed after it, less (or, when it is the
+// month just before, as given back now) the meal money it gives back.
+constexpr char kCarried[] =
+    "select c.ID, x.CON_NO - iif(x.KY = :pprev, 0, x.HOAN_SAU), iif(x.KY = :pprev, x.HOAN_SAU, 0) "
+    "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP left join TONG_THANG x on x.MSHS = c.MSHS and "
+    "x.KY = (select max(y.KY) from TONG_THANG y where y.MSHS = c.MSHS and y.KY < :pkey) "
+    "where c.THANG = :pthang and lc.NAM = :pnam%1";
 
 // This month's items with something due, for the content of the receipt.
 constexpr char kItemsOfMonth[] =
@@ -160,47 +170,53 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 }
 
 namespace {
-// Puts the figures of every month before thang that has none yet into TONG_THANG. False when that cannot
-// be done now; the balances are then read from the lines.
+// Puts the rows of every month before thang that has none yet into TONG_THANG, in calendar order (each
+// month carries on from the one before). False when that cannot be done now; the balances are then read
+// from the lines and receipts.
 bool sumEarlierMonths(Connection& con, const QString& thang) {
     if (con.inTransaction())
-        return false; // the figures must be committed on their own
+        return false; // the rows must be committed on their own
     const int key = monthKey(thang);
-    QSet<QString> summed;
+    QSet<int> summed;
     for (const Row& r : con.query(QLatin1String(kMonthsSummed)).rows)
-        summed.insert(r[0].toString());
-    QStringList missing;
-    for (const Row& r : con.query(QLatin1String(kMonthsWithItems)).rows) {
+        summed.insert(r[0].toInt());
+    QMap<int, QString> earlier; // by key
+    for (const Row& r : con.query(QLatin1String(kStoredMonths)).rows) {
         const QString month = r[0].toString();
-        if (monthKey(month) < key && !summed.contains(month))
-            missing << month;
+        if (monthKey(month) < key)
+            earlier.insert(monthKey(month), month);
     }
-    if (missing.isEmpty())
+    auto first = earlier.constBegin();
+    while (first != earlier.constEnd() && summed.contains(first.key()))
+        ++first;
+    if (first == earlier.constEnd())
         return true;
     try {
         const TableReservation sourcesHeld(con, QLatin1String(kReserveSources));
         // Started after the reservation, so it sees every change committed before it.
         Transaction transaction(con);
-        const QString insert = QString::fromLatin1(kSumMonth).arg(
+        con.execute(QLatin1String(kDropFrom), {{"pkey", first.key()}});
+        con.execute(QLatin1String(kUnmarkFrom), {{"pkey", first.key()}});
+        const QString figures =
             QString::fromLatin1(kLineFigures)
                 .arg(QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG")), QLatin1String(kDue),
-                     QLatin1String(kMonthLines), QStringLiteral("s.MSHS")));
-        PreparedStatement sum(con, insert);
+                     QLatin1String(kMonthLines), QStringLiteral("s.MSHS"));
+        PreparedStatement sum(con, QString::fromLatin1(kSumMonth).arg(figures));
         PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
-        for (const QString& month : missing) {
-            for (PreparedStatement* st : {&sum, &mark}) {
-                st->setParam("pthang", month);
-                st->setParam("pkey", monthKey(month));
-            }
-            sum.setParam("C", QLatin1String(kYes));
+        sum.setParam("C", QLatin1String(kYes));
+        sum.setParam("K", QLatin1String(kNo));
+        for (auto it = first; it != earlier.constEnd(); ++it) {
+            sum.setParam("pthang", it.value());
+            sum.setParam("pkey", it.key());
             sum.execute();
+            mark.setParam("pkey", it.key());
             mark.execute();
         }
         transaction.commit();
         return true;
     } catch (const DbError& e) {
         // Someone is changing those months right now, or another workstation is summing them: this time
-        // the balances are read from the lines themselves.
+        // the balances are read from the lines.
         qInfo().noquote() << "Month figures not summed now:" << e.message();
         return false;
     }
@@ -257,7 +273,7 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         b.givenBack += amount(r[4]);
     }
     if (summed) {
-        for (const Row& r : con.query(QString::fromLatin1(kSummedHistory).arg(classFilter), p).rows) {
+        for (const Row& r : con.query(QString::fromLatin1(kCarried).arg(classFilter), p).rows) {
             StudentBalance& b = out[at.value(r[0].toLongLong())];
             b.broughtForward += amount(r[1]);
             b.givenBack += amount(r[2]);
@@ -267,6 +283,10 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
          con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
         if (amount(r[2]) > 0)
             out[at.value(r[0].toLongLong())].items << r[1].toString();
+    }
+    if (summed) {
+        reloadPaidThisMonth(con, nam, thang, classId, out); // earlier receipts are in the rows carried
+        return out;
     }
     for (const Row& r :
          con.query(QString::fromLatin1(kPaidSums).arg(
