@@ -75,6 +75,8 @@ constexpr char kCreateTongThang[] = R"(CREATE TABLE TONG_THANG (
   CONSTRAINT PK_TONG_THANG PRIMARY KEY (MSHS, KY)
 ))";
 constexpr char kIndexTongThangKy[] = R"(CREATE INDEX IX_TONG_THANG_KY ON TONG_THANG (KY))";
+constexpr char kIndexTongThangLast[] =
+    R"(CREATE DESCENDING INDEX IX_TONG_THANG_LAST ON TONG_THANG (MSHS, KY))";
 constexpr char kCreateTongThangDaTinh[] = R"(CREATE TABLE TONG_THANG_DA_TINH (
   KY INTEGER NOT NULL,
   CONSTRAINT PK_TONG_THANG_DA_TINH PRIMARY KEY (KY)
@@ -233,9 +235,10 @@ const std::vector<Step>& steps() {
           QString::fromLatin1(kIndexPhieuThuMonth), QString::fromLatin1(kIndexPhieuThuStudent)}},
         {5,
          {QString::fromUtf8(kCreateTongThang), QString::fromUtf8(kIndexTongThangKy),
-          QString::fromUtf8(kCreateTongThangDaTinh), QString::fromUtf8(kLinesTrigger),
-          QString::fromUtf8(kStudentsTrigger), QString::fromUtf8(kMonthItemsTrigger),
-          QString::fromUtf8(kReceiptsTrigger), QString::fromUtf8(kCatalogueTrigger)}},
+          QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh),
+          QString::fromUtf8(kLinesTrigger), QString::fromUtf8(kStudentsTrigger),
+          QString::fromUtf8(kMonthItemsTrigger), QString::fromUtf8(kReceiptsTrigger),
+          QString::fromUtf8(kCatalogueTrigger)}},
     };
     return all;
 }
