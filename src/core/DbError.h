@@ -22,10 +22,13 @@ private:
 class DbError : public AppError {
 public:
     // The engine's ISC status codes (gds codes) this program reacts to.
-    static constexpr int kDeadlock = 335544336;      // isc_deadlock
-    static constexpr int kLockConflict = 335544345;  // isc_lock_conflict
-    static constexpr int kLockTimeout = 335544510;   // isc_lock_timeout
-    static constexpr int kAlreadyOpened = 335545107; // isc_already_opened: another engine instance has it
+    static constexpr int kDeadlock = 335544336;       // isc_deadlock
+    static constexpr int kLockConflict = 335544345;   // isc_lock_conflict
+    static constexpr int kLockTimeout = 335544510;    // isc_lock_timeout
+    static constexpr int kAlreadyOpened = 335545107;  // isc_already_opened: another engine instance has it
+    static constexpr int kUpdateConflict = 335544451; // isc_update_conflict
+    static constexpr int kUniqueKeyViolation = 335544665; // isc_unique_key_violation
+    static constexpr int kNoDuplicates = 335544349;       // isc_no_dup: a unique index refused the key
 
     // gdsCodes: every isc_arg_gds code of the engine's status vector, the primary one first.
     explicit DbError(const QString& message, QVector<int> gdsCodes = {}, const QString& details = {})
@@ -39,6 +42,16 @@ public:
     // Another program (another engine instance) holds the database file, or a lock on it cannot be had.
     bool isDatabaseBusy() const {
         for (int code : {kAlreadyOpened, kLockConflict, kLockTimeout, kDeadlock})
+            if (hasGdsCode(code))
+                return true;
+        return false;
+    }
+
+    // A statement met another transaction's work on the same rows: a row changed or locked since this
+    // transaction began, or a key another one has just written. Done again in a new transaction, the
+    // statement sees that work.
+    bool isCollision() const {
+        for (int code : {kDeadlock, kUpdateConflict, kLockConflict, kUniqueKeyViolation, kNoDuplicates})
             if (hasGdsCode(code))
                 return true;
         return false;
