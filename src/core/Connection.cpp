@@ -112,19 +112,14 @@ DbError engineError(const FbException& e) {
     return DbError(statusText(e.getStatus()), statusCodes(e.getStatus()));
 }
 
-// A statement that met another workstation's work on the same rows: said in the office's words, the
-// engine's own text kept as the details and its codes kept for the callers that retry.
+// A statement that met another workstation's change of the same row: said in the office's words, the
+// engine's own text kept as the details and its codes kept for the callers that run it again.
 DbError statementError(const FbException& e) {
     DbError error = engineError(e);
-    if (error.isCollision()) {
-        const QString words =
-            error.hasGdsCode(DbError::kUniqueKeyViolation) || error.hasGdsCode(DbError::kNoDuplicates)
-                ? QStringLiteral("Không ghi được: dòng này trùng với một dòng đã có (có thể vừa được ghi "
-                                 "trên máy khác).")
-                : QStringLiteral("Không ghi được: dữ liệu này đang được sửa hoặc vừa được sửa trên máy "
-                                 "khác. Hãy làm lại.");
-        return DbError(words, error.gdsCodes(), error.message());
-    }
+    if (error.isConcurrentUpdate())
+        return DbError(QStringLiteral("Không ghi được: dữ liệu này đang được sửa hoặc vừa được sửa trên máy "
+                                      "khác. Hãy làm lại."),
+                       error.gdsCodes(), error.message());
     return error;
 }
 

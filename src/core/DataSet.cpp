@@ -510,7 +510,11 @@ QVector<int> DataSet::tableColumns(const QString& table) const {
 
 void DataSet::refuseChangedRow(const QString& table, const Row& read, bool deleting) {
     const auto text = [this](int col, const QVariant& v) {
-        const QString shown = valuetext::displayText(v, valuetext::kindOfField(m_fields[col]));
+        // Whole numbers as the grids show amounts, with thousands separators.
+        const valuetext::Kind kind = m_fields[col].kind == FieldInfo::Integer
+                                         ? valuetext::Kind::Money
+                                         : valuetext::kindOfField(m_fields[col]);
+        const QString shown = valuetext::displayText(v, kind);
         return shown.isEmpty() ? QStringLiteral("trống") : QStringLiteral("«%1»").arg(shown);
     };
     const QVector<int> columns = tableColumns(table);

@@ -47,15 +47,16 @@ public:
         return false;
     }
 
-    // A statement met another transaction's work on the same rows: a row changed or locked since this
-    // transaction began, or a key another one has just written. Done again in a new transaction, the
-    // statement sees that work.
-    bool isCollision() const {
-        for (int code : {kDeadlock, kUpdateConflict, kLockConflict, kUniqueKeyViolation, kNoDuplicates})
+    // A statement met another transaction's change of the same row: one made since this transaction
+    // began, or one still being made. Done again in a new transaction, the statement sees that change.
+    bool isConcurrentUpdate() const {
+        for (int code : {kDeadlock, kUpdateConflict, kLockConflict})
             if (hasGdsCode(code))
                 return true;
         return false;
     }
+    // A unique key or constraint refused a row.
+    bool isDuplicateKey() const { return hasGdsCode(kUniqueKeyViolation) || hasGdsCode(kNoDuplicates); }
 
 private:
     QVector<int> m_gdsCodes;

@@ -124,7 +124,8 @@ std::vector<schema::Step> stepsEndingInFailure(const QString& failing) {
     std::vector<schema::Step> list = schema::steps();
     list.push_back({schema::kCurrentVersion + 1,
                     {QStringLiteral("create table TAVO_NEVER (X integer)"),
-                     QStringLiteral("alter table DSHS add GHI_CHU varchar(50)"), failing}});
+                     QStringLiteral("alter table DSHS add GHI_CHU varchar(50)"), failing},
+                    {}});
     return list;
 }
 
