@@ -310,3 +310,40 @@ TEST_F(TwoWorkstations, DifferentColumnsBothStayAndAChangedRowIsNotDeleted) {
     first.close();
     second.close();
 }
+
+// The engine's own refusal of a row changed after the saving transaction began is told in words and leaves
+// what was typed pending; saved again, the row read earlier is refused as changed.
+TEST_F(TwoWorkstations, TheEnginesUpdateConflictIsToldInWordsAndKeepsTheTypedRow) {
+    const QString location = newSchool(QStringLiteral("conflict.fdb"));
+    Connection first, second;
+    connect(first, location);
+    connect(second, location);
+    const qint64 an =
+        TestData(first).add(TestData::Student{.schoolClass = classA, .hoTen = "Nguyễn An", .mshs = "A1"});
+    DataSet mine(&second);
+    mine.setSQL(QStringLiteral("Select * from DSHS where ID = %1").arg(an));
+    mine.open();
+    mine.setValue("HO_TEN", QStringLiteral("Trần An"));
+
+    // A bulk step of the second workstation is under way when the first one's change is committed.
+    second.beginTransaction();
+    first.execute(QStringLiteral("update DSHS set HO_TEN = 'An' where ID = %1").arg(an));
+    try {
+        mine.post();
+        ADD_FAILURE() << "the save went through";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConcurrentUpdate());
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Không ghi được: dữ liệu này đang được sửa hoặc vừa được sửa trên "
+                                 "máy khác. Hãy làm lại."));
+        EXPECT_FALSE(e.details().isEmpty());
+    }
+    second.rollback();
+    EXPECT_TRUE(mine.isEditing());
+    EXPECT_EQ(mine.value("HO_TEN").toString(), QStringLiteral("Trần An"));
+
+    EXPECT_THROW(mine.post(), RowChangedError);
+    EXPECT_EQ(mine.value("HO_TEN").toString(), QStringLiteral("An"));
+    first.close();
+    second.close();
+}
