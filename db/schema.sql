@@ -165,6 +165,11 @@ CREATE TABLE PHIEU_THU (
 CREATE INDEX IX_PHIEU_THU_THANG ON PHIEU_THU (THANG, MSHS);
 CREATE INDEX IX_PHIEU_THU_MSHS ON PHIEU_THU (MSHS);
 
+/* Several workstations on one database: one fee row per catalogue item and month, one line per student
+   row and month fee item, so that a bulk step run on two workstations at once cannot write a row twice. */
+ALTER TABLE DSKT ADD CONSTRAINT UNQ_DSKT_DMKT_THANG UNIQUE (ID_DMKT, THANG);
+ALTER TABLE DS_THU ADD CONSTRAINT UNQ_DS_THU_DSHS_DSKT UNIQUE (ID_DSHS, ID_DSKT);
+
 
 /* Per student code and month the student was in: the month's amount due (the lines' rule), meal money
    given back for it (HOAN_SAU: the next month; HOAN_NGAY: the month itself, for a leaver), money paid
@@ -320,4 +325,4 @@ END^
 SET TERM ; ^
 
 /* The schema's version (see src/core/SchemaUpgrade.h); a file without it is version 1. */
-CREATE VIEW TAVO_SCHEMA (VERSION) AS SELECT 5 FROM RDB$DATABASE;
+CREATE VIEW TAVO_SCHEMA (VERSION) AS SELECT 6 FROM RDB$DATABASE;

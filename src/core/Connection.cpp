@@ -112,6 +112,17 @@ DbError engineError(const FbException& e) {
     return DbError(statusText(e.getStatus()), statusCodes(e.getStatus()));
 }
 
+// A statement that met another workstation's change of the same row: said in the office's words, the
+// engine's own text kept as the details and its codes kept for the callers that run it again.
+DbError statementError(const FbException& e) {
+    DbError error = engineError(e);
+    if (error.isConcurrentUpdate())
+        return DbError(QStringLiteral("Không ghi được: dữ liệu này đang được sửa hoặc vừa được sửa trên máy "
+                                      "khác. Hãy làm lại."),
+                       error.gdsCodes(), error.message());
+    return error;
+}
+
 [[noreturn]] void rethrow(const FbException& e) {
     throw engineError(e);
 }
@@ -585,9 +596,10 @@ QueryResult PreparedStatement::execute() {
             rs.disown(); // closing ended it
         } else {
             d->stmt->execute(&h.st, tra, d->binder.metadata(), d->binder.buffer(), nullptr, nullptr);
+            result.rowsWritten = qint64(d->stmt->getAffectedRecords(&h.st));
         }
     } catch (const FbException& e) {
-        const DbError error = engineError(e);
+        const DbError error = statementError(e);
         m_con.finishAuto(autoCommit, false);
         throw error;
     }
@@ -713,8 +725,8 @@ QueryResult Connection::query(const QString& namedSql, const Params& params) {
     return st.execute();
 }
 
-void Connection::execute(const QString& namedSql, const Params& params) {
-    query(namedSql, params);
+qint64 Connection::execute(const QString& namedSql, const Params& params) {
+    return query(namedSql, params).rowsWritten;
 }
 
 QVariant Connection::scalar(const QString& namedSql, const Params& params) {

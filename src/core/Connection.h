@@ -64,6 +64,7 @@ using Row = QVector<QVariant>;
 struct QueryResult {
     QVector<FieldInfo> fields;
     QVector<Row> rows;
+    qint64 rowsWritten = 0; // rows an insert, update or delete changed
 };
 
 class Connection;
@@ -113,7 +114,8 @@ public:
 
     // Parameters by name, e.g. con.execute(sql, {{"pnam", 2017}, {"pthang", "09/2017"}}).
     QueryResult query(const QString& namedSql, const Params& params = {});
-    void execute(const QString& namedSql, const Params& params = {});
+    // Returns how many rows the statement inserted, updated or deleted.
+    qint64 execute(const QString& namedSql, const Params& params = {});
     // The first column of the first row; invalid when there is no row.
     QVariant scalar(const QString& namedSql, const Params& params = {});
     // Runs a statement without parameter translation (for "execute block").

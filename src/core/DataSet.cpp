@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "FieldLimits.h"
+#include "ValueText.h"
 
 DataSet::DataSet(Connection* con, QObject* parent) : QObject(parent), m_con(con) {}
 
@@ -344,9 +345,19 @@ void DataSet::remove() {
         const int id = fieldIndex(QStringLiteral("ID"));
         if (id < 0)
             throw AppError(QStringLiteral("Không xác định được dòng cần xóa."));
+        // Deleting throws every value away: each one read from the table must still be what was read.
+        const QString table = writeTable();
+        QStringList checks{QStringLiteral("ID = :Old_ID")};
         Params p;
         p.set(QStringLiteral("Old_ID"), old[id]);
-        m_con->execute(QStringLiteral("delete from %1 where ID = :Old_ID").arg(writeTable()), p);
+        for (int i : tableColumns(table)) {
+            checks << QStringLiteral("%1 is not distinct from :O%2").arg(m_fields[i].origin).arg(i);
+            p.set(QStringLiteral("O%1").arg(i), old[i]);
+        }
+        if (m_con->execute(
+                QStringLiteral("delete from %1 where %2").arg(table, checks.join(QStringLiteral(" and "))),
+                p) == 0)
+            refuseChangedRow(table, old, true);
     }
     const int row = m_cur;
     m_rows.removeAt(row);
@@ -442,6 +453,7 @@ void DataSet::writeRow(bool inserting) {
     }
     const QString table = writeTable();
     QStringList cols, names;
+    QVector<int> written;
     Params p;
     for (int i = 0; i < m_fields.size(); ++i) {
         const FieldInfo& f = m_fields[i];
@@ -452,6 +464,7 @@ void DataSet::writeRow(bool inserting) {
             continue;
         cols << f.origin;
         names << QStringLiteral("P%1").arg(i);
+        written << i;
         p.set(names.last(), m_buffer[i]);
     }
     if (inserting) {
@@ -470,12 +483,81 @@ void DataSet::writeRow(bool inserting) {
     const int id = fieldIndex(QStringLiteral("ID"));
     if (id < 0)
         throw AppError(QStringLiteral("Không xác định được dòng cần ghi."));
-    QStringList sets;
-    for (int i = 0; i < cols.size(); ++i)
+    // Only while what is overwritten is still what was read: another workstation's change to the same
+    // column is never lost. Columns this save leaves alone may have changed; they are not written.
+    QStringList sets, checks{QStringLiteral("ID = :Old_ID")};
+    for (int i = 0; i < cols.size(); ++i) {
         sets << QStringLiteral("%1 = :%2").arg(cols[i], names[i]);
+        const QString was = QStringLiteral("O%1").arg(written[i]);
+        checks << QStringLiteral("%1 is not distinct from :%2").arg(cols[i], was);
+        p.set(was, old[written[i]]);
+    }
     p.set(QStringLiteral("Old_ID"), old[id]);
-    m_con->execute(
-        QStringLiteral("update %1 set %2 where ID = :Old_ID").arg(table, sets.join(QStringLiteral(", "))), p);
+    if (m_con->execute(QStringLiteral("update %1 set %2 where %3")
+                           .arg(table, sets.join(QStringLiteral(", ")), checks.join(QStringLiteral(" and "))),
+                       p) == 0)
+        refuseChangedRow(table, old, false);
+}
+
+QVector<int> DataSet::tableColumns(const QString& table) const {
+    QVector<int> out;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].relation == table && !m_fields[i].origin.isEmpty() &&
+            m_fields[i].kind != FieldInfo::Blob && m_fields[i].origin != QLatin1String("ID"))
+            out << i;
+    return out;
+}
+
+void DataSet::refuseChangedRow(const QString& table, const Row& read, bool deleting) {
+    const auto text = [this](int col, const QVariant& v) {
+        // Whole numbers as the grids show amounts, with thousands separators.
+        const valuetext::Kind kind = m_fields[col].kind == FieldInfo::Integer
+                                         ? valuetext::Kind::Money
+                                         : valuetext::kindOfField(m_fields[col]);
+        const QString shown = valuetext::displayText(v, kind);
+        return shown.isEmpty() ? QStringLiteral("trống") : QStringLiteral("«%1»").arg(shown);
+    };
+    const QVector<int> columns = tableColumns(table);
+    QStringList origins{QStringLiteral("ID")};
+    for (int i : columns)
+        origins << m_fields[i].origin;
+    const QueryResult now = m_con->query(
+        QStringLiteral("select %1 from %2 where ID = :id").arg(origins.join(QStringLiteral(", ")), table),
+        {{"id", read.value(fieldIndex(QStringLiteral("ID")))}});
+    QString message;
+    if (now.rows.isEmpty()) {
+        if (deleting)
+            return; // gone already: what the user asked for
+        message = QStringLiteral("Dòng này vừa bị người khác xóa.");
+    } else {
+        QStringList theirs;
+        for (int j = 0; j < columns.size(); ++j) {
+            const QVariant& value = now.rows.first().value(j + 1);
+            if (!sameValue(read.value(columns[j]), value))
+                theirs
+                    << QStringLiteral("%1 nay là %2").arg(fieldCaption(columns[j]), text(columns[j], value));
+        }
+        message = theirs.isEmpty() ? QStringLiteral("Dòng này vừa được người khác sửa.")
+                                   : QStringLiteral("Dòng này vừa được người khác sửa: %1.")
+                                         .arg(theirs.join(QStringLiteral(", ")));
+    }
+    if (deleting) {
+        message += QStringLiteral(" Dòng chưa bị xóa và đã được đọc lại.");
+    } else {
+        QStringList mine;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_changed.value(i) && m_fields[i].relation == table)
+                mine << QStringLiteral("%1 %2").arg(fieldCaption(i), text(i, m_buffer.value(i)));
+        message += QStringLiteral(" Chưa ghi những gì bạn sửa (%1); dòng đã được đọc lại.")
+                       .arg(mine.join(QStringLiteral(", ")));
+    }
+    // What was typed is in the message; the row shows what the database holds now.
+    if (isEditing()) {
+        m_modified = false;
+        setState(State::Browse);
+    }
+    refresh();
+    throw RowChangedError(message);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,20 @@
 #pragma once
 
 #include "Connection.h"
+#include "DbError.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <functional>
+
+// Saving or deleting a row that another workstation changed or deleted since it was read: refused, and the
+// row read again. The message names what the other one changed and what was not saved.
+class RowChangedError : public AppError {
+public:
+    using AppError::AppError;
+};
 
 // A query with a current row, edited one row at a time: the record-editing model every window uses.
 // Rows are fetched into memory when the data set opens.
@@ -29,7 +37,9 @@ public:
     QVariant param(const QString& name) const { return m_params.value(name); }
     Params& params() { return m_params; }
     // Statements that write a posted or deleted row; ":FIELD" is the new value, ":Old_FIELD" the value
-    // read. When none is given, the table of the first selected column is written by ID.
+    // read. When none is given, the table of the first selected column is written by ID: an update writes
+    // the changed columns only and only while they still hold the values read; a delete goes only while
+    // every column read from that table still holds its value. Otherwise RowChangedError is thrown.
     void setInsertSQL(const QString& sql) { m_insertSql = sql; }
     void setUpdateSQL(const QString& sql) { m_updateSql = sql; }
     void setDeleteSQL(const QString& sql) { m_deleteSql = sql; }
@@ -113,6 +123,9 @@ private:
     void writeRow(bool inserting);
     QString writeTable() const;
     Params rowParams(const Row& newValues, const Row& oldValues) const;
+    QVector<int> tableColumns(const QString& table) const;
+    // Throws RowChangedError after reading the rows again; returns only for a deleted row that is gone.
+    void refuseChangedRow(const QString& table, const Row& read, bool deleting);
     void moveTo(int row);
     void notifyMoved();
     void setState(State s);

@@ -22,10 +22,13 @@ private:
 class DbError : public AppError {
 public:
     // The engine's ISC status codes (gds codes) this program reacts to.
-    static constexpr int kDeadlock = 335544336;      // isc_deadlock
-    static constexpr int kLockConflict = 335544345;  // isc_lock_conflict
-    static constexpr int kLockTimeout = 335544510;   // isc_lock_timeout
-    static constexpr int kAlreadyOpened = 335545107; // isc_already_opened: another engine instance has it
+    static constexpr int kDeadlock = 335544336;       // isc_deadlock
+    static constexpr int kLockConflict = 335544345;   // isc_lock_conflict
+    static constexpr int kLockTimeout = 335544510;    // isc_lock_timeout
+    static constexpr int kAlreadyOpened = 335545107;  // isc_already_opened: another engine instance has it
+    static constexpr int kUpdateConflict = 335544451; // isc_update_conflict
+    static constexpr int kUniqueKeyViolation = 335544665; // isc_unique_key_violation
+    static constexpr int kNoDuplicates = 335544349;       // isc_no_dup: a unique index refused the key
 
     // gdsCodes: every isc_arg_gds code of the engine's status vector, the primary one first.
     explicit DbError(const QString& message, QVector<int> gdsCodes = {}, const QString& details = {})
@@ -43,6 +46,17 @@ public:
                 return true;
         return false;
     }
+
+    // A statement met another transaction's change of the same row: one made since this transaction
+    // began, or one still being made. Done again in a new transaction, the statement sees that change.
+    bool isConcurrentUpdate() const {
+        for (int code : {kDeadlock, kUpdateConflict, kLockConflict})
+            if (hasGdsCode(code))
+                return true;
+        return false;
+    }
+    // A unique key or constraint refused a row.
+    bool isDuplicateKey() const { return hasGdsCode(kUniqueKeyViolation) || hasGdsCode(kNoDuplicates); }
 
 private:
     QVector<int> m_gdsCodes;

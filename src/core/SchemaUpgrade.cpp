@@ -62,7 +62,53 @@ constexpr char kCreatePhieuThu[] = "CREATE TABLE PHIEU_THU (\n"
 constexpr char kIndexPhieuThuMonth[] = "CREATE INDEX IX_PHIEU_THU_THANG ON PHIEU_THU (THANG, MSHS)";
 constexpr char kIndexPhieuThuStudent[] = "CREATE INDEX IX_PHIEU_THU_MSHS ON PHIEU_THU (MSHS)";
 
-// Version 5: what balances add up, month by month (see db/schema.sql), and the triggers that drop a month's
+// Version 5: several workstations on one database. One fee row per catalogue item and month, one line per
+// student row and month fee item: a bulk step run at once on two workstations cannot write a row twice, the
+// later one collides and runs again on what the first one wrote. Student codes get no such constraint: the
+// program keeps a month whose code is carried twice (the collection sheet names it to be mended), and
+// students without a code share the empty one.
+constexpr char kOneFeeRowPerItemAndMonth[] =
+    "ALTER TABLE DSKT ADD CONSTRAINT UNQ_DSKT_DMKT_THANG UNIQUE (ID_DMKT, THANG)";
+constexpr char kOneLinePerStudentAndItem[] =
+    "ALTER TABLE DS_THU ADD CONSTRAINT UNQ_DS_THU_DSHS_DSKT UNIQUE (ID_DSHS, ID_DSKT)";
+// A key with one part empty is still compared on the other part; only keys wholly empty may repeat.
+constexpr char kRepeatedFeeRows[] =
+    "select d.THANG, max(m.TEN_KT), d.ID_DMKT, count(*) from DSKT d left join DMKT m on m.ID = d.ID_DMKT "
+    "where d.ID_DMKT is not null or d.THANG is not null group by d.THANG, d.ID_DMKT having count(*) > 1 "
+    "order by 1, 2";
+constexpr char kRepeatedLines[] =
+    "select max(t.THANG), max(s.MSHS), max(s.HO_TEN), max(m.TEN_KT), t.ID_DSHS, t.ID_DSKT, count(*) "
+    "from DS_THU t left join DSHS s on s.ID = t.ID_DSHS left join DSKT k on k.ID = t.ID_DSKT "
+    "left join DMKT m on m.ID = k.ID_DMKT where t.ID_DSHS is not null or t.ID_DSKT is not null "
+    "group by t.ID_DSHS, t.ID_DSKT having count(*) > 1 order by 1, 2, 4";
+// Beyond this many the message would not fit on the screen; the first ones show what to look for.
+constexpr int kRowsNamed = 12;
+
+QString named(const QVariant& name, const QVariant& id) {
+    if (!name.isNull() && !name.toString().trimmed().isEmpty())
+        return QStringLiteral("«%1»").arg(name.toString().trimmed());
+    return id.isNull() ? QStringLiteral("(không có)") : QStringLiteral("mã số %1").arg(id.toString());
+}
+
+QStringList repeatedMonthRows(Connection& con) {
+    QStringList out;
+    for (const Row& r : con.query(QString::fromLatin1(kRepeatedFeeRows)).rows)
+        out << QStringLiteral("Khoản thu trong tháng (bảng DSKT): tháng %1, khoản %2 có %3 dòng.")
+                   .arg(r[0].toString(), named(r[1], r[2]))
+                   .arg(r[3].toLongLong());
+    for (const Row& r : con.query(QString::fromLatin1(kRepeatedLines)).rows) {
+        const QString who =
+            r[1].toString().trimmed().isEmpty()
+                ? named(r[2], r[4])
+                : QStringLiteral("%1 %2").arg(r[1].toString().trimmed(), named(r[2], QVariant()));
+        out << QStringLiteral("Danh sách thu (bảng DS_THU): tháng %1, học sinh %2, khoản %3 có %4 dòng.")
+                   .arg(r[0].toString(), who, named(r[3], r[5]))
+                   .arg(r[6].toLongLong());
+    }
+    return out;
+}
+
+// Version 6: what balances add up, month by month (see db/schema.sql), and the triggers that drop a month's
 // figures, and every later month's, whenever its students, fee items, lines or receipts change.
 constexpr char kCreateTongThang[] = R"(CREATE TABLE TONG_THANG (
   MSHS VARCHAR(20) CHARACTER SET UTF8 NOT NULL,
@@ -215,6 +261,19 @@ int versionIn(Connection& con) {
 }
 } // namespace
 
+SchemaUpgradeRefusedError::SchemaUpgradeRefusedError(int version, const QStringList& rows)
+    : AppError([&] {
+          QStringList shown = rows.mid(0, kRowsNamed);
+          if (rows.size() > kRowsNamed)
+              shown << QStringLiteral("… và %1 chỗ trùng khác.").arg(rows.size() - kRowsNamed);
+          return QStringLiteral(
+                     "Chưa nâng cấp được cơ sở dữ liệu lên phiên bản %1 vì có dòng bị trùng; cơ sở "
+                     "dữ liệu chưa bị thay đổi. Hãy xóa các dòng thừa rồi mở lại chương trình:\n")
+                     .arg(version) +
+                 shown.join(QLatin1Char('\n'));
+      }()),
+      m_rows(rows) {}
+
 SchemaTooNewError::SchemaTooNewError(int version)
     : AppError(QStringLiteral("Cơ sở dữ liệu được tạo bởi phiên bản mới hơn của chương trình (phiên bản %1). "
                               "Hãy cài phiên bản mới của TAVO.")
@@ -225,20 +284,28 @@ namespace schema {
 
 const std::vector<Step>& steps() {
     static const std::vector<Step> all = {
-        {2, {QString::fromLatin1(kCreateDonVi)}},
+        {2, {QString::fromLatin1(kCreateDonVi)}, {}},
         {3,
          {QString::fromLatin1(kIndexClassesByYear), QString::fromLatin1(kIndexStudentsByClass),
-          QString::fromLatin1(kIndexMonthItemsByCatalogueItem)}},
+          QString::fromLatin1(kIndexMonthItemsByCatalogueItem)},
+         {}},
 
         {4,
          {QString::fromLatin1(kCreateQuyenPhieu), QString::fromLatin1(kCreatePhieuThu),
-          QString::fromLatin1(kIndexPhieuThuMonth), QString::fromLatin1(kIndexPhieuThuStudent)}},
+          QString::fromLatin1(kIndexPhieuThuMonth), QString::fromLatin1(kIndexPhieuThuStudent)},
+         {}},
+
         {5,
+         {QString::fromLatin1(kOneFeeRowPerItemAndMonth), QString::fromLatin1(kOneLinePerStudentAndItem)},
+         repeatedMonthRows},
+        {6,
+
          {QString::fromUtf8(kCreateTongThang), QString::fromUtf8(kIndexTongThangKy),
           QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh),
           QString::fromUtf8(kLinesTrigger), QString::fromUtf8(kStudentsTrigger),
           QString::fromUtf8(kMonthItemsTrigger), QString::fromUtf8(kReceiptsTrigger),
-          QString::fromUtf8(kCatalogueTrigger)}},
+          QString::fromUtf8(kCatalogueTrigger)},
+         {}},
     };
     return all;
 }
@@ -258,6 +325,9 @@ int upgrade(Connection& con, const std::vector<Step>& stepList) {
     for (const Step& step : stepList) {
         if (step.version <= found)
             continue;
+        if (step.rowsInTheWay)
+            if (const QStringList rows = step.rowsInTheWay(con); !rows.isEmpty())
+                throw SchemaUpgradeRefusedError(step.version, rows);
         for (const QString& statement : step.statements)
             con.executeRaw(statement);
         ++ran;

@@ -3,6 +3,7 @@
 #include "DbError.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class Connection;
@@ -21,11 +22,14 @@ class Connection;
 namespace schema {
 
 // The version db/schema.sql creates and this program works with.
-inline constexpr int kCurrentVersion = 5;
+inline constexpr int kCurrentVersion = 6;
 
 struct Step {
     int version = 0;        // the version the file has once the statements ran
     QStringList statements; // DDL, run in order
+    // The rows the step's constraints would not hold, one line each for the user; while there are any, the
+    // upgrade is refused with SchemaUpgradeRefusedError and nothing is written.
+    std::function<QStringList(Connection&)> rowsInTheWay;
 };
 
 // The steps from version 1 up, in order; the last one's version is kCurrentVersion.
@@ -48,6 +52,16 @@ inline int upgrade(Connection& con) {
 void upgradeOrRefuse(Connection& con);
 
 } // namespace schema
+
+// The file has rows that the new version's constraints do not allow; the user has them put right first.
+class SchemaUpgradeRefusedError : public AppError {
+public:
+    SchemaUpgradeRefusedError(int version, const QStringList& rows);
+    const QStringList& rows() const { return m_rows; }
+
+private:
+    QStringList m_rows;
+};
 
 // The file was made by a newer version of the program.
 class SchemaTooNewError : public AppError {

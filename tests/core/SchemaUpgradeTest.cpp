@@ -129,7 +129,8 @@ std::vector<schema::Step> stepsEndingInFailure(const QString& failing) {
     std::vector<schema::Step> list = schema::steps();
     list.push_back({schema::kCurrentVersion + 1,
                     {QStringLiteral("create table TAVO_NEVER (X integer)"),
-                     QStringLiteral("alter table DSHS add GHI_CHU varchar(50)"), failing}});
+                     QStringLiteral("alter table DSHS add GHI_CHU varchar(50)"), failing},
+                    {}});
     return list;
 }
 
@@ -295,4 +296,98 @@ TEST(SchemaUpgrade, OldFileGetsTheYearIndexesMeasuredOnItsRows) {
     // made on rows: the engine measured them
     for (const Row& row : r.rows)
         EXPECT_GT(row[2].toDouble(), 0) << row[0].toString().toStdString();
+}
+
+// Version 5: a file from before, with a month's fee row and a student's line each written twice, cannot take
+// the keys that forbid that. The upgrade names the rows to put right and writes nothing; at start-up the
+// program then runs as over a refused file. Once the rows are put right, the upgrade goes through.
+TEST(SchemaUpgrade, RepeatedRowsAreNamedAndTheFileIsLeftAsItWas) {
+    OldDatabase old;
+    old.fillEveryTable();
+    Connection& con = old.con();
+    con.execute("insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU) select ID + 1000, ID_DMKT, NAM, THANG, "
+                "'K' from DSKT");
+    con.execute("insert into DS_THU (ID, ID_DSHS, ID_DSKT, MSHS, THANG, DANH_DAU) select ID + 1000, ID_DSHS, "
+                "ID_DSKT, MSHS, THANG, 'K' from DS_THU");
+    // Rows whose keys are wholly empty may repeat; they are not named.
+    con.execute("insert into DSKT (ID, NAM) values (5001, 2017)");
+    con.execute("insert into DSKT (ID, NAM) values (5002, 2017)");
+    const QStringList schemaBefore = metadata(con);
+    const auto rowsBefore = contents(con);
+    const QString message = QStringLiteral(
+        "Chưa nâng cấp được cơ sở dữ liệu lên phiên bản 5 vì có dòng bị trùng; cơ sở dữ liệu chưa "
+        "bị thay đổi. Hãy xóa các dòng thừa rồi mở lại chương trình:\n"
+        "Khoản thu trong tháng (bảng DSKT): tháng 09/2017, khoản «Tiền ăn» có 2 dòng.\n"
+        "Danh sách thu (bảng DS_THU): tháng 09/2017, học sinh HS0001 «Đặng Thị Ánh», khoản «Tiền "
+        "ăn» có 2 dòng.");
+
+    try {
+        schema::upgrade(con);
+        ADD_FAILURE() << "a file with repeated rows was upgraded";
+    } catch (const SchemaUpgradeRefusedError& e) {
+        EXPECT_EQ(e.message(), message);
+    }
+    EXPECT_FALSE(con.inTransaction());
+    EXPECT_EQ(schema::version(con), 1);
+    EXPECT_EQ(metadata(con), schemaBefore);
+    EXPECT_EQ(contents(con), rowsBefore);
+
+    schema::upgradeOrRefuse(con);
+    EXPECT_FALSE(con.isOpen());
+    try {
+        con.open();
+        ADD_FAILURE() << "the refused file was opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), message);
+    }
+
+    Connection mended;
+    mended.setDatabase(con.database());
+    mended.execute("delete from DSKT where ID > 1000 and ID < 5000");
+    mended.execute("delete from DS_THU where ID > 1000");
+    schema::upgradeOrRefuse(mended);
+    EXPECT_EQ(schema::version(mended), schema::kCurrentVersion);
+    mended.close();
+}
+
+// A file of version 4 keeps every row through version 5, whose keys then refuse a second fee row of an item
+// in a month and a second line of a student row and item.
+TEST(SchemaUpgrade, FourToFiveKeepsEveryRowAndTheNewKeysHold) {
+    OldDatabase old;
+    old.fillEveryTable();
+    Connection& con = old.con();
+    std::vector<schema::Step> upToFour, upToFive;
+    for (const schema::Step& step : schema::steps()) {
+        if (step.version <= 4)
+            upToFour.push_back(step);
+        if (step.version <= 5)
+            upToFive.push_back(step);
+    }
+    schema::upgrade(con, upToFour);
+    ASSERT_EQ(schema::version(con), 4);
+    const auto before = contents(con);
+
+    EXPECT_EQ(schema::upgrade(con, upToFive), 1);
+    EXPECT_EQ(schema::version(con), 5);
+    EXPECT_EQ(contents(con), before);
+    const struct {
+        const char* what;
+        const char* sql;
+    } repeats[] = {
+        {"fee row",
+         "insert into DSKT (ID, ID_DMKT, NAM, THANG) select ID + 1000, ID_DMKT, NAM, THANG from DSKT"},
+        {"line",
+         "insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG) select ID + 1000, ID_DSHS, ID_DSKT, THANG from "
+         "DS_THU"},
+    };
+    for (const auto& r : repeats) {
+        SCOPED_TRACE(r.what);
+        try {
+            con.execute(QString::fromLatin1(r.sql));
+            ADD_FAILURE() << "a repeated row was written";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isDuplicateKey()) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(contents(con), before);
 }

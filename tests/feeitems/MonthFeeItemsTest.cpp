@@ -145,6 +145,9 @@ TEST_F(MonthFeeItemsTest, AmountsCarryFromThePreviousMonth) {
     const qint64 item5 = data->add(Item{.maKt = "E", .soBuoi = "K"});
     const qint64 item9 =
         data->add(Item{.nam = 2016, .maKt = "A", .soBuoi = "K"}); // same code, last school year
+    // Two rows of one item in a month, as a file of before schema version 5 could hold: the carry takes the
+    // later one.
+    app->exec("ALTER TABLE DSKT DROP CONSTRAINT UNQ_DSKT_DMKT_THANG");
     // December 2017, the month before.
     data->add(MonthItem{.feeItem = item1, .thang = "12/2017", .danhDau = "C", .soTien = 150000});
     data->add(MonthItem{.feeItem = item2, .thang = "12/2017", .danhDau = "C", .soTien = 90000});
@@ -195,11 +198,12 @@ TEST_F(MonthFeeItemsTest, AFailureLeavesTheMonthAsItWas) {
 
 TEST_F(MonthFeeItemsTest, ClosingRemovesTheMonthsRowsWithoutFlagOnly) {
     const qint64 item1 = data->add(Item{.maKt = "A", .soBuoi = "K"});
+    const qint64 item2 = data->add(Item{.maKt = "B", .soBuoi = "K"});
     data->add(MonthItem{.feeItem = item1, .danhDau = QVariant(), .soTien = 1});
     data->add(MonthItem{.feeItem = item1, .thang = "10/2017", .danhDau = QVariant(), .soTien = 1});
     data->add(MonthItem{.feeItem = item1, .thang = "11/2017", .danhDau = "K", .soTien = 1});
     data->add(MonthItem{.feeItem = item1, .thang = "12/2017", .danhDau = "C", .soTien = 1});
-    data->add(MonthItem{.feeItem = item1, .danhDau = "C", .soTien = 1});
+    data->add(MonthItem{.feeItem = item2, .danhDau = "C", .soTien = 1});
     MonthFeeItems::removeUnflagged(app->con(), 2017, "09/2017");
     EXPECT_EQ(app->count("DSKT"), 4);
     EXPECT_EQ(app->count("DSKT", "DANH_DAU is null and THANG = '09/2017'"), 0);

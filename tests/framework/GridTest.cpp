@@ -132,9 +132,11 @@ TEST_F(GridTest, CurrentRowFollowsAndMovesTheDataSet) {
 // that left the changed row is still under way: that one click must still land on its cell.
 TEST_F(GridTest, AClickThatSavesAndReloadsStillLandsOnItsCell) {
     for (int i = 1; i <= 3; ++i)
-        app->exec(QString("insert into DSKT (ID, THANG, SO_TIEN, DANH_DAU) values (%1, '09/2017', %2, 'K')")
-                      .arg(i)
-                      .arg(i * 1000));
+        app->exec(
+            QString("insert into DSKT (ID, ID_DMKT, THANG, SO_TIEN, DANH_DAU) values (%1, %1, '09/2017', "
+                    "%2, 'K')")
+                .arg(i)
+                .arg(i * 1000));
     DataSet dskt(&app->con());
     dskt.setSQL("select * from DSKT order by ID");
     int reloads = 0;
@@ -268,8 +270,8 @@ TEST_F(GridTest, ValuesShowAndAreReadByKind) {
 }
 
 TEST_F(GridTest, BoldColumnsDrawTheirCellsBold) {
-    app->exec("insert into DSKT (ID, THANG, SO_TIEN) values (1, '09/2017', 1050000)");
-    app->exec("insert into DSKT (ID, THANG, SO_TIEN) values (2, '09/2017', 1050000)");
+    app->exec("insert into DSKT (ID, ID_DMKT, THANG, SO_TIEN) values (1, 1, '09/2017', 1050000)");
+    app->exec("insert into DSKT (ID, ID_DMKT, THANG, SO_TIEN) values (2, 2, '09/2017', 1050000)");
     DataSet dskt(&app->con());
     dskt.setSQL("select * from DSKT order by ID");
     bind(&dskt);

@@ -224,3 +224,37 @@ TEST(StartUp, NewerDatabaseIsRefusedAsIfThereWereNone) {
     EXPECT_EQ(boxes.texts(), QStringList{message});
     EXPECT_FALSE(app.con().isOpen());
 }
+
+// Another workstation saved the identity while this window showed it: the save is refused naming what they
+// wrote and what was not saved, and the window shows theirs; saved again from there, it goes through.
+TEST_F(SchoolIdentityTest, ASaveOverAnotherWorkstationsIsRefusedAndShowsTheirs) {
+    SchoolIdentity first;
+    first.schoolName = QStringLiteral("Trường Mầm non Hoa Sen");
+    first.save(app->con());
+    open();
+    Connection other;
+    other.setDatabase(app->con().database());
+    SchoolIdentity theirs = first;
+    theirs.principal = QStringLiteral("Nguyễn Thị Ánh");
+    theirs.save(other);
+
+    edit(3)->setFocus();
+    typeText(edit(3), "12 Lê Lợi");
+    QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Thông tin đơn vị vừa được người khác sửa: Hiệu trưởng nay là «Nguyễn Thị "
+                          "Ánh». Chưa ghi những gì bạn sửa (Địa chỉ «12 Lê Lợi»); thông tin đã được "
+                          "đọc lại."});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(SchoolIdentity::load(app->con()), theirs);
+    EXPECT_EQ(edit(5)->text(), theirs.principal);
+    EXPECT_EQ(edit(3)->text(), QString());
+
+    boxes.clear();
+    typeText(edit(3), "12 Lê Lợi");
+    QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
+    theirs.address = QStringLiteral("12 Lê Lợi");
+    EXPECT_EQ(SchoolIdentity::load(app->con()), theirs);
+    other.close();
+}

@@ -680,3 +680,47 @@ TEST_F(StudentWindowTest, AStudentMarkedAsLeavingStaysThisMonthAndIsNotCarriedOn
     EXPECT_EQ(gridColumn("MSHS"), QStringList({"A2"}));
     EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
 }
+
+// Another workstation changed a student after the list was read: saving over it is refused, saying what they
+// wrote and what was not saved, and the grid shows their value; a row they changed is not deleted either.
+TEST_F(StudentWindowTest, ASaveOverAnotherWorkstationsChangeIsRefusedAndTheGridShowsTheirs) {
+    student(lopA, "09/2017", "A1", "An");
+    student(lopA, "09/2017", "A2", "Bình");
+    open("09/2017");
+    Connection other;
+    other.setDatabase(app->con().database());
+    other.execute("update DSHS set HO_TEN = :t where MSHS = 'A1'", {{"t", QStringLiteral("An Nguyễn")}});
+
+    press(NavigatorButton::Edit);
+    grid()->setCurrentIndex(grid()->model()->index(0, grid()->columnIndex("HO_TEN")));
+    QApplication::processEvents();
+    ASSERT_NE(cellEditor(), nullptr);
+    if (auto* e = qobject_cast<QLineEdit*>(cellEditor()))
+        e->clear();
+    typeText(cellEditor(), "Trần An");
+    boxes.clear();
+    press(NavigatorButton::Post);
+    ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(Messages::shown().last().kind, MessageRequest::Error);
+    EXPECT_EQ(boxes.last(),
+              QStringLiteral("Dòng này vừa được người khác sửa: Họ và tên nay là «An Nguyễn». Chưa "
+                             "ghi những gì bạn sửa (Họ và tên «Trần An»); dòng đã được đọc lại."));
+    EXPECT_EQ(app->scalar("select HO_TEN from DSHS where MSHS = 'A1'").toString(),
+              QStringLiteral("An Nguyễn"));
+    EXPECT_FALSE(studentRows()->isEditing());
+    EXPECT_EQ(gridColumn("HO_TEN"), QStringList({"An Nguyễn", "Bình"}));
+
+    other.execute("update DSHS set NGAY_SINH = '2013-05-01' where MSHS = 'A2'");
+    grid()->setCurrentIndex(grid()->model()->index(1, grid()->columnIndex("HO_TEN")));
+    QApplication::processEvents();
+    ASSERT_EQ(studentRows()->value("MSHS").toString(), QStringLiteral("A2"));
+    boxes.clear();
+    boxes.push(mrOk);
+    press(NavigatorButton::Delete);
+    EXPECT_EQ(boxes.texts(), QStringList({"Bạn có chắc chắn xóa không?",
+                                          "Dòng này vừa được người khác sửa: Ngày tháng năm sinh nay là "
+                                          "«01/05/2013». Dòng chưa bị xóa và đã được đọc lại."}));
+    EXPECT_EQ(app->count("DSHS", "MSHS = 'A2'"), 1);
+    EXPECT_EQ(gridColumn("NGAY_SINH"), QStringList({"", "01/05/2013"}));
+    other.close();
+}

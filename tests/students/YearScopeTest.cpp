@@ -63,7 +63,8 @@ TEST_F(TwoYears, CleanUpsTouchOnlyTheirMonthClassOrYear) {
         TestData::MonthFeeItem{.feeItem = item17, .nam = 2017, .thang = "09/2017", .danhDau = noName});
     data->add(TestData::MonthFeeItem{.feeItem = item17, .nam = 2017, .thang = "10/2017", .danhDau = noName});
     data->add(TestData::MonthFeeItem{.feeItem = item16, .nam = 2016, .thang = "03/2017", .danhDau = noName});
-    data->add(TestData::MonthFeeItem{.feeItem = item17, .nam = 2017, .thang = "09/2017", .danhDau = "K"});
+    const qint64 flagged17 = data->add(TestData::FeeItem{.nam = 2017});
+    data->add(TestData::MonthFeeItem{.feeItem = flagged17, .nam = 2017, .thang = "09/2017", .danhDau = "K"});
     // Classes with neither name nor classroom in both years.
     const qint64 empty17 = data->add(TestData::SchoolClass{.nam = 2017, .lop = blank});
     data->add(TestData::SchoolClass{.nam = 2016, .lop = noName});

@@ -30,16 +30,6 @@ inline constexpr char kFeeItemInsert[] = "INSERT INTO DMKT\n"
                                          "  (ID, NAM, MA_KT, TEN_KT, SO_BUOI, VIET_TAT, MIEN_GIAM)\n"
                                          "VALUES\n"
                                          "  (:ID, :NAM, :MA_KT, :TEN_KT, :SO_BUOI, :VIET_TAT, :MIEN_GIAM)";
-inline constexpr char kFeeItemUpdate[] =
-    "UPDATE DMKT\n"
-    "SET\n"
-    "  ID = :ID, NAM = :NAM, MA_KT = :MA_KT, TEN_KT = :TEN_KT, SO_BUOI = "
-    ":SO_BUOI, VIET_TAT = :VIET_TAT, MIEN_GIAM = :MIEN_GIAM\n"
-    "WHERE\n"
-    "  ID = :Old_ID";
-inline constexpr char kFeeItemDelete[] = "DELETE FROM DMKT\n"
-                                         "WHERE\n"
-                                         "  ID = :Old_ID";
 
 // Grade levels without ordinal number or name.
 void removeIncompleteGradeLevels(Connection& con);

@@ -1,5 +1,6 @@
 #include "CollectionPrep.h"
 
+#include "core/Collisions.h"
 #include "core/DbError.h"
 #include "core/collection/CollectionSheet.h"
 
@@ -259,6 +260,22 @@ void CollectionPrep::removeLinesOfUnlistedStudents() {
 }
 
 bool CollectionPrep::createMissingLines() {
+    // Another workstation preparing the same month may write the same lines first: this step then collides
+    // with them (one line per student row and item) or makes fewer than it planned, and runs again on the
+    // month read afresh.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (const std::optional<bool> done = createMissingLinesOnce(attempt == collisions::kAttempts))
+                return *done;
+        } catch (const DbError& e) {
+            if (!collisions::isCollision(e) || attempt >= collisions::kAttempts)
+                throw;
+        }
+        m_month.reset();
+    }
+}
+
+std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
     Month& m = month();
     // Which student rows and which (student, item) pairs have a line already.
     QSet<qint64> withLine;
@@ -291,6 +308,8 @@ bool CollectionPrep::createMissingLines() {
     const QueryResult made = block.execute();
     block.free();
     const qint64 inserted = made.rows.isEmpty() ? -1 : made.rows[0].value(0).toLongLong();
+    if (inserted != missing.size() && !lastTry)
+        return std::nullopt; // rolled back: the month has lines its copy lacks
     if (inserted != missing.size())
         throw DbError(QStringLiteral("Số dòng thu tạo ra (%1) khác số dòng còn thiếu (%2).")
                           .arg(inserted)

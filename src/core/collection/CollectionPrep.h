@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 // One fee item billed in the month, as the pivot numbers it.
 struct PivotItem {
@@ -76,6 +77,8 @@ private:
     Params params() const;
     Month& month();
     void planPivot();
+    // One try at createMissingLines(); none when lines were written meanwhile (lastTry: an error instead).
+    std::optional<bool> createMissingLinesOnce(bool lastTry);
 
     Connection& m_con;
     int m_nam;

@@ -1,6 +1,7 @@
 #include "MonthFeeItems.h"
 
 #include "core/Calendar.h"
+#include "core/Collisions.h"
 #include "core/DbError.h"
 
 #include <QDate>
@@ -26,10 +27,11 @@ constexpr char kSetSessions[] =
     "update DSKT set SO_BUOI = :pSO_BUOI where NAM = :pNam and thang = :pthang and (SO_BUOI is null or "
     "SO_BUOI = 0) and ID_DMKT in (select ID from DMKT where NAM = :pNam and SO_BUOI = 'C')";
 
-// Flat items of the year never carry sessions.
+// Flat items of the year never carry sessions. Rows without any are left alone: rewriting them would
+// only collide with another workstation working on the month.
 constexpr char kClearSessions[] =
-    "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and ID_DMKT in (select ID from "
-    "DMKT where NAM = :pNam and SO_BUOI = 'K')";
+    "update DSKT set SO_BUOI = null where NAM = :pNam and thang = :pthang and SO_BUOI is not null and "
+    "ID_DMKT in (select ID from DMKT where NAM = :pNam and SO_BUOI = 'K')";
 
 // Rows of the month left without a flag.
 constexpr char kDeleteUnflagged[] =
@@ -85,14 +87,9 @@ void alignFeeAmounts(Connection& con, const Params& p) {
         write->execute();
     }
 }
-} // namespace
 
-void prepare(Connection& con, int nam, const QString& thang) {
-    // Read the label before anything is written: a bad one changes nothing.
-    const quint16 sessions =
-        weekdaysOfMonth(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
-    const QString truoc = previousMonth(thang);
-
+// One try at preparing the month, in one transaction.
+void prepareOnce(Connection& con, int nam, const QString& thang, quint16 sessions, const QString& truoc) {
     Transaction tr(con);
     const Params p{{"pnam", nam}, {"pthang", thang}};
 
@@ -122,6 +119,17 @@ void prepare(Connection& con, int nam, const QString& thang) {
     alignFeeAmounts(con, p);
 
     tr.commit();
+}
+} // namespace
+
+void prepare(Connection& con, int nam, const QString& thang) {
+    // Read the label before anything is written: a bad one changes nothing.
+    const quint16 sessions =
+        weekdaysOfMonth(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
+    const QString truoc = previousMonth(thang);
+    // Another workstation preparing the month at the same moment writes the same rows: the one month row
+    // per item lets one of them through, the other runs again on what it wrote.
+    collisions::runAgainAfterCollision([&] { prepareOnce(con, nam, thang, sessions, truoc); });
 }
 
 void removeUnflagged(Connection& con, int nam, const QString& thang) {

@@ -39,3 +39,13 @@ void SchoolIdentity::save(Connection& con) const {
                                                        {QStringLiteral("accountant"), accountant},
                                                        {QStringLiteral("cashier"), cashier}});
 }
+
+bool SchoolIdentity::saveOver(Connection& con, const SchoolIdentity& read) const {
+    // Read and written in one transaction: a save committed in between makes the write collide.
+    Transaction tr(con);
+    if (load(con) != read)
+        return false;
+    save(con);
+    tr.commit();
+    return true;
+}

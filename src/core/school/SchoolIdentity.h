@@ -30,4 +30,7 @@ struct SchoolIdentity {
     static SchoolIdentity load(Connection& con);
     // Writes the one row, inserting it the first time.
     void save(Connection& con) const;
+    // The same, only while the stored identity is still `read` (what the window showed): false, with nothing
+    // written, when another workstation saved one meanwhile.
+    bool saveOver(Connection& con, const SchoolIdentity& read) const;
 };

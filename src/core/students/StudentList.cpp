@@ -1,6 +1,7 @@
 #include "StudentList.h"
 
 #include "core/Calendar.h"
+#include "core/Collisions.h"
 
 namespace studentlist {
 
@@ -10,6 +11,9 @@ constexpr char kYearHasRowsSql[] = "select first 1 1 from LOP_HOC l where l.NAM 
                                    "exists (select 1 from DSHS s where s.ID_LOP = l.ID)";
 // the month already has student rows
 constexpr char kMonthHasRowsSql[] = "select first 1 ID from DSHS where thang = :pthang";
+// The month's row, locked by the one workstation that copies into the month: another one starting the
+// same month waits, then collides and looks again. The copy has no key of its own to collide on.
+constexpr char kLockMonth[] = "select ID from THANG where THANG = :pthang and NAM = :pnam with lock";
 // the students still at school in a month
 constexpr char kStillAtSchoolCountSql[] = "select count(*) from DSHS where THOI_HOC = :K and thang = :pthang";
 // One identifier of the block per source row, in the source rows' order, handed out by a PSQL loop (a
@@ -50,9 +54,9 @@ constexpr char kClassWithCodeSql[] =
 bool hasRow(Connection& con, const char* sql, const Params& p) {
     return !con.query(QString::fromUtf8(sql), p).rows.isEmpty();
 }
-} // namespace
 
-MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang) {
+// One try at starting the month, in one transaction.
+MonthStart startMonthOnce(Connection& con, int nam, const QString& thang) {
     MonthStart out;
     // The checks and the copy see the same data: all of it runs in one transaction.
     Transaction tr(con);
@@ -66,6 +70,7 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
         tr.commit();
         return out;
     }
+    con.query(QString::fromUtf8(kLockMonth), {{"pthang", thang}, {"pnam", nam}});
     out.from = previousMonth(thang);
     const qint64 count =
         con.scalar(QString::fromUtf8(kStillAtSchoolCountSql), {{"K", kStillAtSchool}, {"pthang", out.from}})
@@ -79,6 +84,11 @@ MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang
     }
     tr.commit();
     return out;
+}
+} // namespace
+
+MonthStart startMonthFromPrevious(Connection& con, int nam, const QString& thang) {
+    return collisions::runAgainAfterCollision([&] { return startMonthOnce(con, nam, thang); });
 }
 
 QString codeKey(const QString& mshs) {

@@ -33,18 +33,6 @@ inline constexpr char kInsertSql[] =
     "  (ID, ID_LOP, THANG, HO_TEN, MSHS, NGAY_SINH, MIEN_GIAM, THOI_HOC)\n"
     "VALUES\n"
     "  (:ID, :ID_LOP, :THANG, :HO_TEN, :MSHS, :NGAY_SINH, :MIEN_GIAM, :THOI_HOC)";
-// a changed row (by :Old_ID)
-inline constexpr char kUpdateSql[] =
-    "UPDATE DSHS\n"
-    "SET\n"
-    "  ID = :ID, ID_LOP = :ID_LOP, THANG = :THANG, HO_TEN = :HO_TEN, MSHS = :MSHS, "
-    "NGAY_SINH = :NGAY_SINH, MIEN_GIAM = :MIEN_GIAM, THOI_HOC = :THOI_HOC\n"
-    "WHERE\n"
-    "  ID = :Old_ID";
-// a deleted row
-inline constexpr char kDeleteSql[] = "DELETE FROM DSHS\n"
-                                     "WHERE\n"
-                                     "  ID = :Old_ID";
 // rows without a name in one class and month
 inline constexpr char kCleanUpSql[] =
     "delete from DSHS where THANG = :pthang and ID_LOP = :pID and (HO_TEN is null or HO_TEN = :blank)";

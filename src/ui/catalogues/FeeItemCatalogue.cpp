@@ -20,8 +20,7 @@ FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
     m_feeItems->setObjectName(QStringLiteral("q1"));
     m_feeItems->setSQL(catalogues::kFeeItemList);
     m_feeItems->setInsertSQL(catalogues::kFeeItemInsert);
-    m_feeItems->setUpdateSQL(catalogues::kFeeItemUpdate);
-    m_feeItems->setDeleteSQL(catalogues::kFeeItemDelete);
+    // Changes and deletions by the data set's own rule, which refuses a row changed meanwhile elsewhere.
     m_feeItems->afterInsert = [this](DataSet& d) { fillNewFeeItem(d); };
     m_feeItems->afterPost = [this](DataSet& d) { normaliseAndReload(d); };
     source()->setDataSet(m_feeItems);

@@ -101,9 +101,35 @@ bool SchoolIdentityDialog::save() {
             return false;
         }
     }
-    id.save(m_context.connection());
+    if (!id.saveOver(m_context.connection(), m_saved)) {
+        showSavedElsewhere(id);
+        return false;
+    }
     m_saved = id;
     return true;
+}
+
+void SchoolIdentityDialog::showSavedElsewhere(SchoolIdentity mine) {
+    SchoolIdentity theirs = SchoolIdentity::load(m_context.connection());
+    const auto read = fieldsOf(m_saved), now = fieldsOf(theirs), typedNow = fieldsOf(mine);
+    const auto quoted = [](const QString& v) {
+        return v.isEmpty() ? QStringLiteral("trống") : QStringLiteral("«%1»").arg(v);
+    };
+    QStringList changed, unsaved;
+    for (int i = 0; i < Count; ++i) {
+        const QString name = QString::fromUtf8(kFields[i].name);
+        if (*now[i] != *read[i])
+            changed << QStringLiteral("%1 nay là %2").arg(name, quoted(*now[i]));
+        if (*typedNow[i] != *read[i])
+            unsaved << QStringLiteral("%1 %2").arg(name, quoted(*typedNow[i]));
+    }
+    // The window shows what is stored now; what was typed is named in the message.
+    m_saved = theirs;
+    showIdentity(theirs);
+    Messages::error(this,
+                    QStringLiteral("Thông tin đơn vị vừa được người khác sửa: %1. Chưa ghi những gì bạn sửa "
+                                   "(%2); thông tin đã được đọc lại.")
+                        .arg(changed.join(QStringLiteral(", ")), unsaved.join(QStringLiteral(", "))));
 }
 
 void SchoolIdentityDialog::saveAndClose() {

@@ -37,6 +37,9 @@ private:
     void showIdentity(const SchoolIdentity& identity);
     // Checks the lengths and writes the row; false (with the reason shown) when a field is too long.
     bool save();
+    // Another workstation saved the identity after this window read it: shows theirs and says what was not
+    // saved.
+    void showSavedElsewhere(SchoolIdentity mine);
     void saveAndClose();
 
     AppContext& m_context;

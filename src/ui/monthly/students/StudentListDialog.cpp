@@ -49,8 +49,8 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     m_students->setObjectName(QStringLiteral("qDSHS"));
     m_students->setSQL(QString::fromUtf8(kListSql));
     m_students->setInsertSQL(QString::fromUtf8(kInsertSql));
-    m_students->setUpdateSQL(QString::fromUtf8(kUpdateSql));
-    m_students->setDeleteSQL(QString::fromUtf8(kDeleteSql));
+    // Changes and deletions go by the data set's own rule: a row another workstation changed meanwhile is
+    // refused rather than overwritten.
     m_students->afterInsert = [this](DataSet& ds) { fillNewStudent(ds); };
     m_students->beforePost = [this](DataSet& ds) { checkStudentBeforePost(ds); };
     m_students->afterPost = [this](DataSet& ds) { removeNamelessStudents(ds); };
