@@ -29,6 +29,7 @@
 #include "ui/period/MonthEdit.h"
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
+#include "ui/receipts/ReceiptJobs.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -51,6 +53,7 @@
 
 namespace {
 MainWindow* g_mainWindow = nullptr;
+AppContext* g_context = nullptr;
 
 QString g_outDir;
 int g_failures = 0;
@@ -463,7 +466,19 @@ void payments() {
                                    .payer = PaymentsDialog::proposedPayer(b),
                                    .content = PaymentsDialog::proposedContent(month, b)};
             }
-            w->recordPayments(paid);
+            const QVector<Receipt> receipts = w->recordPayments(paid);
+            // The third family's receipt, both parts on one sheet, as the page a printer would give.
+            const QString pdf = g_outDir + QStringLiteral("/16-phieu-thu.pdf");
+            const QString error =
+                exportJobPdf(receiptJob(g_context->connection(), {receipts.at(2)}, true), pdf);
+            if (!error.isEmpty())
+                fail(error);
+            else if (QProcess::execute(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), pdf,
+                                        g_outDir + QStringLiteral("/16-phieu-thu")}) != 0)
+                fail(QStringLiteral("pdftoppm could not turn the receipt into a picture"));
+            QFile::remove(pdf);
             if (auto* table = w->findChild<QTableWidget*>())
                 table->selectRow(2);
             settle();
@@ -506,6 +521,7 @@ int main(int argc, char* argv[]) {
     {
         AppDatabase database(dir.path());
         AppContext context(database.connection());
+        g_context = &context;
         MainWindow mainWindow(context);
         g_mainWindow = &mainWindow;
         mainWindow.resize(900, 480);
@@ -524,6 +540,7 @@ int main(int argc, char* argv[]) {
 
         mainWindow.close();
         g_mainWindow = nullptr;
+        g_context = nullptr;
         database.connection().close();
     }
     if (g_failures)
