@@ -236,8 +236,10 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
     };
     auto summedMonths = [&] { return db.scalar("select count(*) from TONG_THANG_DA_TINH").toInt(); };
 
+    EXPECT_TRUE(earlierMonthsToSum(db.con(), "11/2017"));
     const auto before = owedIn(db.con());
     EXPECT_EQ(summedMonths(), 2) << "September and October added up";
+    EXPECT_FALSE(earlierMonthsToSum(db.con(), "11/2017"));
     EXPECT_EQ(before, fromTheLines());
     EXPECT_EQ(before["A"][0], 500000 - 30000 + 500000 - 400000);
 
@@ -266,6 +268,7 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         db.exec(QString::fromLatin1(c.change));
+        EXPECT_TRUE(earlierMonthsToSum(db.con(), "11/2017"));
         const auto now = owedIn(db.con());
         EXPECT_NE(now, last) << "the change shows";
         EXPECT_EQ(summedMonths(), 2) << "added up again";

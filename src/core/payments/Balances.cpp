@@ -173,9 +173,12 @@ namespace {
 // Puts the rows of every month before thang that has none yet into TONG_THANG, in calendar order (each
 // month carries on from the one before). False when that cannot be done now; the balances are then read
 // from the lines and receipts.
-bool sumEarlierMonths(Connection& con, const QString& thang) {
-    if (con.inTransaction())
-        return false; // the rows must be committed on their own
+// The months before thang, by key, and where those not summed yet begin (end() when all are).
+struct EarlierMonths {
+    QMap<int, QString> months;
+    QMap<int, QString>::const_iterator firstToSum;
+};
+EarlierMonths earlierMonths(Connection& con, const QString& thang) {
     const int key = monthKey(thang);
     QSet<int> summed;
     for (const Row& r : con.query(QLatin1String(kMonthsSummed)).rows)
@@ -186,10 +189,19 @@ bool sumEarlierMonths(Connection& con, const QString& thang) {
         if (monthKey(month) < key)
             earlier.insert(monthKey(month), month);
     }
-    auto first = earlier.constBegin();
-    while (first != earlier.constEnd() && summed.contains(first.key()))
-        ++first;
-    if (first == earlier.constEnd())
+    EarlierMonths out{earlier, {}};
+    out.firstToSum = out.months.constBegin();
+    while (out.firstToSum != out.months.constEnd() && summed.contains(out.firstToSum.key()))
+        ++out.firstToSum;
+    return out;
+}
+
+bool sumEarlierMonths(Connection& con, const QString& thang) {
+    if (con.inTransaction())
+        return false; // the rows must be committed on their own
+    const EarlierMonths earlier = earlierMonths(con, thang);
+    const auto first = earlier.firstToSum;
+    if (first == earlier.months.constEnd())
         return true;
     try {
         const TableReservation sourcesHeld(con, QLatin1String(kReserveSources));
@@ -205,7 +217,7 @@ bool sumEarlierMonths(Connection& con, const QString& thang) {
         PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
         sum.setParam("C", QLatin1String(kYes));
         sum.setParam("K", QLatin1String(kNo));
-        for (auto it = first; it != earlier.constEnd(); ++it) {
+        for (auto it = first; it != earlier.months.constEnd(); ++it) {
             sum.setParam("pthang", it.value());
             sum.setParam("pkey", it.key());
             sum.execute();
@@ -222,6 +234,11 @@ bool sumEarlierMonths(Connection& con, const QString& thang) {
     }
 }
 } // namespace
+
+bool earlierMonthsToSum(Connection& con, const QString& thang) {
+    const EarlierMonths earlier = earlierMonths(con, thang);
+    return earlier.firstToSum != earlier.months.constEnd();
+}
 
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId) {
     const QString classFilter = classId ? QLatin1String(kScopeClass) : QLatin1String("");

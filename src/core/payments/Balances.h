@@ -40,6 +40,10 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 // (THANG), or in the same month for a student who leaves in it.
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId);
 
+// Whether balances of thang will first work out earlier months not summed yet (the first time after years
+// of data came in, or after a change to a past month), which takes a while on a large school.
+bool earlierMonthsToSum(Connection& con, const QString& thang);
+
 // Reads again what was paid this month by the students of balances (loaded for the same month, school
 // year and class). Recording a payment for the month changes nothing else of a balance, and this reads
 // only the month's receipts, however many months are stored.

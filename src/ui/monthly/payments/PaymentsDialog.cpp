@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/framework/Messages.h"
+#include "ui/framework/WaitWindow.h"
 #include "ui/receipts/ReceiptJobs.h"
 #include "ui/receipts/SheetPreviewWindow.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 const char* const kColumnCaptions[] = {"STT",
@@ -211,8 +213,12 @@ void PaymentsDialog::reloadClassesOfGrade() {
 void PaymentsDialog::refresh() {
     const QString code = currentStudent() ? currentStudent()->code : QString();
     m_balances.clear();
-    if (classId() != 0 && !month().isEmpty())
+    if (classId() != 0 && !month().isEmpty()) {
+        std::optional<WaitWindow> busy;
+        if (earlierMonthsToSum(m_context.connection(), month()))
+            busy.emplace();
         m_balances = loadBalances(m_context.connection(), m_context.schoolYear(), month(), classId());
+    }
     showBalances();
     int row = 0;
     for (int i = 0; i < m_balances.size(); ++i)
