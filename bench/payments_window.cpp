@@ -193,7 +193,7 @@ Figures measure(Connection& con, AppContext& context, int nam) {
                                    .content = PaymentsDialog::proposedContent(thang, b)};
         all.push_back(seconds([&] { w->recordPayments(payments); }));
         QVector<StudentBalance> balances;
-        school.push_back(seconds([&] { balances = loadBalances(con, nam, thang, 0); }));
+        school.push_back(seconds([&] { balances = loadBalances(con, nam, thang, 0, BalanceItems::Left); }));
         if (balances.size() != kStudents) {
             std::fprintf(stderr, "the school has %d balances\n", int(balances.size()));
             std::exit(1);

@@ -240,7 +240,8 @@ bool earlierMonthsToSum(Connection& con, const QString& thang) {
     return earlier.firstToSum != earlier.months.constEnd();
 }
 
-QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId) {
+QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId,
+                                     BalanceItems items) {
     const QString classFilter = classId ? QLatin1String(kScopeClass) : QLatin1String("");
     const QString scope = QLatin1String(kScopeRows) + classFilter;
     const QString keyOfRow = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
@@ -296,10 +297,12 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
             b.givenBack += amount(r[2]);
         }
     }
-    for (const Row& r :
-         con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
-        if (amount(r[2]) > 0)
-            out[at.value(r[0].toLongLong())].items << r[1].toString();
+    if (items == BalanceItems::Listed) {
+        for (const Row& r :
+             con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
+            if (amount(r[2]) > 0)
+                out[at.value(r[0].toLongLong())].items << r[1].toString();
+        }
     }
     if (summed) {
         reloadPaidThisMonth(con, nam, thang, classId, out); // earlier receipts are in the rows carried

@@ -38,7 +38,10 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 //
 // Money given back for a month's absences falls in the next month of the calendar of school years
 // (THANG), or in the same month for a student who leaves in it.
-QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId);
+// Without items the StudentBalance::items lists stay empty (one pass over the month's lines less).
+enum class BalanceItems { Listed, Left };
+QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId,
+                                     BalanceItems items = BalanceItems::Listed);
 
 // Whether balances of thang will first work out earlier months not summed yet (the first time after years
 // of data came in, or after a change to a past month), which takes a while on a large school.

@@ -22,7 +22,7 @@ qint64 amountOf(const QVariant& v) {
 QVector<PaymentNotice> loadPaymentNotices(Connection& con, int nam, const QString& thang, qint64 classId) {
     QVector<PaymentNotice> out;
     QHash<qint64, int> at;
-    for (const StudentBalance& b : loadBalances(con, nam, thang, classId)) {
+    for (const StudentBalance& b : loadBalances(con, nam, thang, classId, BalanceItems::Left)) {
         at.insert(b.studentRowId, int(out.size()));
         out << PaymentNotice{b, {}, {}};
     }

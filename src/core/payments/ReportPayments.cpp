@@ -25,7 +25,7 @@ PaymentFigures figuresOf(const StudentBalance& b) {
 
 QHash<qint64, StudentBalance> balancesByRow(Connection& con, const ReportPeriod& period, qint64 classId) {
     QHash<qint64, StudentBalance> byRow;
-    for (const StudentBalance& b : loadBalances(con, period.nam, period.thang, classId))
+    for (const StudentBalance& b : loadBalances(con, period.nam, period.thang, classId, BalanceItems::Left))
         byRow.insert(b.studentRowId, b);
     return byRow;
 }
