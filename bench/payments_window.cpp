@@ -9,6 +9,8 @@
 #include "core/Connection.h"
 #include "core/payments/Balances.h"
 #include "core/payments/Receipts.h"
+#include "core/payments/ReportPayments.h"
+#include "core/reports/ReportData.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
 
 #include <QApplication>
@@ -151,6 +153,7 @@ double median(std::vector<double> v) {
 
 struct Figures {
     double open = 0, collectOne = 0, collectClass = 0, school = 0;
+    double statistics = 0;                // the fee statistics of the school with the payment columns
     double firstSum = 0, afterChange = 0; // adding up every earlier month; again after a change to one
 };
 
@@ -200,6 +203,13 @@ Figures measure(Connection& con, AppContext& context, int nam) {
         }
         w->close();
     }
+    std::vector<double> stats;
+    for (int run = 0; run < 3; ++run)
+        stats.push_back(seconds([&] {
+            FeeStatisticsReport report = loadFeeStatistics(con, reportPeriod(con, nam, thang));
+            addPayments(con, report);
+        }));
+    f.statistics = median(stats);
     f.open = median(open), f.collectOne = median(one), f.collectClass = median(all),
     f.school = median(school);
     // A correction to the month before drops its figures: the next balances add that month up again.
@@ -217,9 +227,11 @@ Figures measure(Connection& con, AppContext& context, int nam) {
 void print(const char* label, const Figures& f) {
     std::printf(
         "%-22s open class %.3f s   collect one %.3f s   whole class (40) %.3f s   school balances %.3f s\n"
+        "%-22s fee statistics of the school with payments %.3f s\n"
         "%-22s (once: adding up the earlier months %.3f s; school balances after a change to the month "
         "before %.3f s)\n",
-        label, f.open, f.collectOne, f.collectClass, f.school, "", f.firstSum, f.afterChange);
+        label, f.open, f.collectOne, f.collectClass, f.school, "", f.statistics, "", f.firstSum,
+        f.afterChange);
     std::fflush(stdout);
 }
 } // namespace
