@@ -416,8 +416,7 @@ QString stepTimes(Connection& con) {
     step("align", [&] { prep.alignSessionsAndDeductions(); });
     step("amounts", [&] { prep.copyAmounts(); });
     step("items", [&] { prep.loadPivotItems(); });
-    step("pivot table", [&] { prep.rebuildPivotTable(); });
-    step("pivot rows", [&] { prep.fillPivot(); });
+    step("pivot", [&] { prep.buildPivot(); });
     return out.join(QStringLiteral(", ")) + QStringLiteral(" ms");
 }
 
