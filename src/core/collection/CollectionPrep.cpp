@@ -98,12 +98,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toLongLong() == b.toLongLong();
 }
 
-bool sameText(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.toString() == b.toString();
-}
-
 bool noReduction(const QVariant& mienGiam) {
     const double m = mienGiam.isNull() ? 0.0 : mienGiam.toDouble();
     return m >= -0.5 && m <= 0.5;
@@ -340,9 +334,12 @@ void CollectionPrep::removeLinesOfUnbilledItems() {
 
 void CollectionPrep::alignSessionsAndDeductions() {
     Month& m = month();
-    // What each line becomes; only lines that change are written, by identifier.
-    QVector<int> changed;
-    QVector<PrepLine> after;
+    // What each line's two values become; only lines that change are written, by identifier.
+    struct Change {
+        int line;
+        QVariant soBuoi, giamTru;
+    };
+    QVector<Change> changes;
     for (int i = 0; i < m.lines.size(); ++i) {
         const PrepLine& l = m.lines[i];
         if (l.item.isNull())
@@ -351,58 +348,61 @@ void CollectionPrep::alignSessionsAndDeductions() {
         if (it == m.items.constEnd())
             continue;
         const PrepItem& k = *it;
-        PrepLine n = l;
+        QVariant soBuoi = l.soBuoi, giamTru = l.giamTru;
         // Flat items lose their sessions, items without reduction their deductions.
         if (k.perSession == kNoFlag)
-            n.soBuoi = QVariant();
+            soBuoi = QVariant();
         if (k.reduction == kNoFlag)
-            n.giamTru = QVariant();
+            giamTru = QVariant();
         // Per-session items: empty or zero sessions take the month's standard sessions.
-        if (k.perSession == kYesFlag && orZero(n.soBuoi) == 0)
-            n.soBuoi = orZero(k.soBuoi);
+        if (k.perSession == kYesFlag && orZero(soBuoi) == 0)
+            soBuoi = orZero(k.soBuoi);
         // Items with reduction: empty or zero deductions take the student's computed deduction, from the
         // line's amount and sessions as they stand now (before the amounts are copied).
-        if (k.reduction == kYesFlag && orZero(n.giamTru) == 0) {
+        if (k.reduction == kYesFlag && orZero(giamTru) == 0) {
             const bool computed = k.perSession == kYesFlag || k.perSession == kNoFlag;
-            const auto st = m.studentById.constFind(n.student.toLongLong());
+            const auto st = m.studentById.constFind(l.student.toLongLong());
             if (st != m.studentById.constEnd()) {
                 if (computed && noReduction(st->mienGiam)) {
-                    if (n.giamTru.isNull())
-                        n.giamTru = qint64(0);
+                    if (giamTru.isNull())
+                        giamTru = qint64(0);
                 } else {
-                    n.giamTru =
-                        computeDeduction(reductionPercent(st->mienGiam), n.soTien, n.soBuoi, k.perSession);
+                    giamTru =
+                        computeDeduction(reductionPercent(st->mienGiam), l.soTien, soBuoi, k.perSession);
                 }
             }
         }
-        if (!sameValue(n.soBuoi, l.soBuoi) || !sameValue(n.giamTru, l.giamTru)) {
-            changed << i;
-            after << n;
-        }
+        if (!sameValue(soBuoi, l.soBuoi) || !sameValue(giamTru, l.giamTru))
+            changes.push_back({i, soBuoi, giamTru});
     }
-    if (changed.isEmpty())
+    if (changes.isEmpty())
         return;
     Transaction tr(m_con);
     {
         PreparedStatement upd(
             m_con,
             QStringLiteral("update DS_THU set SO_BUOI = :SO_BUOI, GIAM_TRU = :GIAM_TRU where ID = :pID"));
-        for (const PrepLine& n : std::as_const(after)) {
-            upd.setParam(QStringLiteral("SO_BUOI"), n.soBuoi);
-            upd.setParam(QStringLiteral("GIAM_TRU"), n.giamTru);
-            upd.setParam(QStringLiteral("pID"), n.id);
+        for (const Change& c : std::as_const(changes)) {
+            upd.setParam(QStringLiteral("SO_BUOI"), c.soBuoi);
+            upd.setParam(QStringLiteral("GIAM_TRU"), c.giamTru);
+            upd.setParam(QStringLiteral("pID"), m.lines[c.line].id);
             upd.execute();
         }
     }
     tr.commit();
-    for (int j = 0; j < changed.size(); ++j)
-        m.lines[changed[j]] = after[j];
+    for (const Change& c : std::as_const(changes)) {
+        m.lines[c.line].soBuoi = c.soBuoi;
+        m.lines[c.line].giamTru = c.giamTru;
+    }
 }
 
 void CollectionPrep::copyAmounts() {
     Month& m = month();
-    QVector<int> changed;
-    QVector<PrepLine> after;
+    struct Change {
+        int line;
+        QVariant soTien, phaiThu;
+    };
+    QVector<Change> changes;
     for (int i = 0; i < m.lines.size(); ++i) {
         const PrepLine& l = m.lines[i];
         if (l.item.isNull())
@@ -410,32 +410,32 @@ void CollectionPrep::copyAmounts() {
         const auto it = m.items.constFind(l.item.toLongLong());
         if (it == m.items.constEnd() || !it->billed)
             continue;
-        PrepLine n = l;
-        n.soTien = orZero(it->soTien);
-        if (sameText(n.danhDau, QString(kYesFlag)))
-            n.phaiThu = amountDueOrEmpty(n.soTien, n.soBuoi, n.giamTru, it->perSession == kNoFlag);
-        if (!sameValue(n.soTien, l.soTien) || !sameValue(n.phaiThu, l.phaiThu)) {
-            changed << i;
-            after << n;
-        }
+        const QVariant soTien = orZero(it->soTien);
+        QVariant phaiThu = l.phaiThu;
+        if (!l.danhDau.isNull() && l.danhDau.toString() == kYesFlag)
+            phaiThu = amountDueOrEmpty(soTien, l.soBuoi, l.giamTru, it->perSession == kNoFlag);
+        if (!sameValue(soTien, l.soTien) || !sameValue(phaiThu, l.phaiThu))
+            changes.push_back({i, soTien, phaiThu});
     }
-    if (changed.isEmpty())
+    if (changes.isEmpty())
         return;
     Transaction tr(m_con);
     {
         PreparedStatement upd(
             m_con,
             QStringLiteral("update DS_THU set SO_TIEN = :SO_TIEN, PHAI_THU = :PHAI_THU where ID = :pID"));
-        for (const PrepLine& n : std::as_const(after)) {
-            upd.setParam(QStringLiteral("SO_TIEN"), n.soTien);
-            upd.setParam(QStringLiteral("PHAI_THU"), n.phaiThu);
-            upd.setParam(QStringLiteral("pID"), n.id);
+        for (const Change& c : std::as_const(changes)) {
+            upd.setParam(QStringLiteral("SO_TIEN"), c.soTien);
+            upd.setParam(QStringLiteral("PHAI_THU"), c.phaiThu);
+            upd.setParam(QStringLiteral("pID"), m.lines[c.line].id);
             upd.execute();
         }
     }
     tr.commit();
-    for (int j = 0; j < changed.size(); ++j)
-        m.lines[changed[j]] = after[j];
+    for (const Change& c : std::as_const(changes)) {
+        m.lines[c.line].soTien = c.soTien;
+        m.lines[c.line].phaiThu = c.phaiThu;
+    }
 }
 
 QVector<PivotItem> CollectionPrep::loadPivotItems() {
@@ -518,8 +518,9 @@ CollectionPivot CollectionPrep::buildPivot() {
         for (const PrepLine& l : std::as_const(m.lines))
             if (!l.mshs.isNull() && !l.item.isNull())
                 ordered << &l;
-        std::sort(ordered.begin(), ordered.end(),
-                  [](const PrepLine* a, const PrepLine* b) { return a->id < b->id; });
+        const auto byId = [](const PrepLine* a, const PrepLine* b) { return a->id < b->id; };
+        if (!std::is_sorted(ordered.begin(), ordered.end(), byId))
+            std::sort(ordered.begin(), ordered.end(), byId);
         QVector<bool> set(rows.size() * n, false);
         for (const PrepLine* l : std::as_const(ordered)) {
             const auto item = itemIndex.constFind(l->item.toLongLong());

@@ -308,9 +308,13 @@ void CollectionSheetDialog::reloadLinesOfStudent() {
 }
 
 void CollectionSheetDialog::applySessionRuleOfLine() {
-    m_sessionFlag = collectionsheet::sessionFlagOfMonthItem(
-        m_context.connection(), m_context.schoolYear(), m_context.month(),
-        m_lines->active() && !m_lines->isEmpty() ? m_lines->value(QStringLiteral("ID_DSKT")) : QVariant());
+    const QVariant item =
+        m_lines->active() && !m_lines->isEmpty() ? m_lines->value(QStringLiteral("ID_DSKT")) : QVariant();
+    // No line names no item: nothing to look up.
+    m_sessionFlag = item.isNull() ? QString()
+                                  : collectionsheet::sessionFlagOfMonthItem(m_context.connection(),
+                                                                            m_context.schoolYear(),
+                                                                            m_context.month(), item);
     const bool perSession = m_sessionFlag == QLatin1String(collectionsheet::kYes);
     if (!perSession && m_sessionFlag != QLatin1String(collectionsheet::kNo))
         return; // no line, or an item of neither kind: the column stays as it was
