@@ -161,6 +161,16 @@ int main(int argc, char** argv) {
                 median(remote.first), "< 3 s");
     std::printf("  %-24s %10.3f s %20.3f s %10s\n", "re-opening unchanged", median(embedded.again),
                 median(remote.again), "< 1 s");
+    auto each = [](const QVector<double>& v) {
+        QStringList out;
+        for (double x : v)
+            out << QString::number(x, 'f', 3);
+        return out.join(QStringLiteral(" "));
+    };
+    std::printf("  each run, first opening: embedded %s; server %s\n", qPrintable(each(embedded.first)),
+                qPrintable(each(remote.first)));
+    std::printf("  each run, re-opening:    embedded %s; server %s\n", qPrintable(each(embedded.again)),
+                qPrintable(each(remote.again)));
     std::printf("  server / embedded: first opening %.2fx, re-opening %.2fx\n",
                 median(remote.first) / median(embedded.first), median(remote.again) / median(embedded.again));
     std::printf("  both give %s\n", embedded.digest == remote.digest
