@@ -13,9 +13,8 @@
 
 namespace {
 
-// Student rows of the month in classes of the school year, and billed items of the month.
-constexpr char kStudentsOfYear[] =
-    "s.THANG = :pthang and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
+// A student row in a class of the school year, and billed items of the month.
+constexpr char kInClassOfYear[] = "s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
 constexpr char kBilledItems[] =
     "k.DANH_DAU = :C and k.THANG = :pthang and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = :pnam)";
 
@@ -131,6 +130,8 @@ struct PrepStudent {
 };
 
 struct CollectionPrep::Month {
+    QVector<Row>
+        monthStudents; // every student row of the month in code order: ID, MSHS, MIEN_GIAM, HO_TEN, ID_LOP
     QVector<PrepStudent> students; // of the month in classes of the year, by identifier
     QHash<qint64, PrepStudent> studentById;
     QVector<PrepLine> lines; // the month's lines
@@ -152,14 +153,22 @@ CollectionPrep::Month& CollectionPrep::month() {
         return *m_month;
     auto m = std::make_unique<Month>();
     const Params p = params();
-    for (const Row& r : m_con
-                            .query(QStringLiteral("select s.ID, s.MSHS, s.MIEN_GIAM from DSHS s where %1")
-                                       .arg(sql(kStudentsOfYear)),
-                                   p)
-                            .rows) {
-        PrepStudent s{r[0].toLongLong(), r[1], r[2]};
-        m->students << s;
-        m->studentById.insert(s.id, s);
+    // Every student row of the month, in the pivot's order, read once: those in classes of the year get
+    // lines.
+    m->monthStudents =
+        m_con
+            .query(QStringLiteral("select s.ID, s.MSHS, s.MIEN_GIAM, s.HO_TEN, s.ID_LOP, iif(%1, 1, "
+                                  "0) from DSHS s where s.THANG = :pthang order by s.MSHS")
+                       .arg(sql(kInClassOfYear)),
+                   p)
+            .rows;
+    for (Row& r : m->monthStudents) {
+        if (r[5].toInt() == 1) {
+            PrepStudent s{r[0].toLongLong(), r[1], r[2]};
+            m->students << s;
+            m->studentById.insert(s.id, s);
+        }
+        r.resize(5);
     }
     std::sort(m->students.begin(), m->students.end(),
               [](const PrepStudent& a, const PrepStudent& b) { return a.id < b.id; });
@@ -467,16 +476,15 @@ CollectionPivot CollectionPrep::buildPivot() {
         itemIndex.insert(m_items[i].dsktId, i);
 
     // Every student row of the month, by code; a code carried twice gets no row.
-    const QueryResult students = m_con.query(
-        QStringLiteral("select MSHS, HO_TEN, ID_LOP from DSHS where THANG = :pthang order by MSHS"),
-        params());
+    enum { Code = 1, Name = 3, Class = 4 };
+    const QVector<Row>& students = m.monthStudents;
     QHash<QString, QVector<QVariant>> classesOfCode;
-    classesOfCode.reserve(students.rows.size());
+    classesOfCode.reserve(students.size());
     bool twice = false;
-    for (const Row& s : students.rows)
-        if (!s[0].isNull()) {
-            QVector<QVariant>& classes = classesOfCode[studentCodeKey(s[0])];
-            classes << s[2];
+    for (const Row& s : students)
+        if (!s[Code].isNull()) {
+            QVector<QVariant>& classes = classesOfCode[studentCodeKey(s[Code])];
+            classes << s[Class];
             twice = twice || classes.size() > 1;
         }
     QHash<qint64, QString> className;
@@ -486,12 +494,12 @@ CollectionPivot CollectionPrep::buildPivot() {
     m_duplicates.clear();
     const CollectionPivot::Cell empty{0, QVariant(QString()), QVariant(QString())};
     QVector<CollectionPivot::Student> rows;
-    rows.reserve(students.rows.size());
+    rows.reserve(students.size());
     QHash<QString, int> rowOfCode;
-    rowOfCode.reserve(students.rows.size());
-    for (const Row& s : students.rows) {
-        if (!s[0].isNull()) {
-            const QString key = studentCodeKey(s[0]);
+    rowOfCode.reserve(students.size());
+    for (const Row& s : students) {
+        if (!s[Code].isNull()) {
+            const QString key = studentCodeKey(s[Code]);
             const QVector<QVariant>& classes = classesOfCode[key];
             if (classes.size() > 1) {
                 if (m_duplicates.isEmpty() || m_duplicates.last().code != key) {
@@ -507,7 +515,7 @@ CollectionPivot CollectionPrep::buildPivot() {
             }
             rowOfCode.insert(key, int(rows.size()));
         }
-        rows.push_back({s[0], s[1], s[2], QVector<CollectionPivot::Cell>(n, empty)});
+        rows.push_back({s[Code], s[Name], s[Class], QVector<CollectionPivot::Cell>(n, empty)});
     }
 
     // The lines are found by the student's code, not by the student row: the first line of a code and item,
