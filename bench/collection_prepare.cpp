@@ -2,6 +2,7 @@
 // same work through the raw engine in the same run) and beside the earlier preparation (kept in
 // LegacyCollectionPrep.h), the ratio to running every statement on its own, the program's peak memory with
 // the sheet open, and starting a month of 2,000 students.
+#include "CollectionSchool.h"
 #include "LegacyCollectionPrep.h"
 #include "RawEngine.h"
 #include "core/AppContext.h"
@@ -27,45 +28,14 @@
 #include <unistd.h>
 
 namespace {
+using bench::digest;
+using bench::fillSchool;
+using bench::kMonth;
+using bench::kYear;
+using bench::pivotRows;
+using bench::pivotTable;
+
 AppContext* g_context = nullptr;
-
-const QString kMonth = QStringLiteral("09/2017");
-const int kYear = 2017;
-
-// A school year with `classes` classes, `students` student rows in September and 15 billed items:
-// items 0-4 per session, items 3-8 with reduction; every fifth student has a reduction.
-void fillSchool(Connection& con, int students, int classes) {
-    con.executeRaw(QStringLiteral(R"(execute block as
-declare c int; declare s int; declare k int; declare g bigint;
-begin
-  insert into NAM_HOC (NAM, NAM2, THANG1, THANG2) values (2017, 2018, '09', '05');
-  g = next value for GEN_ID;
-  insert into KHOI_LOP (ID, STT, KHOI) values (:g, 1, 'Khối 1');
-  c = 0;
-  while (c < %2) do begin
-    insert into LOP_HOC (ID, NAM, ID_KHOI_LOP, LOP) values (100000 + :c, 2017, :g, 'Lớp ' || :c);
-    c = c + 1;
-  end
-  k = 0;
-  while (k < 15) do begin
-    insert into DMKT (ID, NAM, MA_KT, TEN_KT, SO_BUOI, VIET_TAT, MIEN_GIAM)
-      values (200000 + :k, 2017, 'KT' || lpad(:k, 2, '0'), 'Khoản thu ' || :k, iif(:k < 5, 'C', 'K'),
-              'Khoản ' || :k, iif(:k >= 3 and :k < 9, 'C', 'K'));
-    insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU, SO_BUOI, SO_TIEN, TIEN_KT)
-      values (300000 + :k, 200000 + :k, 2017, '09/2017', 'C', iif(:k < 5, 21, null), 15000 + :k * 1001, 0);
-    k = k + 1;
-  end
-  s = 0;
-  while (s < %1) do begin
-    insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, MIEN_GIAM, THOI_HOC)
-      values (next value for GEN_ID, 100000 + mod(:s, %2), '09/2017', 'Nguyễn Văn Học Sinh ' || :s,
-              'HS' || lpad(:s, 5, '0'), iif(mod(:s, 5) = 0, 50, 0), 'K');
-    s = s + 1;
-  end
-end)")
-                       .arg(students)
-                       .arg(classes));
-}
 
 Params monthParams() {
     Params p;
@@ -283,40 +253,6 @@ long peakKiB() {
     return u.ru_maxrss;
 }
 
-// Every line's content and every pivot row, with the line identifiers replaced by what they name, so that
-// two databases filled the same way compare equal whatever identifiers their lines drew.
-QString digest(Connection& con, bool withIds = false) {
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    const QueryResult lines = con.query(
-        QStringLiteral(
-            "select ID_DSHS, ID_DSKT, MSHS, THANG, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU%1 "
-            "from DS_THU order by ID_DSHS, ID_DSKT")
-            .arg(withIds ? QStringLiteral(", ID") : QString()));
-    for (const Row& r : lines.rows)
-        for (const QVariant& v : r)
-            h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '|');
-    QHash<qint64, QString> named;
-    for (const Row& r : con.query(QStringLiteral("select ID, ID_DSHS, ID_DSKT from DS_THU")).rows)
-        named.insert(r[0].toLongLong(), r[1].toString() + QLatin1Char('/') + r[2].toString());
-    const QueryResult pivot = con.query(QStringLiteral("select * from DS_THU2 order by MSHS"));
-    for (const Row& r : pivot.rows)
-        for (int c = 0; c < r.size(); ++c) {
-            const bool idColumn = c >= 2 && c % 2 == 1;
-            const QString v = r[c].isNull() ? QStringLiteral("<null>") : r[c].toString();
-            h.addData((idColumn && !withIds ? named.value(r[c].toLongLong(), v) : v).toUtf8() + '|');
-        }
-    if (withIds)
-        for (const Row& r : con.query(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
-                                                     "where rdb$relation_name = 'DS_THU2' order by "
-                                                     "rdb$field_position"))
-                                .rows)
-            h.addData(r[0].toString().toUtf8() + ',');
-    return QStringLiteral("%1 lines, %2 pivot rows, digest %3")
-        .arg(lines.rows.size())
-        .arg(pivot.rows.size())
-        .arg(QString::fromLatin1(h.result().toHex().left(12)));
-}
-
 // The earlier preparation wrote no amount due; the rule, applied on its own afterwards, lets its rows be
 // compared with the program's.
 void referenceAmountsDue(Connection& con) {
@@ -352,12 +288,15 @@ end)")
         .arg(base);
 }
 
-// What a re-opening must read at the least: the month's lines, its students, the pivot.
+// What a re-opening must read at the least: the month's lines, its students, its items (the pivot is
+// built from these in memory).
 const QStringList kFloorReopenReads{
     QStringLiteral("select ID, ID_DSHS, ID_DSKT, MSHS, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU from "
                    "DS_THU where THANG = '09/2017'"),
-    QStringLiteral("select ID, MSHS, HO_TEN, MIEN_GIAM from DSHS where THANG = '09/2017'"),
-    QStringLiteral("select * from DS_THU2")};
+    QStringLiteral("select ID, MSHS, HO_TEN, MIEN_GIAM, ID_LOP from DSHS where THANG = '09/2017'"),
+    QStringLiteral(
+        "select k.ID, k.SO_TIEN, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM, m.VIET_TAT, m.MA_KT from DSKT k "
+        "join DMKT m on m.ID = k.ID_DMKT where k.THANG = '09/2017'")};
 
 struct Timings {
     QVector<double> first, again, floorFirst, floorAgain, legacyFirst, legacyAgain;
@@ -371,16 +310,17 @@ Timings compareOnFreshSchools(int students, int classes, int runs, bool legacyTo
     for (int i = 0; i < runs; ++i) {
         {
             School a(students, classes);
+            CollectionPivot pivot;
             t.first << seconds([&] { CollectionPrep(a.con, kYear, kMonth).runAll(); });
-            t.again << seconds([&] { CollectionPrep(a.con, kYear, kMonth).runAll(); });
-            t.digestNew = digest(a.con, true);
+            t.again << seconds([&] { pivot = CollectionPrep(a.con, kYear, kMonth).runAll(); });
+            t.digestNew = digest(a.con, pivotRows(pivot), true);
         }
         if (legacyToo) {
             School b(students, classes);
             t.legacyFirst << seconds([&] { legacy::LegacyPrep(b.con, kYear, kMonth).runAll(); });
             t.legacyAgain << seconds([&] { legacy::LegacyPrep(b.con, kYear, kMonth).runAll(); });
             referenceAmountsDue(b.con);
-            t.digestLegacy = digest(b.con, true);
+            t.digestLegacy = digest(b.con, pivotTable(b.con), true);
         }
         {
             School c(students, classes);
@@ -416,8 +356,7 @@ QString stepTimes(Connection& con) {
     step("align", [&] { prep.alignSessionsAndDeductions(); });
     step("amounts", [&] { prep.copyAmounts(); });
     step("items", [&] { prep.loadPivotItems(); });
-    step("pivot table", [&] { prep.rebuildPivotTable(); });
-    step("pivot rows", [&] { prep.fillPivot(); });
+    step("pivot", [&] { prep.buildPivot(); });
     return out.join(QStringLiteral(", ")) + QStringLiteral(" ms");
 }
 
@@ -430,7 +369,8 @@ void printRow(const char* what, double program, double floorValue, double before
 }
 
 // Opens the sheet as the office does and waits until it shows; returns the seconds it took.
-double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet) {
+double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet,
+                 CollectionPivot* pivot = nullptr) {
     QElapsedTimer t;
     t.start();
     sheet = std::make_unique<CollectionSheetDialog>(*g_context);
@@ -442,6 +382,8 @@ double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet) {
     const auto* pivotRows = sheet->findChild<DataSet*>(QStringLiteral("qDS_THU2"));
     if (!pivotRows || !pivotRows->active())
         std::fprintf(stderr, "the sheet was not prepared\n");
+    if (pivot)
+        *pivot = sheet->pivot();
     if (!keepOpen) {
         sheet->close();
         sheet.reset();
@@ -526,10 +468,11 @@ int main(int argc, char** argv) {
         sheet->close();
         sheet.reset();
         QVector<double> again;
+        CollectionPivot pivot;
         for (int i = 0; i < 3; ++i)
-            again << openSheet(false, sheet);
+            again << openSheet(false, sheet, &pivot);
         f.again = median(again);
-        f.digest = digest(database.connection());
+        f.digest = digest(database.connection(), pivotRows(pivot));
         g_context = nullptr;
         return f;
     };
@@ -594,11 +537,12 @@ int main(int argc, char** argv) {
     QString df;
     for (int i = 0; i < 3; ++i) {
         School fastSchool(smallStudents, smallClasses);
+        CollectionPivot pivot;
         firsts << seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
-        agains << seconds([&] { CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
-        df = digest(fastSchool.con);
+        agains << seconds([&] { pivot = CollectionPrep(fastSchool.con, kYear, kMonth).runAll(); });
+        df = digest(fastSchool.con, pivotRows(pivot));
     }
-    const QString dp = digest(plainSchool.con);
+    const QString dp = digest(plainSchool.con, pivotTable(plainSchool.con));
     std::printf("%d students, %d classes, 15 billed items: %s (%s)\n", smallStudents, smallClasses,
                 qPrintable(df),
                 dp == df ? "the same rows both ways"

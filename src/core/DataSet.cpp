@@ -101,6 +101,12 @@ void DataSet::open() {
 }
 
 void DataSet::load() {
+    if (m_reader) {
+        QueryResult r = m_reader();
+        m_fields = std::move(r.fields);
+        m_rows = std::move(r.rows);
+        return;
+    }
     if (!m_con)
         throw AppError(QStringLiteral("Bảng dữ liệu chưa gắn với cơ sở dữ liệu."));
     QueryResult r = m_con->query(m_sql, m_params);
@@ -443,6 +449,10 @@ void DataSet::checkLimits(bool inserting) const {
 
 void DataSet::writeRow(bool inserting) {
     const Row old = inserting ? Row(m_fields.size()) : m_rows[m_cur];
+    if (m_writer) {
+        m_writer(m_buffer, old);
+        return;
+    }
     if (inserting && !m_insertSql.isEmpty()) {
         m_con->execute(m_insertSql, rowParams(m_buffer, old));
         return;

@@ -44,6 +44,14 @@ public:
     void setUpdateSQL(const QString& sql) { m_updateSql = sql; }
     void setDeleteSQL(const QString& sql) { m_deleteSql = sql; }
     QString updateSQL() const { return m_updateSql; }
+    // Rows the program holds itself instead of a query's: opening and refreshing take them from `read`,
+    // and a posted row goes to `write` (the new values, then the values read) instead of a statement.
+    using RowReader = std::function<QueryResult()>;
+    using RowWriter = std::function<void(const Row& newValues, const Row& oldValues)>;
+    void setRowSource(RowReader read, RowWriter write) {
+        m_reader = std::move(read);
+        m_writer = std::move(write);
+    }
     // Columns that find the same row again after a refresh (default "ID").
     void setKeyFields(const QStringList& fields) { m_keyFields = fields; }
     void setReadOnly(bool readOnly);
@@ -135,6 +143,8 @@ private:
     QString m_sql, m_insertSql, m_updateSql, m_deleteSql;
     QStringList m_keyFields{QStringLiteral("ID")};
     Params m_params;
+    RowReader m_reader;
+    RowWriter m_writer;
     QHash<QString, QString> m_captions; // upper-case field name -> caption
     bool m_readOnly = false;
     State m_state = State::Inactive;

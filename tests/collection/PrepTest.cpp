@@ -68,7 +68,7 @@ TEST_F(PrepTest, PivotHasTwoColumnsPerBilledItemInCodeOrderAndTheLinesFlags) {
     const QString m = QString::number(meals), t = QString::number(tuition), b = QString::number(bus);
     EXPECT_EQ(pivotColumns(),
               (QStringList{"MSHS", "HO_TEN", "THU1", "C" + m, "THU2", "C" + t, "THU3", "C" + b}));
-    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
+    EXPECT_EQ(pivotRowCount(), 3);
     const QVariantMap r = pivotRow("HS03");
     EXPECT_EQ(r["HO_TEN"].toString(), QString("Lê Cường"));
     EXPECT_EQ(r["THU1"].toString(), QString("C"));
@@ -79,28 +79,31 @@ TEST_F(PrepTest, PivotHasTwoColumnsPerBilledItemInCodeOrderAndTheLinesFlags) {
     setLine(cuong, tuition, "DANH_DAU", "K");
     prepare();
     EXPECT_EQ(pivotRow("HS03")["THU2"].toString(), QString("K"));
-    EXPECT_EQ(
-        con()
-            .query("select count(*) from rdb$relation_constraints where rdb$relation_name = 'DS_THU2' and "
-                   "rdb$constraint_name = 'UNQ1_DS_THU2' and rdb$constraint_type = 'UNIQUE'")
-            .rows[0][0]
-            .toInt(),
-        1);
+    // One row per student code.
+    QSet<QString> codes;
+    for (const CollectionPivot::Student& st : pivot().students())
+        codes << st.mshs.toString();
+    EXPECT_EQ(codes.size(), pivotRowCount());
+    // The pivot belongs to the sheet: the shared table of older versions is neither rebuilt nor filled.
+    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 0);
+    EXPECT_EQ(con()
+                  .query("select count(*) from rdb$relation_fields where rdb$relation_name = 'DS_THU2'")
+                  .rows[0][0]
+                  .toInt(),
+              2);
 }
 
-TEST_F(PrepTest, PivotColumnsTakeTheirDomainsAndPostingARowWritesEveryFlagKeepingTheLines) {
+TEST_F(PrepTest, PivotFieldsHaveTheirKindsAndPostingARowTakesEveryFlagKeepingTheLines) {
     openSheet();
     const QString m = QString::number(meals), t = QString::number(tuition), b = QString::number(bus);
-    QStringList domains;
-    for (const Row& r :
-         con()
-             .query("select trim(rdb$field_name), trim(rdb$field_source) from rdb$relation_fields "
-                    "where rdb$relation_name = 'DS_THU2' order by rdb$field_position")
-             .rows)
-        domains << r[0].toString() + " " + r[1].toString();
-    EXPECT_EQ(domains,
-              (QStringList{"MSHS VIET_TAT", "HO_TEN HO_TEN", "THU1 CO_KHONG", "C" + m + " DM_ID",
-                           "THU2 CO_KHONG", "C" + t + " DM_ID", "THU3 CO_KHONG", "C" + b + " DM_ID"}));
+    // What the upper grid's rows hold: codes and names as text, one-letter flags, line identifiers.
+    QStringList kinds;
+    for (const FieldInfo& f : pivotRows()->fields())
+        kinds << QString("%1 %2 %3").arg(f.name).arg(int(f.kind)).arg(f.length);
+    const QString text = QString::number(FieldInfo::Text), id = QString::number(FieldInfo::Integer);
+    EXPECT_EQ(kinds, (QStringList{"MSHS " + text + " 20", "HO_TEN " + text + " 100", "THU1 " + text + " 1",
+                                  "C" + m + " " + id + " 0", "THU2 " + text + " 1", "C" + t + " " + id + " 0",
+                                  "THU3 " + text + " 1", "C" + b + " " + id + " 0"}));
 
     // Every fee column of a posted row reaches the pivot; the lines it names and the other rows stay.
     const QVariantMap before = pivotRow("HS01"), neighbour = pivotRow("HS02");
@@ -321,7 +324,7 @@ TEST_F(PrepTest, NothingBilledIsReportedAndThePivotHasOnlyCodesAndNames) {
     closeSheet();
     EXPECT_EQ(lines().size(), 0);
     EXPECT_EQ(pivotColumns(), (QStringList{"MSHS", "HO_TEN"}));
-    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
+    EXPECT_EQ(pivotRowCount(), 3);
     // Once every student has lines, nothing needs telling.
     setBilled(bus, true);
     boxes.clear();
@@ -337,11 +340,17 @@ TEST_F(PrepTest, NothingBilledIsReportedAndThePivotHasOnlyCodesAndNames) {
     EXPECT_TRUE(toldNothingBilled());
 }
 
-TEST_F(PrepTest, MissingPivotTableIsCreated) {
+TEST_F(PrepTest, ADatabaseWithoutTheOldPivotTableOpensTheSheet) {
     con().execute("DROP TABLE DS_THU2");
     prepare();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("\n").toStdString();
     EXPECT_EQ(pivotColumns().size(), 8);
-    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 3);
+    EXPECT_EQ(pivotRowCount(), 3);
+    EXPECT_EQ(con()
+                  .query("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DS_THU2'")
+                  .rows[0][0]
+                  .toInt(),
+              0);
 }
 
 TEST_F(PrepTest, DuplicateCodeIsNamedWithItsClassesAndTheOtherStudentsStillOpen) {
@@ -355,7 +364,7 @@ TEST_F(PrepTest, DuplicateCodeIsNamedWithItsClassesAndTheOtherStudentsStillOpen)
     EXPECT_EQ(lines().size(), 12);
     EXPECT_EQ(line(twin, meals).value("COUNT").toInt(), 1);
     EXPECT_TRUE(pivotRow("HS01").isEmpty());
-    EXPECT_EQ(con().query("select count(*) from DS_THU2").rows[0][0].toInt(), 2);
+    EXPECT_EQ(pivotRowCount(), 2);
     // Each class opens with the students it can show.
     ASSERT_TRUE(pivotRows()->active());
     ASSERT_EQ(pivotRows()->recordCount(), 1);
@@ -394,11 +403,8 @@ TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithThe
     EXPECT_TRUE(line(binh, meals).isEmpty());
     EXPECT_EQ(line(an, bus)["SO_BUOI"].toInt(), 3);
     EXPECT_EQ(line(cuong, bus)["GIAM_TRU"].toInt(), 5);
-    // Going back or accepting writes no flag from a pivot this opening did not fill, even one that names a
-    // line of the month.
-    con().execute(QString("update DS_THU2 set THU1 = 'K' where MSHS = 'HS01'"));
-    ASSERT_EQ(pivotRow("HS01")["C" + QString::number(meals)].toLongLong(),
-              line(an, meals)["ID"].toLongLong());
+    // Going back or accepting writes no flag from a pivot this opening did not build.
+    EXPECT_EQ(pivotRowCount(), 0);
     QTest::mouseClick(w->acceptButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("C"));
@@ -416,7 +422,7 @@ TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithThe
     EXPECT_EQ(lines().size(), 6);
 }
 
-TEST_F(PrepTest, RebuildWorksAgainAfterThePivotWasReadAndWrittenOnTheSameConnection) {
+TEST_F(PrepTest, ASecondSheetOpensBesideAFirstOneWithATypedFlagAndEachKeepsItsOwn) {
     openSheet();
     // A flag typed and posted, then the sheet opened again while the old window's data sets live on.
     pivotRows()->setValue("THU1", "K");
@@ -427,28 +433,94 @@ TEST_F(PrepTest, RebuildWorksAgainAfterThePivotWasReadAndWrittenOnTheSameConnect
     EXPECT_TRUE(pivotRows()->active());
     EXPECT_EQ(pivotRows()->recordCount(), 2);
     EXPECT_EQ(pivotColumns().size(), 8);
+    // The second shows the lines; the first still holds what was typed in it.
+    EXPECT_EQ(pivotRow("HS01")["THU1"].toString(), QString("C"));
+    EXPECT_EQ(first->pivot().typedCount(), 1);
+    EXPECT_EQ(pivot().typedCount(), 0);
     // The second window belongs to the first (it opened in front of it): it goes first.
     closeSheet();
     first->close();
 }
 
-TEST_F(PrepTest, WriteBackSetsTheFlagsOfEveryClassAndOnlyWhereTheyDiffer) {
+TEST_F(PrepTest, WritingFlagsWritesTheTypedOnesOfEveryClassAndOnlyThose) {
     prepare();
-    const QString m = QString::number(meals);
-    Params p;
-    p.set("K", "K");
-    con().execute("update DS_THU2 set THU1 = :K where MSHS in ('HS01', 'HS03')", p);
-    EXPECT_EQ(writeBackFlags(con(), "09/2017"), 2);
+    CollectionPivot p = pivot();
+    p.setFlag(p.rowOfCode("HS01"), 0, "K");
+    p.setFlag(p.rowOfCode("HS03"), 0, "K");
+    p.setFlag(p.rowOfCode("HS02"), 1, "K");
+    p.setFlag(p.rowOfCode("HS02"), 1, "C"); // typed and typed back: nothing to write
+    EXPECT_EQ(p.typedCount(), 2);
+    EXPECT_EQ(p.writeFlags(con()), 2);
     EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), QString("K"));
     EXPECT_EQ(line(cuong, meals)["DANH_DAU"].toString(), QString("K"));
     EXPECT_EQ(line(binh, meals)["DANH_DAU"].toString(), QString("C"));
     EXPECT_EQ(line(an, bus)["DANH_DAU"].toString(), QString("C"));
-    EXPECT_EQ(writeBackFlags(con(), "09/2017"), 0);
+    EXPECT_EQ(p.typedCount(), 0);
+    EXPECT_EQ(p.writeFlags(con()), 0);
     // A line whose flag was never set is written as the pivot has it.
     setLine(binh, bus, "DANH_DAU", QVariant());
-    con().execute("update DS_THU2 set THU3 = 'C' where MSHS = 'HS02'");
-    EXPECT_EQ(writeBackFlags(con(), "09/2017"), 1);
+    prepare();
+    p = pivot();
+    ASSERT_TRUE(pivotRow("HS02")["THU3"].isNull());
+    p.setFlag(p.rowOfCode("HS02"), 2, "C");
+    EXPECT_EQ(p.writeFlags(con()), 1);
     EXPECT_EQ(line(binh, bus)["DANH_DAU"].toString(), QString("C"));
+}
+
+TEST_F(PrepTest, AFlagChangedElsewhereSinceTheSheetReadItRefusesTheWholeWrite) {
+    // What happened elsewhere to An's meals line (read as "C", typed "K" here) before the flags are written.
+    struct Case {
+        const char* what;
+        QVariant now; // the line's flag now; invalid: the line is gone
+        bool refused;
+    };
+    const Case cases[] = {
+        {"set to the same flag", "K", true},
+        {"emptied", QVariant(QMetaType(QMetaType::QString)), true},
+        {"changed and changed back", "C", false},
+        {"deleted", QVariant(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare();
+        CollectionPivot p = pivot();
+        const int anRow = p.rowOfCode("HS01");
+        p.setFlag(anRow, 0, "K");
+        p.setFlag(p.rowOfCode("HS03"), 2, "K");
+        const qint64 anMeals = line(an, meals)["ID"].toLongLong();
+        if (c.now.isValid())
+            setLine(an, meals, "DANH_DAU", c.now);
+        else
+            con().execute("delete from DS_THU where ID = :ID", {{"ID", anMeals}});
+        setLine(binh, tuition, "DANH_DAU", "K"); // a line not typed here keeps what it was given elsewhere
+        if (c.refused) {
+            try {
+                p.writeFlags(con());
+                ADD_FAILURE() << "written";
+            } catch (const FlagConflict& e) {
+                EXPECT_TRUE(e.message().startsWith("Chưa ghi được: máy khác vừa sửa dấu thu của\nHS01 Nguyễn "
+                                                   "Văn An, Tiền ăn: nay là "))
+                    << e.message().toStdString();
+            }
+            // Nothing was written; An's cell shows the other's flag and is no longer typed, Cường's still is.
+            EXPECT_EQ(line(cuong, bus)["DANH_DAU"].toString(), QString("C"));
+            EXPECT_EQ(pivotFlag(p, "HS01", 0), c.now.toString());
+            EXPECT_EQ(p.typedCount(), 1);
+            EXPECT_EQ(p.writeFlags(con()), 1);
+        } else {
+            EXPECT_EQ(p.writeFlags(con()), c.now.isValid() ? 2 : 1);
+        }
+        EXPECT_EQ(p.typedCount(), 0);
+        EXPECT_EQ(line(cuong, bus)["DANH_DAU"].toString(), QString("K"));
+        EXPECT_EQ(line(binh, tuition)["DANH_DAU"].toString(), QString("K"));
+        if (c.now.isValid())
+            EXPECT_EQ(line(an, meals)["DANH_DAU"].toString(), c.refused ? c.now.toString() : QString("K"));
+        else
+            EXPECT_TRUE(line(an, meals).isEmpty());
+        for (qint64 st : {an, binh, cuong})
+            for (qint64 item : {meals, tuition, bus})
+                setLine(st, item, "DANH_DAU", "C");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,8 +85,10 @@ protected:
         return w.get();
     }
     void closeSheet() {
-        if (w)
+        if (w) {
             w->close();
+            lastPivot = w->pivot();
+        }
         w.reset();
     }
     // Opens the sheet (which prepares the month) and goes back.
@@ -119,26 +121,38 @@ protected:
             out.insert(r[0].toLongLong(), r);
         return out;
     }
-    QStringList pivotColumns() {
+    // The pivot of the sheet open now, or else of the sheet opened last: what the user's flags go to.
+    const CollectionPivot& pivot() const { return w ? w->pivot() : lastPivot; }
+    QStringList pivotColumns() const {
         QStringList cols;
-        for (const Row& r : con()
-                                .query("select trim(rdb$field_name) from rdb$relation_fields where "
-                                       "rdb$relation_name = 'DS_THU2' order by rdb$field_position")
-                                .rows)
-            cols << r[0].toString();
+        for (const FieldInfo& f : pivot().fields())
+            cols << f.name;
         return cols;
     }
-    QVariantMap pivotRow(const QString& code) {
-        const QueryResult r = con().query("select * from DS_THU2 where MSHS = :M", {{"M", code}});
+    QVariantMap pivotRow(const QString& code) const {
+        const CollectionPivot& p = pivot();
+        const int r = p.rowOfCode(code);
         QVariantMap m;
-        if (!r.rows.isEmpty())
-            for (int i = 0; i < r.fields.size(); ++i)
-                m.insert(r.fields[i].name, r.rows[0][i]);
+        if (r < 0)
+            return m;
+        const CollectionPivot::Student& s = p.students()[r];
+        m.insert("MSHS", s.mshs);
+        m.insert("HO_TEN", s.hoTen);
+        for (int i = 0; i < p.items().size(); ++i) {
+            m.insert(p.items()[i].thuColumn(), s.cells[i].flag);
+            m.insert(p.items()[i].idColumn(), s.cells[i].lineId);
+        }
         return m;
+    }
+    int pivotRowCount() const { return int(pivot().students().size()); }
+    static QString pivotFlag(const CollectionPivot& p, const QString& code, int item) {
+        const int r = p.rowOfCode(code);
+        return r < 0 ? QString("<none>") : p.students()[r].cells[item].flag.toString();
     }
 
     std::unique_ptr<TestData> data;
     std::unique_ptr<CollectionSheetDialog> w;
+    CollectionPivot lastPivot;
     qint64 grade1 = 0, grade2 = 0, clsA = 0, clsB = 0;
     qint64 meals = 0, tuition = 0, bus = 0, other = 0, an = 0, binh = 0, cuong = 0;
 };

@@ -14,9 +14,8 @@
 
 namespace {
 
-// Student rows of the month in classes of the school year, and billed items of the month.
-constexpr char kStudentsOfYear[] =
-    "s.THANG = :pthang and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
+// A student row in a class of the school year, and billed items of the month.
+constexpr char kInClassOfYear[] = "s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = :pnam)";
 constexpr char kBilledItems[] =
     "k.DANH_DAU = :C and k.THANG = :pthang and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = :pnam)";
 
@@ -89,16 +88,6 @@ QLatin1String sql(const char* text) {
     return QLatin1String(text);
 }
 
-// SQL compares text with trailing blanks ignored; the pivot's lookups by code must do the same.
-QString codeKey(const QVariant& v) {
-    QString s = v.toString();
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
-    s.truncate(n);
-    return s;
-}
-
 qint64 orZero(const QVariant& v) {
     return v.isNull() ? 0 : v.toLongLong();
 }
@@ -107,12 +96,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
     return a.toLongLong() == b.toLongLong();
-}
-
-bool sameText(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a.toString() == b.toString();
 }
 
 bool noReduction(const QVariant& mienGiam) {
@@ -148,26 +131,13 @@ struct PrepStudent {
 };
 
 struct CollectionPrep::Month {
+    QVector<Row>
+        monthStudents; // every student row of the month in code order: ID, MSHS, MIEN_GIAM, HO_TEN, ID_LOP
     QVector<PrepStudent> students; // of the month in classes of the year, by identifier
     QHash<qint64, PrepStudent> studentById;
     QVector<PrepLine> lines; // the month's lines
     QHash<qint64, PrepItem> items;
     QVector<qint64> billed; // by identifier
-};
-
-// The pivot's rows as they should be, and what the table holds now.
-struct CollectionPrep::PivotPlan {
-    struct Cell {
-        QVariant flag;
-        qint64 id = 0;
-    };
-    struct Row {
-        QVariant mshs, hoTen;
-        QVector<Cell> cells;
-    };
-    QVector<Row> rows;
-    bool keepTable = false;
-    QVector<int> changed; // rows to write when the table is kept
 };
 
 CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
@@ -184,14 +154,22 @@ CollectionPrep::Month& CollectionPrep::month() {
         return *m_month;
     auto m = std::make_unique<Month>();
     const Params p = params();
-    for (const Row& r : m_con
-                            .query(QStringLiteral("select s.ID, s.MSHS, s.MIEN_GIAM from DSHS s where %1")
-                                       .arg(sql(kStudentsOfYear)),
-                                   p)
-                            .rows) {
-        PrepStudent s{r[0].toLongLong(), r[1], r[2]};
-        m->students << s;
-        m->studentById.insert(s.id, s);
+    // Every student row of the month, in the pivot's order, read once: those in classes of the year get
+    // lines.
+    m->monthStudents =
+        m_con
+            .query(QStringLiteral("select s.ID, s.MSHS, s.MIEN_GIAM, s.HO_TEN, s.ID_LOP, iif(%1, 1, "
+                                  "0) from DSHS s where s.THANG = :pthang order by s.MSHS")
+                       .arg(sql(kInClassOfYear)),
+                   p)
+            .rows;
+    for (Row& r : m->monthStudents) {
+        if (r[5].toInt() == 1) {
+            PrepStudent s{r[0].toLongLong(), r[1], r[2]};
+            m->students << s;
+            m->studentById.insert(s.id, s);
+        }
+        r.resize(5);
     }
     std::sort(m->students.begin(), m->students.end(),
               [](const PrepStudent& a, const PrepStudent& b) { return a.id < b.id; });
@@ -384,9 +362,12 @@ void CollectionPrep::removeLinesOfUnbilledItems() {
 
 void CollectionPrep::alignSessionsAndDeductions() {
     Month& m = month();
-    // What each line becomes; only lines that change are written, by identifier.
-    QVector<int> changed;
-    QVector<PrepLine> after;
+    // What each line's two values become; only lines that change are written, by identifier.
+    struct Change {
+        int line;
+        QVariant soBuoi, giamTru;
+    };
+    QVector<Change> changes;
     for (int i = 0; i < m.lines.size(); ++i) {
         const PrepLine& l = m.lines[i];
         if (l.item.isNull())
@@ -395,58 +376,61 @@ void CollectionPrep::alignSessionsAndDeductions() {
         if (it == m.items.constEnd())
             continue;
         const PrepItem& k = *it;
-        PrepLine n = l;
+        QVariant soBuoi = l.soBuoi, giamTru = l.giamTru;
         // Flat items lose their sessions, items without reduction their deductions.
         if (k.perSession == kNoFlag)
-            n.soBuoi = QVariant();
+            soBuoi = QVariant();
         if (k.reduction == kNoFlag)
-            n.giamTru = QVariant();
+            giamTru = QVariant();
         // Per-session items: empty or zero sessions take the month's standard sessions.
-        if (k.perSession == kYesFlag && orZero(n.soBuoi) == 0)
-            n.soBuoi = orZero(k.soBuoi);
+        if (k.perSession == kYesFlag && orZero(soBuoi) == 0)
+            soBuoi = orZero(k.soBuoi);
         // Items with reduction: empty or zero deductions take the student's computed deduction, from the
         // line's amount and sessions as they stand now (before the amounts are copied).
-        if (k.reduction == kYesFlag && orZero(n.giamTru) == 0) {
+        if (k.reduction == kYesFlag && orZero(giamTru) == 0) {
             const bool computed = k.perSession == kYesFlag || k.perSession == kNoFlag;
-            const auto st = m.studentById.constFind(n.student.toLongLong());
+            const auto st = m.studentById.constFind(l.student.toLongLong());
             if (st != m.studentById.constEnd()) {
                 if (computed && noReduction(st->mienGiam)) {
-                    if (n.giamTru.isNull())
-                        n.giamTru = qint64(0);
+                    if (giamTru.isNull())
+                        giamTru = qint64(0);
                 } else {
-                    n.giamTru =
-                        computeDeduction(reductionPercent(st->mienGiam), n.soTien, n.soBuoi, k.perSession);
+                    giamTru =
+                        computeDeduction(reductionPercent(st->mienGiam), l.soTien, soBuoi, k.perSession);
                 }
             }
         }
-        if (!sameValue(n.soBuoi, l.soBuoi) || !sameValue(n.giamTru, l.giamTru)) {
-            changed << i;
-            after << n;
-        }
+        if (!sameValue(soBuoi, l.soBuoi) || !sameValue(giamTru, l.giamTru))
+            changes.push_back({i, soBuoi, giamTru});
     }
-    if (changed.isEmpty())
+    if (changes.isEmpty())
         return;
     Transaction tr(m_con);
     {
         PreparedStatement upd(
             m_con,
             QStringLiteral("update DS_THU set SO_BUOI = :SO_BUOI, GIAM_TRU = :GIAM_TRU where ID = :pID"));
-        for (const PrepLine& n : std::as_const(after)) {
-            upd.setParam(QStringLiteral("SO_BUOI"), n.soBuoi);
-            upd.setParam(QStringLiteral("GIAM_TRU"), n.giamTru);
-            upd.setParam(QStringLiteral("pID"), n.id);
+        for (const Change& c : std::as_const(changes)) {
+            upd.setParam(QStringLiteral("SO_BUOI"), c.soBuoi);
+            upd.setParam(QStringLiteral("GIAM_TRU"), c.giamTru);
+            upd.setParam(QStringLiteral("pID"), m.lines[c.line].id);
             upd.execute();
         }
     }
     tr.commit();
-    for (int j = 0; j < changed.size(); ++j)
-        m.lines[changed[j]] = after[j];
+    for (const Change& c : std::as_const(changes)) {
+        m.lines[c.line].soBuoi = c.soBuoi;
+        m.lines[c.line].giamTru = c.giamTru;
+    }
 }
 
 void CollectionPrep::copyAmounts() {
     Month& m = month();
-    QVector<int> changed;
-    QVector<PrepLine> after;
+    struct Change {
+        int line;
+        QVariant soTien, phaiThu;
+    };
+    QVector<Change> changes;
     for (int i = 0; i < m.lines.size(); ++i) {
         const PrepLine& l = m.lines[i];
         if (l.item.isNull())
@@ -454,32 +438,32 @@ void CollectionPrep::copyAmounts() {
         const auto it = m.items.constFind(l.item.toLongLong());
         if (it == m.items.constEnd() || !it->billed)
             continue;
-        PrepLine n = l;
-        n.soTien = orZero(it->soTien);
-        if (sameText(n.danhDau, QString(kYesFlag)))
-            n.phaiThu = amountDueOrEmpty(n.soTien, n.soBuoi, n.giamTru, it->perSession == kNoFlag);
-        if (!sameValue(n.soTien, l.soTien) || !sameValue(n.phaiThu, l.phaiThu)) {
-            changed << i;
-            after << n;
-        }
+        const QVariant soTien = orZero(it->soTien);
+        QVariant phaiThu = l.phaiThu;
+        if (!l.danhDau.isNull() && l.danhDau.toString() == kYesFlag)
+            phaiThu = amountDueOrEmpty(soTien, l.soBuoi, l.giamTru, it->perSession == kNoFlag);
+        if (!sameValue(soTien, l.soTien) || !sameValue(phaiThu, l.phaiThu))
+            changes.push_back({i, soTien, phaiThu});
     }
-    if (changed.isEmpty())
+    if (changes.isEmpty())
         return;
     Transaction tr(m_con);
     {
         PreparedStatement upd(
             m_con,
             QStringLiteral("update DS_THU set SO_TIEN = :SO_TIEN, PHAI_THU = :PHAI_THU where ID = :pID"));
-        for (const PrepLine& n : std::as_const(after)) {
-            upd.setParam(QStringLiteral("SO_TIEN"), n.soTien);
-            upd.setParam(QStringLiteral("PHAI_THU"), n.phaiThu);
-            upd.setParam(QStringLiteral("pID"), n.id);
+        for (const Change& c : std::as_const(changes)) {
+            upd.setParam(QStringLiteral("SO_TIEN"), c.soTien);
+            upd.setParam(QStringLiteral("PHAI_THU"), c.phaiThu);
+            upd.setParam(QStringLiteral("pID"), m.lines[c.line].id);
             upd.execute();
         }
     }
     tr.commit();
-    for (int j = 0; j < changed.size(); ++j)
-        m.lines[changed[j]] = after[j];
+    for (const Change& c : std::as_const(changes)) {
+        m.lines[c.line].soTien = c.soTien;
+        m.lines[c.line].phaiThu = c.phaiThu;
+    }
 }
 
 QVector<PivotItem> CollectionPrep::loadPivotItems() {
@@ -489,94 +473,37 @@ QVector<PivotItem> CollectionPrep::loadPivotItems() {
             "and a.ID = b.ID_DMKT and b.DANH_DAU = :C order by a.MA_KT, b.ID"),
         params());
     m_items.clear();
-    m_columnList = QStringLiteral("MSHS,HO_TEN");
-    m_paramList = QStringLiteral(":MSHS,:HO_TEN");
-    m_assignmentList = QStringLiteral("MSHS = :MSHS, HO_TEN = :HO_TEN");
-    m_columnDefs.clear();
     int k = 0;
     for (const Row& row : r.rows) {
         PivotItem item;
         item.k = ++k;
         item.dsktId = row[1].toLongLong();
         item.vietTat = row[0].toString();
-        const QString thu = item.thuColumn(), c = item.idColumn();
-        m_columnDefs += QStringLiteral(",%1 CO_KHONG,%2 DM_ID").arg(thu, c);
-        m_columnList += QStringLiteral(",%1,%2").arg(thu, c);
-        m_paramList += QStringLiteral(",:%1,:%2").arg(thu, c);
-        m_assignmentList += QStringLiteral(",%1 = :%1,%2 = :%2").arg(thu, c);
         m_items << item;
     }
     m_itemsLoaded = true;
-    m_pivot.reset();
     return m_items;
 }
 
-QString CollectionPrep::createTableSql() const {
-    return QStringLiteral("CREATE TABLE DS_THU2 (MSHS VIET_TAT,HO_TEN HO_TEN") + m_columnDefs +
-           QStringLiteral(",CONSTRAINT UNQ1_DS_THU2 UNIQUE (MSHS))");
-}
-
-QString CollectionPrep::pivotUpdateSql() const {
-    return QStringLiteral("update DS_THU2 set ") + m_assignmentList +
-           QStringLiteral(" where MSHS = :Old_MSHS");
-}
-
-QString CollectionPrep::pivotInsertSql() const {
-    return QStringLiteral("insert into DS_THU2 (") + m_columnList + QStringLiteral(") ") +
-           QStringLiteral("values (") + m_paramList + QLatin1Char(')');
-}
-
-void CollectionPrep::planPivot() {
+CollectionPivot CollectionPrep::buildPivot() {
     if (!m_itemsLoaded)
         loadPivotItems();
     Month& m = month();
-    auto plan = std::make_unique<PivotPlan>();
     const int n = m_items.size();
     QHash<qint64, int> itemIndex;
     for (int i = 0; i < n; ++i)
         itemIndex.insert(m_items[i].dsktId, i);
 
-    // Per student code, the flag and line of each item: the first line (by identifier) wins.
-    struct Found {
-        QVector<PivotPlan::Cell> cells;
-        QVector<bool> set;
-    };
-    QHash<QString, Found> byCode;
-    if (n > 0) {
-        QVector<const PrepLine*> ordered;
-        ordered.reserve(m.lines.size());
-        for (const PrepLine& l : std::as_const(m.lines))
-            ordered << &l;
-        std::sort(ordered.begin(), ordered.end(),
-                  [](const PrepLine* a, const PrepLine* b) { return a->id < b->id; });
-        for (const PrepLine* l : std::as_const(ordered)) {
-            if (l->mshs.isNull() || l->item.isNull())
-                continue;
-            const auto it = itemIndex.constFind(l->item.toLongLong());
-            if (it == itemIndex.constEnd())
-                continue;
-            Found& f = byCode[codeKey(l->mshs)];
-            if (f.cells.isEmpty()) {
-                f.cells.resize(n);
-                f.set.resize(n);
-            }
-            if (!f.set[*it]) {
-                f.cells[*it] = {l->danhDau, l->id};
-                f.set[*it] = true;
-            }
-        }
-    }
-
     // Every student row of the month, by code; a code carried twice gets no row.
-    const QueryResult students = m_con.query(
-        QStringLiteral("select MSHS, HO_TEN, ID_LOP from DSHS where THANG = :pthang order by MSHS"),
-        params());
+    enum { Code = 1, Name = 3, Class = 4 };
+    const QVector<Row>& students = m.monthStudents;
     QHash<QString, QVector<QVariant>> classesOfCode;
+    classesOfCode.reserve(students.size());
     bool twice = false;
-    for (const Row& s : students.rows)
-        if (!s[0].isNull()) {
-            QVector<QVariant>& classes = classesOfCode[codeKey(s[0])];
-            classes << s[2];
+    for (const Row& s : students)
+        if (!s[Code].isNull()) {
+            QVector<QVariant>& classes = classesOfCode[studentCodeKey(s[Code])];
+            classes << s[Class];
             twice = twice || classes.size() > 1;
         }
     QHash<qint64, QString> className;
@@ -584,10 +511,14 @@ void CollectionPrep::planPivot() {
         for (const Row& r : m_con.query(QStringLiteral("select ID, LOP from LOP_HOC")).rows)
             className.insert(r[0].toLongLong(), r[1].toString());
     m_duplicates.clear();
-    const PivotPlan::Cell empty{QVariant(QString()), 0};
-    for (const Row& s : students.rows) {
-        if (!s[0].isNull()) {
-            const QString key = codeKey(s[0]);
+    const CollectionPivot::Cell empty{0, QVariant(QString()), QVariant(QString())};
+    QVector<CollectionPivot::Student> rows;
+    rows.reserve(students.size());
+    QHash<QString, int> rowOfCode;
+    rowOfCode.reserve(students.size());
+    for (const Row& s : students) {
+        if (!s[Code].isNull()) {
+            const QString key = studentCodeKey(s[Code]);
             const QVector<QVariant>& classes = classesOfCode[key];
             if (classes.size() > 1) {
                 if (m_duplicates.isEmpty() || m_duplicates.last().code != key) {
@@ -601,119 +532,41 @@ void CollectionPrep::planPivot() {
                 }
                 continue;
             }
+            rowOfCode.insert(key, int(rows.size()));
         }
-        PivotPlan::Row row{s[0], s[1], QVector<PivotPlan::Cell>(n, empty)};
-        if (!s[0].isNull()) {
-            const auto it = byCode.constFind(codeKey(s[0]));
-            if (it != byCode.constEnd())
-                for (int i = 0; i < n; ++i)
-                    if (it->set[i])
-                        row.cells[i] = it->cells[i];
-        }
-        plan->rows << row;
+        rows.push_back({s[Code], s[Name], s[Class], QVector<CollectionPivot::Cell>(n, empty)});
     }
 
-    // The table may stay when it has the same columns and its rows are those wanted, in the same order:
-    // then only rows whose values differ are written.
-    const QueryResult columns = m_con.query(
-        QStringLiteral("select trim(f.RDB$FIELD_NAME), trim(f.RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS f "
-                       "where f.RDB$RELATION_NAME = 'DS_THU2' order by f.RDB$FIELD_POSITION"));
-    QStringList have, want{QStringLiteral("MSHS VIET_TAT"), QStringLiteral("HO_TEN HO_TEN")};
-    for (const Row& r : columns.rows)
-        have << r[0].toString() + QLatin1Char(' ') + r[1].toString();
-    for (const PivotItem& it : std::as_const(m_items))
-        want << it.thuColumn() + QStringLiteral(" CO_KHONG") << it.idColumn() + QStringLiteral(" DM_ID");
-    const bool sameColumns =
-        have == want &&
-        m_con.query(QStringLiteral("select 1 from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = "
-                                   "'DS_THU2' and RDB$CONSTRAINT_NAME = 'UNQ1_DS_THU2' and "
-                                   "RDB$CONSTRAINT_TYPE = 'UNIQUE'"))
-                .rows.size() == 1;
-    if (sameColumns) {
-        const QueryResult current = m_con.query(QStringLiteral("select * from DS_THU2"));
-        bool keep = current.rows.size() == plan->rows.size();
-        for (int r = 0; keep && r < plan->rows.size(); ++r) {
-            const PivotPlan::Row& w = plan->rows[r];
-            const ::Row& c = current.rows[r];
-            if (!sameText(w.mshs, c[0])) {
-                keep = false;
-                break;
-            }
-            bool same = sameText(w.hoTen, c[1]);
-            for (int i = 0; same && i < n; ++i)
-                same = sameText(w.cells[i].flag, c[2 + 2 * i]) && sameValue(w.cells[i].id, c[3 + 2 * i]);
-            if (!same) {
-                if (w.mshs.isNull())
-                    keep = false; // a row without a code cannot be found again to be written
-                else
-                    plan->changed << r;
-            }
+    // The lines are found by the student's code, not by the student row: the first line of a code and item,
+    // by identifier, gives the cell.
+    if (n > 0 && !rowOfCode.isEmpty()) {
+        QVector<const PrepLine*> ordered;
+        ordered.reserve(m.lines.size());
+        for (const PrepLine& l : std::as_const(m.lines))
+            if (!l.mshs.isNull() && !l.item.isNull())
+                ordered << &l;
+        const auto byId = [](const PrepLine* a, const PrepLine* b) { return a->id < b->id; };
+        if (!std::is_sorted(ordered.begin(), ordered.end(), byId))
+            std::sort(ordered.begin(), ordered.end(), byId);
+        QVector<bool> set(rows.size() * n, false);
+        for (const PrepLine* l : std::as_const(ordered)) {
+            const auto item = itemIndex.constFind(l->item.toLongLong());
+            if (item == itemIndex.constEnd())
+                continue;
+            const auto row = rowOfCode.constFind(studentCodeKey(l->mshs));
+            if (row == rowOfCode.constEnd())
+                continue;
+            const qsizetype at = qsizetype(*row) * n + *item;
+            if (set[at])
+                continue;
+            set[at] = true;
+            rows[*row].cells[*item] = {l->id, l->danhDau, l->danhDau};
         }
-        plan->keepTable = keep;
-        if (!keep)
-            plan->changed.clear();
     }
-    m_pivot = std::move(plan);
+    return CollectionPivot(m_items, std::move(rows));
 }
 
-void CollectionPrep::rebuildPivotTable() {
-    if (!m_itemsLoaded)
-        loadPivotItems();
-    if (m_con.inTransaction())
-        throw DbError(QStringLiteral("Không thể tạo lại bảng DS_THU2 khi đang có giao dịch mở."));
-    planPivot();
-    if (m_pivot->keepTable)
-        return;
-    // Each piece of DDL commits on its own; a table lost between drop and create is simply created again.
-    const bool exists =
-        m_con.query(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DS_THU2'"))
-            .rows[0][0]
-            .toLongLong() > 0;
-    if (exists)
-        m_con.execute(QStringLiteral("DROP TABLE DS_THU2"));
-    m_con.execute(createTableSql());
-}
-
-void CollectionPrep::fillPivot() {
-    if (!m_pivot)
-        planPivot();
-    const int n = m_items.size();
-    const bool keep = m_pivot->keepTable;
-    if (keep && m_pivot->changed.isEmpty()) {
-        m_pivot.reset();
-        return;
-    }
-    Transaction tr(m_con);
-    {
-        PreparedStatement st(m_con, keep ? pivotUpdateSql() : pivotInsertSql());
-        QStringList flagColumns, idColumns;
-        for (const PivotItem& item : std::as_const(m_items)) {
-            flagColumns << item.thuColumn();
-            idColumns << item.idColumn();
-        }
-        auto write = [&](const PivotPlan::Row& row) {
-            st.setParam(QStringLiteral("MSHS"), row.mshs);
-            st.setParam(QStringLiteral("HO_TEN"), row.hoTen);
-            for (int i = 0; i < n; ++i) {
-                st.setParam(flagColumns[i], row.cells[i].flag);
-                st.setParam(idColumns[i], row.cells[i].id);
-            }
-            if (keep)
-                st.setParam(QStringLiteral("Old_MSHS"), row.mshs);
-            st.execute();
-        };
-        if (keep)
-            for (int r : std::as_const(m_pivot->changed))
-                write(m_pivot->rows[r]);
-        else
-            for (const PivotPlan::Row& row : std::as_const(m_pivot->rows))
-                write(row);
-    }
-    tr.commit();
-    m_pivot.reset();
-}
-
-void CollectionPrep::runAll(bool* noBilledItems) {
+CollectionPivot CollectionPrep::runAll(bool* noBilledItems) {
     removeLinesOfUnlistedStudents();
     const bool none = createMissingLines();
     if (noBilledItems)
@@ -722,8 +575,7 @@ void CollectionPrep::runAll(bool* noBilledItems) {
     alignSessionsAndDeductions();
     copyAmounts();
     loadPivotItems();
-    rebuildPivotTable();
-    fillPivot();
+    return buildPivot();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -846,47 +698,4 @@ QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const 
     if (!flat && buoi != 0 && magnitude(tien) > kHalf / magnitude(buoi))
         return {};
     return std::max<qint64>(0, (flat ? tien : tien * buoi) - giam);
-}
-
-int writeBackFlags(Connection& con, const QString& thang) {
-    Transaction tr(con);
-    const QueryResult pivot = con.query(QStringLiteral("select * from DS_THU2"));
-    const int n = (pivot.fields.size() - 2) / 2;
-    Params p;
-    p.set(QStringLiteral("pthang"), thang);
-    // The lines' flags as they stand, so that only changed flags are written.
-    QHash<qint64, QVariant> current;
-    const QueryResult lines =
-        con.query(QStringLiteral("select ID, DANH_DAU from DS_THU where THANG = :pthang"), p);
-    current.reserve(lines.rows.size());
-    for (const Row& r : lines.rows)
-        current.insert(r[0].toLongLong(), r[1]);
-
-    std::unique_ptr<PreparedStatement> upd;
-    int written = 0;
-    for (const Row& row : pivot.rows) {
-        for (int k = 0; k < n; ++k) {
-            const QVariant flagValue = row.value(2 + 2 * k);
-            const QVariant idValue = row.value(3 + 2 * k);
-            const qint64 id = idValue.isNull() ? 0 : idValue.toLongLong();
-            if (id == 0)
-                continue; // no line: identifiers start at 1
-            const QString flag = flagValue.isNull() ? QString() : flagValue.toString();
-            const auto it = current.constFind(id);
-            if (it != current.constEnd() && !it->isNull() && it->toString() == flag)
-                continue;
-            if (!upd)
-                upd = std::make_unique<PreparedStatement>(
-                    con, QStringLiteral("update DS_THU set DANH_DAU = :CK where ID = :pID"));
-            upd->setParam(QStringLiteral("CK"), flag);
-            upd->setParam(QStringLiteral("pID"), id);
-            upd->execute();
-            if (it != current.constEnd())
-                current[id] = flag;
-            ++written;
-        }
-    }
-    upd.reset();
-    tr.commit();
-    return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "core/collection/CollectionPivot.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,26 +10,11 @@
 #include <memory>
 #include <optional>
 
-// One fee item billed in the month, as the pivot numbers it.
-struct PivotItem {
-    int k = 0;         // 1-based position in fee-code order: the pivot column THUk
-    qint64 dsktId = 0; // the month's DSKT row: the pivot column C<dsktId>
-    QString vietTat;   // caption of the item's grid column (never part of a statement)
-    QString thuColumn() const { return QStringLiteral("THU%1").arg(k); }
-    QString idColumn() const { return QStringLiteral("C%1").arg(dsktId); }
-};
-
-// A student code that more than one student row of the month carries: the pivot holds one row per code,
-// so none of them gets one until the code is mended.
-struct DuplicateCode {
-    QString code;
-    QStringList classes; // the classes of the rows carrying it, each once, by name
-};
-
-// Brings a month's collection lines (DS_THU) in line with its student rows and billed items and rebuilds
-// the pivot DS_THU2. The steps run in the order the window needs; each data step runs in one transaction
-// of its own, so a failure leaves the month as the earlier steps made it. The month's lines are read once,
-// by the first step; later steps work on that copy and write only the lines they change.
+// Brings a month's collection lines (DS_THU) in line with its student rows and billed items and builds the
+// sheet's pivot from them. The steps run in the order the window needs; each data step runs in one
+// transaction of its own, so a failure leaves the month as the earlier steps made it. The month's lines are
+// read once, by the first step; later steps, the pivot included, work on that copy and write only the
+// lines they change.
 class CollectionPrep {
 public:
     CollectionPrep(Connection& con, int nam, const QString& thang);
@@ -50,33 +36,23 @@ public:
     // Every line takes the amount of its billed item; every line the student pays ("C") then takes its
     // amount due (amountDue()); the others keep theirs.
     void copyAmounts();
-    // The billed items in fee-code order; also builds the column, parameter and assignment lists of the
-    // pivot's statements.
+    // The billed items in fee-code order.
     QVector<PivotItem> loadPivotItems();
-    // Drops DS_THU2 (when it is there) and creates it with the columns of the billed items; a pivot that
-    // already has those columns and one row per student code in the right order is kept and only its
-    // changed rows are written. DDL commits on its own: no statement on the table may be alive when this
-    // runs.
-    void rebuildPivotTable();
-    // One pivot row per student code of the month, flags and line identifiers from the month's lines. A code
-    // carried by several student rows gets no row (duplicateCodes() names them).
-    void fillPivot();
+    // One pivot row per student code of the month (all classes, in code order), flags and line identifiers
+    // from the month's lines: the first line (by identifier) of a code and item counts. A code carried by
+    // several student rows gets no row (duplicateCodes() names them).
+    CollectionPivot buildPivot();
     const QVector<DuplicateCode>& duplicateCodes() const { return m_duplicates; }
 
-    // Runs every step above in order (tests, benchmarks).
-    void runAll(bool* noBilledItems = nullptr);
+    // Runs every step above in order (tests, benchmarks); returns the pivot.
+    CollectionPivot runAll(bool* noBilledItems = nullptr);
 
     const QVector<PivotItem>& items() const { return m_items; }
-    QString createTableSql() const;
-    QString pivotUpdateSql() const; // posting a row of the upper grid
-    QString pivotInsertSql() const;
 
 private:
     struct Month;
-    struct PivotPlan;
     Params params() const;
     Month& month();
-    void planPivot();
     // One try at createMissingLines(); none when lines were written meanwhile (lastTry: an error instead).
     std::optional<bool> createMissingLinesOnce(bool lastTry);
 
@@ -84,13 +60,8 @@ private:
     int m_nam;
     QString m_thang;
     QVector<PivotItem> m_items;
-    QString m_columnList;     // MSHS,HO_TEN,THU1,C…
-    QString m_paramList;      // :MSHS,:HO_TEN,:THU1,:C…
-    QString m_assignmentList; // MSHS = :MSHS, …
-    QString m_columnDefs;
     bool m_itemsLoaded = false;
     std::unique_ptr<Month> m_month;
-    std::unique_ptr<PivotPlan> m_pivot;
     QVector<DuplicateCode> m_duplicates;
 };
 
@@ -108,7 +79,3 @@ qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b);
 qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);
 // The same, empty when the amount cannot be held in a whole number of 64 bits.
 QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);
-
-// Writes the pivot's flags back to the lines they name (all students of the month, every class) in one
-// transaction. Returns the number of lines whose flag changed.
-int writeBackFlags(Connection& con, const QString& thang);

@@ -19,9 +19,6 @@ inline constexpr char kGradeLevelsSql[] = "select * from KHOI_LOP order by STT";
 // the classes of one grade level in one school year
 inline constexpr char kClassesOfGradeSql[] =
     "Select * from LOP_HOC where ID_KHOI_LOP = :pID and nam = :pnam order by LOP";
-// the pivot rows of the students of one class in the month
-inline constexpr char kPivotRowsOfClassSql[] =
-    "select * from DS_THU2 where MSHS in (select MSHS from DSHS where thang = :pthang and ID_LOP = :pID)";
 // one student's lines of the month with the item's name, those with flag :C only, in the fee-code order of
 // the pivot's columns
 inline constexpr char kLinesOfStudentSql[] =

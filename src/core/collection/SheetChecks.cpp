@@ -4,7 +4,6 @@
 #include "core/DbError.h"
 #include "core/collection/CollectionSheet.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QtNumeric>
 
@@ -15,10 +14,6 @@ namespace {
 constexpr char kItemSessionsSql[] =
     "select d.SO_BUOI, c.SO_BUOI from DSKT d, DMKT c where c.ID = d.ID_DMKT and d.ID = :pID and d.THANG = "
     ":pthang and c.NAM = :pnam";
-
-constexpr char kPivotExistsSql[] = "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DS_THU2'";
-constexpr char kPivotSql[] = "select * from DS_THU2";
-constexpr char kLineFlagsSql[] = "select ID, DANH_DAU from DS_THU where THANG = :pthang";
 
 qint64 number(const QVariant& v) {
     return v.isNull() || !v.isValid() ? 0 : v.toLongLong();
@@ -63,31 +58,6 @@ void checkLine(const LineLimits& limits, const QVariant& soTien, const QVariant&
         throw ConversionError(QStringLiteral("Giảm trừ %1 vượt quá số tiền %2 của khoản thu.")
                                   .arg(amountText(giam), amountText(base)));
     throw ConversionError(QStringLiteral("Số tiền phải thu %1 không được âm.").arg(amountText(base - giam)));
-}
-
-int unsavedFlagCount(Connection& con, const QString& thang) {
-    if (number(con.scalar(QLatin1String(kPivotExistsSql))) == 0)
-        return 0;
-    const QueryResult pivot = con.query(QLatin1String(kPivotSql));
-    QHash<qint64, QVariant> current;
-    for (const Row& r : con.query(QLatin1String(kLineFlagsSql), {{"pthang", thang}}).rows)
-        current.insert(r[0].toLongLong(), r[1]);
-    // Counted the way writing them back compares them: a line with an empty flag always counts.
-    const int n = (int(pivot.fields.size()) - 2) / 2;
-    int count = 0;
-    for (const Row& row : pivot.rows) {
-        for (int k = 0; k < n; ++k) {
-            const qint64 id = number(row.value(3 + 2 * k));
-            if (id == 0)
-                continue;
-            const QVariant flag = row.value(2 + 2 * k);
-            const auto it = current.constFind(id);
-            if (it != current.constEnd() && !it->isNull() && it->toString() == flag.toString())
-                continue;
-            ++count;
-        }
-    }
-    return count;
 }
 
 } // namespace collectionsheet

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-// Checks of what the collection sheet writes: the values of a line, and flags typed but not yet written.
+// Checks of what the collection sheet writes: the values of a line.
 namespace collectionsheet {
 
 // What a line of a month's item may hold.
@@ -22,9 +22,5 @@ LineLimits lineLimits(Connection& con, int nam, const QString& thang, const QVar
 // Empty values count as 0.
 void checkLine(const LineLimits& limits, const QVariant& soTien, const QVariant& soBuoi,
                const QVariant& giamTru);
-
-// Flags of the pivot DS_THU2 that differ from the lines of month `thang` they name: what writing the
-// flags back would change. 0 when there is no pivot.
-int unsavedFlagCount(Connection& con, const QString& thang);
 
 } // namespace collectionsheet

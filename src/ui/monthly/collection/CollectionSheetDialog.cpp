@@ -68,7 +68,12 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     m_gradeLevels->setReadOnly(true);
     m_classes = makeList(this, c, "qLOP_HOC", collectionsheet::kClassesOfGradeSql);
     m_classes->setReadOnly(true);
-    m_pivotRows = makeList(this, c, "qDS_THU2", collectionsheet::kPivotRowsOfClassSql);
+    // The upper grid shows the pivot this window holds; a posted row goes back to it, not to a table.
+    m_pivotRows = new DataSet(c, this);
+    m_pivotRows->setObjectName(QStringLiteral("qDS_THU2"));
+    m_pivotRows->setRowSource(
+        [this] { return m_pivot.rowsOfClass(m_pivotRows->param(QStringLiteral("pID"))); },
+        [this](const Row& row, const Row& read) { m_pivot.takeRow(row, read); });
     m_pivotRows->setKeyFields({QStringLiteral("MSHS")});
     m_lines = makeList(this, c, "qDS_THU3", collectionsheet::kLinesOfStudentSql);
     m_lines->setUpdateSQL(QString::fromUtf8(collectionsheet::kLineUpdateSql));
@@ -206,6 +211,7 @@ void CollectionSheetDialog::addFeeColumns() {
 void CollectionSheetDialog::onShow() {
     BaseDialog::onShow();
     m_pivotLoaded = false;
+    m_pivot = CollectionPivot();
     m_gradeLevels->close();
     m_gradeLevels->open();
     if (m_gradeCombo->count() > 0)
@@ -214,7 +220,6 @@ void CollectionSheetDialog::onShow() {
     m_pivotRows->close();
     if (m_classCombo->count() > 0)
         m_classCombo->setCurrentIndex(0);
-    m_pivotRows->setParam(QStringLiteral("pthang"), m_context.month());
     m_pivotRows->setParam(QStringLiteral("pID"), m_classes->isEmpty()
                                                      ? QVariant(qint64(0))
                                                      : m_classes->value(QStringLiteral("ID")));
@@ -223,7 +228,6 @@ void CollectionSheetDialog::onShow() {
 }
 
 void CollectionSheetDialog::prepare() {
-    // Nothing of this window reads the pivot while it is dropped and made again.
     m_lines->close();
     m_pivotRows->close();
     WaitWindow wait;
@@ -240,9 +244,7 @@ void CollectionSheetDialog::prepare() {
     prep.copyAmounts();
     m_feeItems = prep.loadPivotItems();
     addFeeColumns();
-    prep.rebuildPivotTable();
-    m_pivotRows->setUpdateSQL(prep.pivotUpdateSql());
-    prep.fillPivot();
+    m_pivot = prep.buildPivot();
     if (!prep.duplicateCodes().isEmpty()) {
         // An older list may still hold one code twice: the pivot keeps one row per code, so those students
         // stay out of the sheet until the code is mended; the other students open as usual.
@@ -285,7 +287,6 @@ void CollectionSheetDialog::reloadPivotOfClass() {
         return;
     postPending(m_pivotRows);
     m_pivotRows->close();
-    m_pivotRows->setParam(QStringLiteral("pthang"), m_context.month());
     m_pivotRows->setParam(QStringLiteral("pID"), m_classes->isEmpty()
                                                      ? QVariant(qint64(0))
                                                      : m_classes->value(QStringLiteral("ID")));
@@ -307,9 +308,13 @@ void CollectionSheetDialog::reloadLinesOfStudent() {
 }
 
 void CollectionSheetDialog::applySessionRuleOfLine() {
-    m_sessionFlag = collectionsheet::sessionFlagOfMonthItem(
-        m_context.connection(), m_context.schoolYear(), m_context.month(),
-        m_lines->active() && !m_lines->isEmpty() ? m_lines->value(QStringLiteral("ID_DSKT")) : QVariant());
+    const QVariant item =
+        m_lines->active() && !m_lines->isEmpty() ? m_lines->value(QStringLiteral("ID_DSKT")) : QVariant();
+    // No line names no item: nothing to look up.
+    m_sessionFlag = item.isNull() ? QString()
+                                  : collectionsheet::sessionFlagOfMonthItem(m_context.connection(),
+                                                                            m_context.schoolYear(),
+                                                                            m_context.month(), item);
     const bool perSession = m_sessionFlag == QLatin1String(collectionsheet::kYes);
     if (!perSession && m_sessionFlag != QLatin1String(collectionsheet::kNo))
         return; // no line, or an item of neither kind: the column stays as it was
@@ -320,14 +325,20 @@ void CollectionSheetDialog::applySessionRuleOfLine() {
 }
 
 void CollectionSheetDialog::writeFlags() {
-    // A pivot that this opening did not build may be another month's: its flags are not written back.
+    // Nothing is written from a pivot this opening did not finish building.
     if (!m_pivotLoaded)
         return;
     if (m_pivotRows->active() && !m_pivotRows->isEmpty()) {
         m_pivotRows->edit();
         m_pivotRows->post();
     }
-    writeBackFlags(m_context.connection(), m_context.month());
+    try {
+        m_pivot.writeFlags(m_context.connection());
+    } catch (const FlagConflict&) {
+        // The grid shows the flags the other workstation wrote before the refusal is told.
+        m_pivotRows->refresh();
+        throw;
+    }
 }
 
 void CollectionSheetDialog::savePivotRow() {
@@ -363,8 +374,7 @@ bool CollectionSheetDialog::settleBeforeLeaving() {
     }
     auto typed = [](DataSet* ds) { return ds->active() && ds->isEditing() && ds->isModified(); };
     const bool pending =
-        unreadable || typed(m_pivotRows) || typed(m_lines) ||
-        (m_pivotLoaded && collectionsheet::unsavedFlagCount(m_context.connection(), m_context.month()) > 0);
+        unreadable || typed(m_pivotRows) || typed(m_lines) || (m_pivotLoaded && m_pivot.typedCount() > 0);
     if (!pending)
         return true;
     const int answer = styledMessage(mbYes, QStringLiteral("Có ghi lại không"), mtConfirmation,
@@ -378,7 +388,7 @@ bool CollectionSheetDialog::settleBeforeLeaving() {
     }
     if (answer != mrNo)
         return false;
-    // The flags live only in the pivot until written back: the next opening builds it again from the lines.
+    // The flags live only in this window's pivot until written: the next opening builds it from the lines.
     m_lines->cancel();
     m_pivotRows->cancel();
     return true;

@@ -11,9 +11,9 @@ class DbLookupCombo;
 class NavigatorBar;
 
 // "Nhập danh sách thu tiền trong kỳ": the month's collection sheet. Opening it brings the month's
-// collection lines in line with its students and billed items and rebuilds the pivot DS_THU2; then the
-// user sets, class by class, who pays which item (upper grid), and per line the sessions, the deduction
-// and the amount due (lower grid).
+// collection lines in line with its students and billed items and builds the pivot, which this window
+// alone holds; then the user sets, class by class, who pays which item (upper grid), and per line the
+// sessions, the deduction and the amount due (lower grid).
 class CollectionSheetDialog : public BaseDialog {
     Q_OBJECT
     AppContext& m_context; // first: members below are built from it
@@ -21,6 +21,9 @@ class CollectionSheetDialog : public BaseDialog {
 public:
     CollectionSheetDialog(AppContext& context, QWidget* parent = nullptr);
     ~CollectionSheetDialog() override;
+
+    // The pivot this opening built, with what was typed in it and not yet written (empty before that).
+    const CollectionPivot& pivot() const { return m_pivot; }
 
 protected:
     void onShow() override;
@@ -51,7 +54,7 @@ private:
 
     DataSet* m_gradeLevels;
     DataSet* m_classes;
-    DataSet* m_pivotRows; // DS_THU2 rows of the chosen class
+    DataSet* m_pivotRows; // the pivot's rows of the chosen class
     DataSet* m_lines;     // the chosen student's lines marked "C"
     DataSource* m_gradeLevelSource;
     DataSource* m_classSource;
@@ -67,6 +70,7 @@ private:
 
     // Set once this opening has built and loaded the pivot: only then are its flags written back.
     bool m_pivotLoaded = false;
+    CollectionPivot m_pivot;
     QVector<PivotItem> m_feeItems; // the billed items of the month, as the upper grid's fee columns show them
     QString m_sessionFlag;         // SO_BUOI flag of the current line's catalogue item, as last read
 };
