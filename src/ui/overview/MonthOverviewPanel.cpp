@@ -33,7 +33,7 @@ const char* const kColumnCaptions[] = {"Lớp",    "Số HS",  "Phải thu thán
                                        "Đã thu", "Còn nợ", "Đã thu được",        "Trạng thái"};
 const int kColumnWidths[] = {150, 60, 130, 120, 120, 120, 170, 100};
 
-// Each step's button, by the step (tests and docs/names.md reach them by name).
+// Each step's button, by the step (the tests reach them by name).
 const struct {
     Step step;
     const char* objectName;
@@ -273,7 +273,9 @@ void MonthOverviewPanel::showOverview() {
     m_filling = false;
 
     const bool month = !m_overview.thang.isEmpty();
-    if (m_overview.hasStep(Step::SchoolYear) || m_overview.hasStep(Step::ChooseSchoolYear))
+    if (m_overview.hasStep(Step::SchoolYear))
+        m_title->setText(QStringLiteral("Chưa có năm học nào"));
+    else if (m_overview.hasStep(Step::ChooseSchoolYear))
         m_title->setText(QStringLiteral("Chưa chọn năm học"));
     else if (m_overview.hasStep(Step::Months))
         m_title->setText(QStringLiteral("Năm học %1 chưa có tháng nào").arg(m_yearCombo->currentText()));
@@ -364,6 +366,7 @@ void MonthOverviewPanel::showSteps() {
     // A step's button may be the one whose click led here: it goes once its signal is over.
     while (QLayoutItem* item = m_steps->takeAt(0)) {
         if (QWidget* w = item->widget()) {
+            w->setObjectName(QString());
             w->hide();
             w->deleteLater();
         }
@@ -392,6 +395,7 @@ void MonthOverviewPanel::showSteps() {
         connect(button, &QPushButton::clicked, this,
                 [this, step] { openAndRefresh([this, step] { openStep(step); }); });
         m_steps->addWidget(button);
+        button->show(); // the panel may be on screen already
     }
 }
 
