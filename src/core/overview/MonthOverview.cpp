@@ -82,7 +82,7 @@ PaymentStatus Figures::status() const {
 }
 
 QString Figures::statusText() const {
-    return students == 0 ? QString() : paymentStatusText(status());
+    return collecting() ? paymentStatusText(status()) : QString();
 }
 
 double Figures::shareCollected() const {

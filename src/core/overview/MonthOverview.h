@@ -31,7 +31,9 @@ struct Figures {
     // "Chưa thu" while nobody paid and someone owes, "Đã thu đủ" once nobody owes, "Chưa thu đủ" between;
     // a net sum would call a class paid when one student's credit covers another's debt.
     PaymentStatus status() const;
-    // The status in words; empty for a class without students.
+    // Whether there is anything to collect or collected: students, and one who owes or who paid.
+    bool collecting() const { return students > 0 && (settled < students || paying > 0); }
+    // The status in words; empty when nothing is to collect (no students, or nobody owes nor paid).
     QString statusText() const;
     // Paid over what is to pay, from 0 to 1 (1 when nothing is to pay).
     double shareCollected() const;

@@ -77,7 +77,7 @@ void fillRow(QTreeWidgetItem* item, const QString& name, const Figures& f) {
     item->setText(C::Owed, money(f.owed()));
     for (int c : {C::Students, C::Due, C::ToPay, C::Paid, C::Owed})
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    if (f.students > 0) {
+    if (f.collecting()) {
         item->setText(C::Share, percentText(f));
         item->setData(C::Share, Qt::UserRole, f.shareCollected());
     }
@@ -299,7 +299,8 @@ void MonthOverviewPanel::showSchoolFigures() {
     m_toPay->setText(money(f.toPay()));
     m_paid->setText(money(f.paid));
     m_owed->setText(money(f.owed()));
-    m_schoolShare->setShare(f.students ? f.shareCollected() : 0.0, f.students ? percentText(f) : QString());
+    m_schoolShare->setShare(f.collecting() ? f.shareCollected() : 0.0,
+                            f.collecting() ? percentText(f) : QString());
 }
 
 void MonthOverviewPanel::showClasses() {
