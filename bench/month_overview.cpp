@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     Connection con;
     con.setDatabase(file);
     con.open();
-    std::vector<double> startUp, refresh, balances;
+    std::vector<double> startUp, refresh, balances, sheetCheck;
     overview::MonthOverview shown;
     for (int run = 0; run < runs; ++run) {
         AppContext context(con);
@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
         }));
         shown = w->overview()->shown();
         balances.push_back(seconds([&] { loadBalances(con, shown.nam, shown.thang, 0); }));
+        sheetCheck.push_back(
+            seconds([&] { overview::collectionSheetOutOfDate(con, shown.nam, shown.thang); }));
     }
     if (shown.school.students != kStudents) {
         std::fprintf(stderr, "the overview shows %d students of %s\n", shown.school.students,
@@ -224,6 +226,7 @@ int main(int argc, char** argv) {
     std::printf("  start-up (main window with the overview)  %.3f s\n", median(startUp));
     std::printf("  refresh after a window closes             %.3f s\n", median(refresh));
     std::printf("  of which the school's balances            %.3f s\n", median(balances));
+    std::printf("  and the collection sheet's check          %.3f s\n", median(sheetCheck));
     con.close();
     return 0;
 }

@@ -255,22 +255,20 @@ TEST_F(OverviewTest, TheLinesAreOutOfDateUntilTheSheetIsPreparedAgain) {
              app->exec("update DSKT set SO_TIEN = 21000 where ID = :k", {{"k", octMeals}});
          }},
     };
-    const int students = 5;
-    ASSERT_FALSE(collectionSheetOutOfDate(app->con(), 2017, oct, students));
+    ASSERT_FALSE(collectionSheetOutOfDate(app->con(), 2017, oct));
     for (const auto& c : changes) {
         SCOPED_TRACE(c.change);
         c.make();
-        const int now = int(app->scalar("select count(*) from DSHS where THANG = '10/2017'").toLongLong());
-        EXPECT_TRUE(collectionSheetOutOfDate(app->con(), 2017, oct, now));
+        EXPECT_TRUE(collectionSheetOutOfDate(app->con(), 2017, oct));
         EXPECT_TRUE(overview::loadMonthOverview(app->con(), 2017, oct).hasStep(Step::CollectionSheet));
         CollectionPrep(app->con(), 2017, oct).runAll();
-        EXPECT_FALSE(collectionSheetOutOfDate(app->con(), 2017, oct, now));
+        EXPECT_FALSE(collectionSheetOutOfDate(app->con(), 2017, oct));
         EXPECT_FALSE(overview::loadMonthOverview(app->con(), 2017, oct).hasStep(Step::CollectionSheet));
     }
     // Paying, missing sessions and a flag turned to "K" in the sheet are not changes the sheet would undo.
     pay("C", oct, 100000);
     app->exec("update DS_THU set SO_BUOI_NGHI = 1, DANH_DAU = 'K' where MSHS = 'D' and THANG = '10/2017'");
-    EXPECT_FALSE(collectionSheetOutOfDate(app->con(), 2017, oct, students));
+    EXPECT_FALSE(collectionSheetOutOfDate(app->con(), 2017, oct));
 }
 
 TEST_F(OverviewTest, DoubleClickingAClassOpensItsPaymentsAndShowsWhatWasCollected) {

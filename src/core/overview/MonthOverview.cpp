@@ -4,6 +4,7 @@
 #include "core/Flags.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -21,23 +22,13 @@ constexpr char kMonthsWithData[] =
     "l.ID = s.ID_LOP where s.THANG = t.THANG and l.NAM = :pnam) or exists (select 1 from DSKT k join DMKT m "
     "on m.ID = k.ID_DMKT where k.THANG = t.THANG and k.DANH_DAU = :C and m.NAM = :pnam)) order by t.STT desc";
 
-// The (student row, billed item) pairs of the month that have a line, each counted once, as preparing the
-// sheet sees them: student rows of the month in classes of the year, items billed in the month from the
-// year's catalogue, lines of the month.
-constexpr char kPairsWithLine[] =
-    "select count(*) from (select distinct t.ID_DSHS, t.ID_DSKT from DS_THU t join DSHS s on s.ID = "
-    "t.ID_DSHS join LOP_HOC l on l.ID = s.ID_LOP join DSKT k on k.ID = t.ID_DSKT join DMKT m on m.ID = "
-    "k.ID_DMKT where t.THANG = :pthang and s.THANG = :pthang and l.NAM = :pnam and k.THANG = :pthang and "
-    "k.DANH_DAU = :C and m.NAM = :pnam)";
-// A line that preparing the sheet would remove or change: its student row is not one of the month in a
-// class of the year, its item is not billed in the month from the year's catalogue, or its amount is not
-// the item's. A line naming no item is left alone by the sheet, and so here.
-constexpr char kLineToMend[] =
-    "select first 1 1 from DS_THU t left join DSHS s on s.ID = t.ID_DSHS left join LOP_HOC l on l.ID = "
-    "s.ID_LOP left join DSKT k on k.ID = t.ID_DSKT left join DMKT m on m.ID = k.ID_DMKT where t.THANG = "
-    ":pthang and (s.ID is null or s.THANG is distinct from :pthang or l.NAM is distinct from :pnam or "
-    "(t.ID_DSKT is not null and (k.ID is null or k.THANG is distinct from :pthang or m.NAM is distinct from "
-    ":pnam or k.DANH_DAU is distinct from :C or t.SO_TIEN is distinct from coalesce(k.SO_TIEN, 0))))";
+// What preparing the collection sheet works from: the month's student rows in classes of the year, the
+// items billed in the month from the year's catalogue, and the month's lines.
+constexpr char kStudentsOfMonth[] =
+    "select s.ID from DSHS s join LOP_HOC l on l.ID = s.ID_LOP where s.THANG = :pthang and l.NAM = :pnam";
+constexpr char kBilledAmounts[] = "select k.ID, coalesce(k.SO_TIEN, 0) from DSKT k join DMKT m on m.ID = "
+                                  "k.ID_DMKT where k.THANG = :pthang and k.DANH_DAU = :C and m.NAM = :pnam";
+constexpr char kLinesOfMonth[] = "select ID_DSHS, ID_DSKT, SO_TIEN from DS_THU where THANG = :pthang";
 
 bool hasRows(Connection& con, const char* sql, const Params& p = {}) {
     return !con.query(QLatin1String(sql), p).rows.isEmpty();
@@ -105,12 +96,30 @@ QString latestMonthWithData(Connection& con, int nam) {
     return r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
 }
 
-bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang, int students) {
+bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang) {
+    // The month's lines are read once and checked here: a join per line costs the engine more than
+    // sending the lines.
     const Params p = monthParams(nam, thang);
-    const qint64 billed = con.scalar(QLatin1String(kBilledItems), p).toLongLong();
-    if (con.scalar(QLatin1String(kPairsWithLine), p).toLongLong() < qint64(students) * billed)
-        return true;
-    return hasRows(con, kLineToMend, p);
+    QSet<qint64> students;
+    for (const Row& r : con.query(QLatin1String(kStudentsOfMonth), p).rows)
+        students.insert(r[0].toLongLong());
+    QHash<qint64, qint64> billed; // DSKT.ID → the amount every line of it takes
+    for (const Row& r : con.query(QLatin1String(kBilledAmounts), p).rows)
+        billed.insert(r[0].toLongLong(), r[1].toLongLong());
+    QSet<std::pair<qint64, qint64>> pairs;
+    for (const Row& r : con.query(QLatin1String(kLinesOfMonth), p).rows) {
+        if (r[0].isNull() || !students.contains(r[0].toLongLong()))
+            return true; // a student no longer listed
+        if (r[1].isNull())
+            continue; // a line naming no item is left alone by the sheet
+        const auto item = billed.constFind(r[1].toLongLong());
+        if (item == billed.constEnd())
+            return true; // an item no longer billed
+        if (r[2].isNull() || r[2].toLongLong() != *item)
+            return true; // an amount that is not its item's
+        pairs.insert({r[0].toLongLong(), r[1].toLongLong()});
+    }
+    return qint64(pairs.size()) < qint64(students.size()) * qint64(billed.size());
 }
 
 MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang) {
@@ -168,7 +177,7 @@ MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang) 
         o.steps << PendingStep{Step::Students};
     if (!billed)
         o.steps << PendingStep{Step::FeeItems};
-    if (o.school.students > 0 && collectionSheetOutOfDate(con, nam, thang, o.school.students))
+    if (o.school.students > 0 && collectionSheetOutOfDate(con, nam, thang))
         o.steps << PendingStep{Step::CollectionSheet};
     if (o.school.notPaidOwing > 0)
         o.steps << PendingStep{Step::Payments, o.school.notPaidOwing, firstUnpaidClass};

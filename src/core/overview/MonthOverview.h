@@ -90,7 +90,7 @@ QString latestMonthWithData(Connection& con, int nam);
 // Whether the month's lines differ from what preparing the collection sheet would leave: a (student,
 // billed item) pair without its line, or a line of a student no longer listed, of an item no longer
 // billed, or whose amount is not its item's any more.
-bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang, int students);
+bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang);
 
 // The overview of a month (thang empty: only what the school year lacks). A fixed number of statements
 // whatever the number of classes and students.
