@@ -1,8 +1,8 @@
 // The month at a glance on the large school: 2,000 students in 50 classes (5 grades), 15 items, nine school
 // years of months prepared and paid, the newest year's last month in progress (three students in five have
 // paid) and the month after it not started. Times the main window's start-up with the overview, and the
-// overview's refresh after a window closes; medians of a few runs, with the share of the school's balances
-// (loadBalances) in them.
+// overview's refresh after a window closes; medians of a few runs, with the school's balances (loadBalances)
+// and the overview's own reading apart.
 //   bench_month_overview [--years N] [--runs N]   (default 9 years, 3 runs; the database is built once and
 //   kept under the temporary folder, named by the schema and builder versions)
 #include "core/AppContext.h"
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     Connection con;
     con.setDatabase(file);
     con.open();
-    std::vector<double> startUp, refresh, balances, sheetCheck;
+    std::vector<double> startUp, refresh, balances, ownReading, sheetCheck;
     overview::MonthOverview shown;
     for (int run = 0; run < runs; ++run) {
         AppContext context(con);
@@ -212,7 +212,10 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         }));
         shown = w->overview()->shown();
-        balances.push_back(seconds([&] { loadBalances(con, shown.nam, shown.thang, 0); }));
+        QVector<StudentBalance> school;
+        balances.push_back(seconds([&] { school = loadBalances(con, shown.nam, shown.thang, 0); }));
+        ownReading.push_back(
+            seconds([&] { overview::loadMonthOverview(con, shown.nam, shown.thang, school); }));
         sheetCheck.push_back(
             seconds([&] { overview::collectionSheetOutOfDate(con, shown.nam, shown.thang); }));
     }
@@ -223,10 +226,11 @@ int main(int argc, char** argv) {
     }
     std::printf("month at a glance, %d school years stored, month %s (%d%% collected, %d steps left):\n",
                 years, qPrintable(shown.thang), shown.school.percentCollected(), int(shown.steps.size()));
-    std::printf("  start-up (main window with the overview)  %.3f s\n", median(startUp));
-    std::printf("  refresh after a window closes             %.3f s\n", median(refresh));
-    std::printf("  of which the school's balances            %.3f s\n", median(balances));
-    std::printf("  and the collection sheet's check          %.3f s\n", median(sheetCheck));
+    std::printf("  start-up (main window with the overview)    %.3f s\n", median(startUp));
+    std::printf("  refresh after a window closes               %.3f s\n", median(refresh));
+    std::printf("  the school's balances (loadBalances)        %.3f s\n", median(balances));
+    std::printf("  the overview's own reading, balances aside  %.3f s\n", median(ownReading));
+    std::printf("    of which the collection sheet's check     %.3f s\n", median(sheetCheck));
     con.close();
     return 0;
 }

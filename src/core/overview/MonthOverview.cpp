@@ -123,6 +123,13 @@ bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang) {
 }
 
 MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang) {
+    const bool monthOfYear = nam && !thang.isEmpty() && monthsOfSchoolYear(con, nam).contains(thang);
+    return loadMonthOverview(con, nam, thang,
+                             monthOfYear ? loadBalances(con, nam, thang, 0) : QVector<StudentBalance>());
+}
+
+MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang,
+                                const QVector<StudentBalance>& balances) {
     MonthOverview o;
     o.nam = nam;
     o.thang = thang;
@@ -154,7 +161,6 @@ MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang) 
         at.insert(c.id, {int(o.grades.size()) - 1, int(o.grades.last().classes.size())});
         o.grades.last().classes << ClassRow{c, {}};
     }
-    const QVector<StudentBalance> balances = loadBalances(con, nam, thang, 0);
     for (const StudentBalance& b : balances) {
         const auto it = at.constFind(b.classId);
         if (it == at.constEnd())

@@ -95,5 +95,8 @@ bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang);
 // The overview of a month (thang empty: only what the school year lacks). A fixed number of statements
 // whatever the number of classes and students.
 MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang);
+// The same from the school's balances of the month (loadBalances(con, nam, thang, 0)) read already.
+MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang,
+                                const QVector<StudentBalance>& balances);
 
 } // namespace overview
