@@ -228,6 +228,40 @@ TEST_F(OverviewTest, AClassIsCollectedOnlyWhenNoneOfItsStudentsOwes) {
     EXPECT_EQ(panel->shown().steps.last().classId, la2);
 }
 
+TEST(OverviewFigures, NothingToCollectShowsNoStatusRatherThanCollected) {
+    // Students as (owed from before, due, paid): what a class of them shows.
+    struct Student {
+        qint64 broughtForward, due, paid;
+    };
+    const struct {
+        const char* name;
+        QVector<Student> students;
+        const char* status;
+        int percent;
+    } cases[] = {
+        {"no students", {}, "", 100},
+        {"nothing billed, nothing owed", {{0, 0, 0}, {-50000, 0, 0}}, "", 100},
+        {"a credit covering the month", {{-500000, 300000, 0}}, "", 100},
+        {"paid what was due", {{0, 300000, 300000}}, "Đã thu đủ", 100},
+        {"nothing paid", {{0, 300000, 0}, {0, 0, 0}}, "Chưa thu", 0},
+        {"a third paid", {{0, 300000, 100000}}, "Chưa thu đủ", 33},
+        {"a single đồng short", {{0, 1000000, 999999}}, "Chưa thu đủ", 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        overview::Figures f;
+        for (const Student& s : c.students) {
+            StudentBalance b;
+            b.broughtForward = s.broughtForward;
+            b.due = s.due;
+            b.paid = s.paid;
+            f.add(b);
+        }
+        EXPECT_EQ(f.statusText(), QString::fromUtf8(c.status));
+        EXPECT_EQ(f.percentCollected(), c.percent);
+    }
+}
+
 TEST_F(OverviewTest, TheLinesAreOutOfDateUntilTheSheetIsPreparedAgain) {
     using overview::collectionSheetOutOfDate;
     const QString oct = "10/2017";
