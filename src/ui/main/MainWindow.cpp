@@ -8,6 +8,7 @@
 #include "ui/connection/DatabaseLocationDialog.h"
 #include "ui/framework/Messages.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
+#include "ui/overview/MonthOverviewPanel.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
 #include "ui/period/SchoolYearChooser.h"
@@ -35,7 +36,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
             [this](int year) { guarded(this, [this, year] { showSchoolYearInCaption(year); }); });
     buildMenu();
     statusBar();
+    m_overview = new MonthOverviewPanel(m_context, this);
+    setCentralWidget(m_overview);
     guarded(this, [this] { chooseNewestSchoolYear(); });
+    m_overview->refresh();
 }
 
 void MainWindow::chooseNewestSchoolYear() {
@@ -68,8 +72,11 @@ void MainWindow::buildMenu() {
         a->setToolTip(caption);
         a->setStatusTip(caption);
         connect(a, &QAction::triggered, this, [this, command] {
-            if (command)
-                guarded(this, command);
+            if (!command)
+                return;
+            guarded(this, command);
+            // Whatever the window changed shows at once in the month at a glance.
+            m_overview->refresh();
         });
         return a;
     };

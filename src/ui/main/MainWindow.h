@@ -3,10 +3,12 @@
 #include <QMainWindow>
 
 class AppContext;
+class MonthOverviewPanel;
 class QAction;
 enum class MonthlyScreen;
 
-// The main window: the menu, and a caption naming the current school year.
+// The main window: the menu, a caption naming the current school year, and the month at a glance in the
+// free area.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -14,6 +16,7 @@ public:
 
     // The menu entry with this caption (for the tests and the screenshots).
     QAction* menuAction(const QString& caption) const;
+    MonthOverviewPanel* overview() const { return m_overview; }
 
 private:
     void buildMenu();
@@ -23,4 +26,5 @@ private:
     void openMonthChooser(MonthlyScreen screen);
 
     AppContext& m_context;
+    MonthOverviewPanel* m_overview = nullptr;
 };

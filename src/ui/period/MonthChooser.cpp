@@ -60,46 +60,46 @@ void MonthChooser::openChosenMonth() {
         return;
     }
     m_context.setMonth(m_monthCombo->currentText());
-    switch (missingForMonthly(m_context.connection(), m_screen, m_context.schoolYear())) {
+    // The chooser stays open behind the screen, so that another month can follow.
+    openMonthlyScreen(m_context, m_screen, this);
+}
+
+void openMonthlyScreen(AppContext& context, MonthlyScreen screen, QWidget* parent) {
+    switch (missingForMonthly(context.connection(), screen, context.schoolYear())) {
     case MonthlyNeed::GradeLevels:
-        Messages::information(this, QStringLiteral("Chưa khai báo danh mục khối lớp học!"));
+        Messages::information(parent, QStringLiteral("Chưa khai báo danh mục khối lớp học!"));
         return;
     case MonthlyNeed::Classes:
-        Messages::information(this, QStringLiteral("Chưa khai báo danh sách lớp học trong năm nay!"));
+        Messages::information(parent, QStringLiteral("Chưa khai báo danh sách lớp học trong năm nay!"));
         return;
     case MonthlyNeed::FeeItems:
-        Messages::information(this, QStringLiteral("Chưa Khai báo danh mục các khoản thu trong năm nay!"));
+        Messages::information(parent, QStringLiteral("Chưa Khai báo danh mục các khoản thu trong năm nay!"));
         return;
     case MonthlyNeed::Students:
-        Messages::information(this, QStringLiteral("Chưa Khai báo danh sách học sinh trong năm nay!"));
+        Messages::information(parent, QStringLiteral("Chưa Khai báo danh sách học sinh trong năm nay!"));
         return;
     case MonthlyNeed::Nothing:
         break;
     }
-    openMonthlyScreen();
-}
-
-void MonthChooser::openMonthlyScreen() {
-    // The chooser stays open behind the screen, so that another month can follow.
-    switch (m_screen) {
+    switch (screen) {
     case MonthlyScreen::Students: {
-        StudentListDialog screen(m_context);
-        screen.exec();
+        StudentListDialog window(context);
+        window.exec();
         break;
     }
     case MonthlyScreen::FeeItems: {
-        MonthFeeItemsDialog screen(m_context);
-        screen.exec();
+        MonthFeeItemsDialog window(context);
+        window.exec();
         break;
     }
     case MonthlyScreen::Collection: {
-        CollectionSheetDialog screen(m_context);
-        screen.exec();
+        CollectionSheetDialog window(context);
+        window.exec();
         break;
     }
     case MonthlyScreen::Absences: {
-        AbsenceSheetDialog screen(m_context);
-        screen.exec();
+        AbsenceSheetDialog window(context);
+        window.exec();
         break;
     }
     case MonthlyScreen::None:

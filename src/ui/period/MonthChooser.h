@@ -18,9 +18,12 @@ protected:
 
 private:
     void openChosenMonth();
-    void openMonthlyScreen();
 
     AppContext& m_context;
     MonthlyScreen m_screen;
     QComboBox* m_monthCombo; // the school year's months in STT order
 };
+
+// Opens a monthly screen on the context's month once what it needs is declared for the school year;
+// otherwise says what is missing (over parent) and opens nothing.
+void openMonthlyScreen(AppContext& context, MonthlyScreen screen, QWidget* parent);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -200,12 +201,33 @@ void PaymentsDialog::fillGrades() {
 }
 
 void PaymentsDialog::reloadClassesOfGrade() {
+    fillClassesOfGrade();
+    refresh();
+}
+
+void PaymentsDialog::fillClassesOfGrade() {
     m_filling = true;
     m_classCombo->clear();
     const qint64 grade = m_gradeCombo->currentData().toLongLong();
     for (const ClassOfYear& c : m_classes)
         if (c.gradeId == grade)
             m_classCombo->addItem(c.name, c.id);
+    m_filling = false;
+}
+
+void PaymentsDialog::showClass(const QString& month, qint64 classId) {
+    const auto schoolClass = std::find_if(m_classes.cbegin(), m_classes.cend(),
+                                          [classId](const ClassOfYear& c) { return c.id == classId; });
+    m_filling = true;
+    if (const int m = m_monthCombo->findText(month); m >= 0)
+        m_monthCombo->setCurrentIndex(m);
+    if (schoolClass != m_classes.cend())
+        m_gradeCombo->setCurrentIndex(m_gradeCombo->findData(schoolClass->gradeId));
+    m_filling = false;
+    fillClassesOfGrade();
+    m_filling = true;
+    if (const int c = m_classCombo->findData(classId); c >= 0)
+        m_classCombo->setCurrentIndex(c);
     m_filling = false;
     refresh();
 }

@@ -45,6 +45,9 @@ public:
     const QVector<StudentBalance>& balances() const { return m_balances; }
     // Reads the class's balances again and shows them, keeping the current student.
     void refresh();
+    // Shows a class of the school year in a month of it (the month at a glance opens the window so);
+    // a month or class the window does not list leaves its choice as it is.
+    void showClass(const QString& month, qint64 classId);
     // Records payments and shows the result (the handlers' common end; the benchmark calls it too).
     QVector<Receipt> recordPayments(const QVector<NewPayment>& payments);
 
@@ -59,6 +62,7 @@ private:
     void fillMonths();
     void fillGrades();
     void reloadClassesOfGrade();
+    void fillClassesOfGrade();
     void showBalances();
     void showReceiptsOfCurrentStudent();
     void showBook();
