@@ -29,7 +29,7 @@ QString money(qint64 amount) {
     return QLocale(QLocale::Vietnamese).toString(amount);
 }
 
-// Grade "Lá": "Lá 1" with A (50 % reduction), B and C, "Lá 2" with D; grade "Chồi": "Chồi 1" with E.
+// Grade "Khối Lá": "Lá 1" with A (50 % reduction), B and C, "Lá 2" with D; grade "Khối Chồi": "Chồi 1" with E.
 // Meals per session (20 x 20.000, reducible) and a flat fee of 300.000 in September and October, both
 // prepared. In September A missed 2 meals (20.000 given back in October), A paid in full, B paid 200.000
 // of 700.000, the others nothing: October brings forward 2.600.000.
@@ -39,8 +39,8 @@ protected:
         AppTest::SetUp();
         data = std::make_unique<TestData>(app->con());
         data->add(TestData::SchoolYear{});
-        const qint64 la = data->add(TestData::GradeLevel{.stt = 1, .khoi = "Lá"});
-        const qint64 choi = data->add(TestData::GradeLevel{.stt = 2, .khoi = "Chồi"});
+        const qint64 la = data->add(TestData::GradeLevel{.stt = 1, .khoi = "Khối Lá"});
+        const qint64 choi = data->add(TestData::GradeLevel{.stt = 2, .khoi = "Khối Chồi"});
         la1 = data->add(TestData::SchoolClass{.grade = la, .lop = "Lá 1"});
         la2 = data->add(TestData::SchoolClass{.grade = la, .lop = "Lá 2"});
         choi1 = data->add(TestData::SchoolClass{.grade = choi, .lop = "Chồi 1"});

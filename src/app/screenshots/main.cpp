@@ -25,6 +25,7 @@
 #include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/monthly/students/StudentListDialog.h"
+#include "ui/overview/MonthOverviewPanel.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/MonthEdit.h"
 #include "ui/period/NewSchoolYearDialog.h"
@@ -487,6 +488,20 @@ void payments() {
         });
 }
 
+// The month at a glance once some families have paid.
+void overviewShot() {
+    MainWindow* m = g_mainWindow;
+    const QSize before = m->size();
+    m->resize(1100, 720);
+    if (auto* panel = m->findChild<MonthOverviewPanel*>())
+        panel->refresh();
+    else
+        fail(QStringLiteral("no month overview in the main window"));
+    settle();
+    save(framed(m), QStringLiteral("17-tong-quan"));
+    m->resize(before);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -537,6 +552,7 @@ int main(int argc, char* argv[]) {
         monthFeeItems();
         collectionSheet();
         payments();
+        overviewShot();
 
         mainWindow.close();
         g_mainWindow = nullptr;

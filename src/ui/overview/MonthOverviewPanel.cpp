@@ -308,10 +308,7 @@ void MonthOverviewPanel::showClasses() {
     m_classes->clear();
     for (const overview::GradeGroup& g : std::as_const(m_overview.grades)) {
         auto* grade = new QTreeWidgetItem(m_classes);
-        fillRow(grade,
-                g.gradeName.isEmpty() ? QStringLiteral("(Chưa có khối lớp)")
-                                      : QStringLiteral("Khối ") + g.gradeName,
-                g.figures);
+        fillRow(grade, g.gradeName.isEmpty() ? QStringLiteral("(Chưa có khối lớp)") : g.gradeName, g.figures);
         QFont bold = grade->font(Name);
         bold.setBold(true);
         for (int c = 0; c < ColumnCount; ++c)
