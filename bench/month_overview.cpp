@@ -10,6 +10,7 @@
 #include "core/SchemaUpgrade.h"
 #include "core/overview/MonthOverview.h"
 #include "core/payments/Balances.h"
+#include "core/payments/Receipts.h"
 #include "ui/main/MainWindow.h"
 #include "ui/overview/MonthOverviewPanel.h"
 
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
     Connection con;
     con.setDatabase(file);
     con.open();
-    std::vector<double> startUp, refresh, balances, ownReading, sheetCheck;
+    std::vector<double> startUp, refresh, balances, ownReading, sheetCheck, afterPayment, afterLines;
     overview::MonthOverview shown;
     for (int run = 0; run < runs; ++run) {
         AppContext context(con);
@@ -212,8 +213,33 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         }));
         shown = w->overview()->shown();
+        // A payment taken meanwhile (the payments window closing), then a line changed (the collection
+        // sheet).
+        const qint64 someone =
+            con.scalar(QStringLiteral("select min(ID) from DSHS where THANG = :t"), {{"t", shown.thang}})
+                .toLongLong();
+        collectPayments(con, shown.nam,
+                        {{.studentRowId = someone,
+                          .amount = 1000,
+                          .date = QDate(shown.thang.mid(3).toInt(), shown.thang.left(2).toInt(), 25),
+                          .payer = QStringLiteral("Phụ huynh"),
+                          .content = QStringLiteral("Nộp tiền")}});
+        afterPayment.push_back(seconds([&] {
+            w->overview()->refresh();
+            QApplication::processEvents();
+        }));
+        con.execute(
+            QStringLiteral("update DS_THU set SO_BUOI_NGHI = SO_BUOI_NGHI where ID = (select min(ID) from "
+                           "DS_THU where THANG = :t)"),
+            {{"t", shown.thang}});
+        afterLines.push_back(seconds([&] {
+            w->overview()->refresh();
+            QApplication::processEvents();
+        }));
         QVector<StudentBalance> school;
-        balances.push_back(seconds([&] { school = loadBalances(con, shown.nam, shown.thang, 0); }));
+        balances.push_back(seconds([&] {
+            school = loadBalances(con, shown.nam, shown.thang, 0, BalanceItems::Left, MonthFigures::Summed);
+        }));
         ownReading.push_back(
             seconds([&] { overview::loadMonthOverview(con, shown.nam, shown.thang, school); }));
         sheetCheck.push_back(
@@ -228,6 +254,8 @@ int main(int argc, char** argv) {
                 years, qPrintable(shown.thang), shown.school.percentCollected(), int(shown.steps.size()));
     std::printf("  start-up (main window with the overview)    %.3f s\n", median(startUp));
     std::printf("  refresh after a window closes               %.3f s\n", median(refresh));
+    std::printf("  refresh after a payment was taken           %.3f s\n", median(afterPayment));
+    std::printf("  refresh after a line of the month changed   %.3f s\n", median(afterLines));
     std::printf("  the school's balances (loadBalances)        %.3f s\n", median(balances));
     std::printf("  the overview's own reading, balances aside  %.3f s\n", median(ownReading));
     std::printf("    of which the collection sheet's check     %.3f s\n", median(sheetCheck));

@@ -177,10 +177,12 @@ ALTER TABLE DS_THU ADD CONSTRAINT UNQ_DS_THU_DSHS_DSKT UNIQUE (ID_DSHS, ID_DSKT)
    Worked out from the lines and receipts, month after month, when first needed; the months listed in
    TONG_THANG_DA_TINH (always the earliest ones) have all their rows. Any change to a month's students, fee
    items, lines or receipts removes the rows of that month and every later one in the same transaction
-   (triggers below): they are worked out again, never brought up to date by hand. In the triggers a
+   (triggers below): they are worked out again. In the triggers a
    month is its number yyyymm, 0 (every month) when its label cannot be read; a catalogue item belongs
    to its school year, so its change counts from that year's start; printing a receipt (SO_LAN_IN)
-   changes nothing of the money. */
+   changes nothing of the money. A receipt's money is simple enough to bring the rows up to date instead:
+   its student's row of its month and CON_NO of the student's later rows (the month's rows are dropped as
+   for any change when that student has no row in it). */
 CREATE TABLE TONG_THANG (
   MSHS VARCHAR(20) CHARACTER SET UTF8 NOT NULL,
   KY INTEGER NOT NULL,
@@ -280,32 +282,54 @@ BEGIN
   END
 END^
 CREATE TRIGGER PHIEU_THU_TONG_THANG FOR PHIEU_THU ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
+DECLARE I INTEGER = 0;
 DECLARE K INTEGER;
-DECLARE K2 INTEGER;
+DECLARE D BIGINT;
+DECLARE S VARCHAR(20) CHARACTER SET UTF8;
 BEGIN
   IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
     EXIT;
   IF (UPDATING AND NEW.SO_TIEN IS NOT DISTINCT FROM OLD.SO_TIEN AND NEW.DA_HUY IS NOT DISTINCT FROM OLD.DA_HUY
       AND NEW.MSHS IS NOT DISTINCT FROM OLD.MSHS AND NEW.THANG IS NOT DISTINCT FROM OLD.THANG) THEN
     EXIT;
-  IF (NOT INSERTING) THEN
-    BEGIN
-      K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K = 0;
-    END
-  IF (NOT DELETING) THEN
-    BEGIN
-      K2 = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K2 = 0;
-    END
-  IF (K IS NULL OR K2 < K) THEN
-    K = K2;
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
+  WHILE (I < 2) DO
   BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
+    K = NULL;
+    S = NULL;
+    D = 0;
+    IF (I = 0 AND NOT INSERTING) THEN
+    BEGIN
+      S = OLD.MSHS;
+      D = -IIF(OLD.DA_HUY IS DISTINCT FROM 'C', COALESCE(OLD.SO_TIEN, 0), 0);
+      BEGIN
+        K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
+        WHEN ANY DO K = 0;
+      END
+    END
+    IF (I = 1 AND NOT DELETING) THEN
+    BEGIN
+      S = NEW.MSHS;
+      D = IIF(NEW.DA_HUY IS DISTINCT FROM 'C', COALESCE(NEW.SO_TIEN, 0), 0);
+      BEGIN
+        K = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
+        WHEN ANY DO K = 0;
+      END
+    END
+    IF (K IS NOT NULL AND S IS NOT NULL AND D <> 0) THEN
+      IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
+      BEGIN
+        IF (K > 0 AND EXISTS(SELECT 1 FROM TONG_THANG WHERE MSHS = :S AND KY = :K)) THEN
+        BEGIN
+          UPDATE TONG_THANG SET DA_THU = DA_THU + :D, CON_NO = CON_NO - :D WHERE MSHS = :S AND KY = :K;
+          UPDATE TONG_THANG SET CON_NO = CON_NO - :D WHERE MSHS = :S AND KY > :K;
+        END
+        ELSE
+        BEGIN
+          DELETE FROM TONG_THANG WHERE KY >= :K;
+          DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
+        END
+      END
+    I = I + 1;
   END
 END^
 CREATE TRIGGER DMKT_TONG_THANG FOR DMKT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,7 +276,7 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
         EXPECT_EQ(now, fromTheLines());
         last = now;
     }
-    // A receipt paid for a past month is a change like any other; printing one is not.
+    // A receipt moved to a past month is brought into the summed rows; printing one changes nothing.
     pay(2017, rows["A"], 10000, QDate(2017, 11, 20));
     db.exec("update PHIEU_THU set THANG = '09/2017' where SO_TIEN = 10000");
     const auto paidLate = owedIn(db.con());
@@ -284,6 +285,45 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
     owedIn(db.con());
     markReceiptPrinted(db.con(), db.scalar("select ID from PHIEU_THU where SO_TIEN = 10000").toLongLong());
     EXPECT_EQ(summedMonths(), 2) << "nothing to add up again";
+
+    // November itself summed (the month at a glance reads it so): the same balances; receipts taken,
+    // cancelled or moved afterwards bring the rows up to date; one for a student without a row in its month
+    // has the month worked out again.
+    auto summedIn = [&] {
+        QMap<QString, QList<qint64>> out;
+        for (const StudentBalance& b :
+             loadBalances(db.con(), 2017, "11/2017", 0, BalanceItems::Left, MonthFigures::Summed))
+            out[b.code] = {b.broughtForward, b.due, b.givenBack, b.paid};
+        return out;
+    };
+    EXPECT_EQ(summedIn(), owedIn(db.con()));
+    EXPECT_EQ(summedMonths(), 3);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int summedAfter;
+    } receipts[] = {
+        {"paid this month", [&] { pay(2017, rows["B"], 123000, QDate(2017, 11, 21)); }, 3},
+        {"a past receipt cancelled",
+         [&] { db.exec("update PHIEU_THU set DA_HUY = 'C' where SO_TIEN = 10000"); }, 3},
+        {"moved to this month",
+         [&] { db.exec("update PHIEU_THU set THANG = '11/2017' where SO_TIEN = 123000"); }, 3},
+        {"for a student not listed this month",
+         [&] {
+             db.exec("insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values "
+                     "(900, '09', 1, 'C', '11/2017', 5000)");
+         },
+         2},
+    };
+    for (const auto& r : receipts) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        EXPECT_EQ(summedMonths(), r.summedAfter);
+        const auto now = summedIn();
+        EXPECT_EQ(now, owedIn(db.con()));
+        EXPECT_EQ(now, fromTheLines());
+        summedIn();
+    }
 }
 
 // A deduction typed above a line's amount leaves the line at nothing due, as on the collection sheet and

@@ -125,8 +125,9 @@ bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang) {
 MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang) {
     const bool monthOfYear = nam && !thang.isEmpty() && monthsOfSchoolYear(con, nam).contains(thang);
     return loadMonthOverview(con, nam, thang,
-                             monthOfYear ? loadBalances(con, nam, thang, 0, BalanceItems::Left)
-                                         : QVector<StudentBalance>());
+                             monthOfYear
+                                 ? loadBalances(con, nam, thang, 0, BalanceItems::Left, MonthFigures::Summed)
+                                 : QVector<StudentBalance>());
 }
 
 MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang,

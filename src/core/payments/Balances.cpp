@@ -97,6 +97,14 @@ constexpr char kCarried[] =
     "x.KY = (select max(y.KY) from TONG_THANG y where y.MSHS = c.MSHS and y.KY < :pkey) "
     "where c.THANG = :pthang and lc.NAM = :pnam%1";
 
+// The month itself from its own summed row (x) with the student's row before it (y).
+constexpr char kSummedMonth[] =
+    "select c.ID, coalesce(x.PHAI_THU, 0), coalesce(x.HOAN_NGAY, 0), coalesce(x.DA_THU, 0), "
+    "y.CON_NO - iif(y.KY = :pprev, 0, y.HOAN_SAU), iif(y.KY = :pprev, y.HOAN_SAU, 0) "
+    "from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP left join TONG_THANG x on x.MSHS = c.MSHS and "
+    "x.KY = :pkey left join TONG_THANG y on y.MSHS = c.MSHS and y.KY = (select max(z.KY) from TONG_THANG z "
+    "where z.MSHS = c.MSHS and z.KY < :pkey) where c.THANG = :pthang and lc.NAM = :pnam%1";
+
 // This month's items with something due, for the content of the receipt.
 constexpr char kItemsOfMonth[] =
     "select c.ID, m.TEN_KT, %2 as DUE %1 and t.DANH_DAU = :C and d.DANH_DAU = :C "
@@ -173,13 +181,14 @@ namespace {
 // Puts the rows of every month before thang that has none yet into TONG_THANG, in calendar order (each
 // month carries on from the one before). False when that cannot be done now; the balances are then read
 // from the lines and receipts.
-// The months before thang, by key, and where those not summed yet begin (end() when all are).
+// The months before thang (and thang itself when withIt), by key, and where those not summed yet begin
+// (end() when all are).
 struct EarlierMonths {
     QMap<int, QString> months;
     QMap<int, QString>::const_iterator firstToSum;
 };
-EarlierMonths earlierMonths(Connection& con, const QString& thang) {
-    const int key = monthKey(thang);
+EarlierMonths earlierMonths(Connection& con, const QString& thang, bool withIt = false) {
+    const int key = monthKey(thang) + (withIt ? 1 : 0);
     QSet<int> summed;
     for (const Row& r : con.query(QLatin1String(kMonthsSummed)).rows)
         summed.insert(r[0].toInt());
@@ -196,10 +205,10 @@ EarlierMonths earlierMonths(Connection& con, const QString& thang) {
     return out;
 }
 
-bool sumEarlierMonths(Connection& con, const QString& thang) {
+bool sumEarlierMonths(Connection& con, const QString& thang, bool withIt) {
     if (con.inTransaction())
         return false; // the rows must be committed on their own
-    const EarlierMonths earlier = earlierMonths(con, thang);
+    const EarlierMonths earlier = earlierMonths(con, thang, withIt);
     const auto first = earlier.firstToSum;
     if (first == earlier.months.constEnd())
         return true;
@@ -233,6 +242,15 @@ bool sumEarlierMonths(Connection& con, const QString& thang) {
         return false;
     }
 }
+
+void listItems(Connection& con, const QString& thisMonth, const Params& p, const QHash<qint64, int>& at,
+               QVector<StudentBalance>& out) {
+    for (const Row& r :
+         con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
+        if (amount(r[2]) > 0)
+            out[at.value(r[0].toLongLong())].items << r[1].toString();
+    }
+}
 } // namespace
 
 bool earlierMonthsToSum(Connection& con, const QString& thang) {
@@ -241,7 +259,7 @@ bool earlierMonthsToSum(Connection& con, const QString& thang) {
 }
 
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId,
-                                     BalanceItems items) {
+                                     BalanceItems items, MonthFigures figures) {
     const QString classFilter = classId ? QLatin1String(kScopeClass) : QLatin1String("");
     const QString scope = QLatin1String(kScopeRows) + classFilter;
     const QString keyOfRow = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
@@ -275,16 +293,28 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         return out;
 
     p.set(QStringLiteral("pprev"), previousStoredMonthKey(con, thang));
-    const bool summed = sumEarlierMonths(con, thang);
+    if (figures == MonthFigures::Summed && sumEarlierMonths(con, thang, true)) {
+        for (const Row& r : con.query(QString::fromLatin1(kSummedMonth).arg(classFilter), p).rows) {
+            StudentBalance& b = out[at.value(r[0].toLongLong())];
+            b.due = amount(r[1]);
+            b.givenBack = amount(r[2]) + amount(r[5]);
+            b.paid = amount(r[3]);
+            b.broughtForward = amount(r[4]);
+        }
+        if (items == BalanceItems::Listed)
+            listItems(con, thisMonth, p, at, out);
+        return out;
+    }
+    const bool summed = sumEarlierMonths(con, thang, false);
     // With the earlier months summed, only this month's own lines are read (s is the scope's row itself);
     // otherwise every earlier row of the student's code and its lines.
     const QString lines = scopeFrom +
                           (summed ? QStringLiteral("left join DSHS s on s.ID = c.ID ")
                                   : QStringLiteral("left join DSHS s on s.MSHS = c.MSHS ")) +
                           lineJoins + scopeWhere + charged;
-    const QString figures =
+    const QString lineFigures =
         QString::fromLatin1(kLineFigures).arg(keyOfRow, QLatin1String(kDue), lines, QStringLiteral("c.ID"));
-    for (const Row& r : con.query(QString::fromLatin1(kHistorySums).arg(figures), p).rows) {
+    for (const Row& r : con.query(QString::fromLatin1(kHistorySums).arg(lineFigures), p).rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
         b.broughtForward += amount(r[1]) - amount(r[3]);
         b.due = amount(r[2]);
@@ -297,13 +327,8 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
             b.givenBack += amount(r[2]);
         }
     }
-    if (items == BalanceItems::Listed) {
-        for (const Row& r :
-             con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
-            if (amount(r[2]) > 0)
-                out[at.value(r[0].toLongLong())].items << r[1].toString();
-        }
-    }
+    if (items == BalanceItems::Listed)
+        listItems(con, thisMonth, p, at, out);
     if (summed) {
         reloadPaidThisMonth(con, nam, thang, classId, out); // earlier receipts are in the rows carried
         return out;

@@ -40,8 +40,14 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 // (THANG), or in the same month for a student who leaves in it.
 // Without items the StudentBalance::items lists stay empty (one pass over the month's lines less).
 enum class BalanceItems { Listed, Left };
+// Summed: the month itself is worked out into TONG_THANG too and read from there, which pays once after
+// each change to the month's lines (the whole school's month is worked out again) and then reads two rows
+// per student: for a view of the whole school shown again and again. FromLines reads the month's own lines
+// each time: for a window that changes the month.
+enum class MonthFigures { FromLines, Summed };
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId,
-                                     BalanceItems items = BalanceItems::Listed);
+                                     BalanceItems items = BalanceItems::Listed,
+                                     MonthFigures figures = MonthFigures::FromLines);
 
 // Whether balances of thang will first work out earlier months not summed yet (the first time after years
 // of data came in, or after a change to a past month), which takes a while on a large school.
