@@ -757,6 +757,20 @@ void Connection::beginTransaction() {
     }
 }
 
+void Connection::beginTransaction(const QString& setTransaction) {
+    if (m_tra)
+        throw DbError(QStringLiteral("Một giao dịch đang mở."));
+    IAttachment* att = attachment();
+    StatusHolder h;
+    try {
+        // SET TRANSACTION executed without a transaction returns the one it starts.
+        m_tra.reset(att->execute(&h.st, nullptr, 0, setTransaction.toUtf8().constData(), SQL_DIALECT_V6,
+                                 nullptr, nullptr, nullptr, nullptr));
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
 TableReservation::TableReservation(Connection& con, const QString& setTransaction) {
     IAttachment* att = con.attachment();
     StatusHolder h;

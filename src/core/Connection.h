@@ -124,6 +124,7 @@ public:
     qint64 drawIds(qint64 count = 1);
 
     void beginTransaction();
+    void beginTransaction(const QString& setTransaction);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -156,10 +157,22 @@ private:
     engine::Owned<Firebird::ITransaction> m_tra; // the open transaction, explicit or for one statement
 };
 
+// A transaction that changes what balances are summed from (lines, students, fee items, receipts) holds
+// those tables for shared writing from its start. Summing months holds them for protected reading
+// (Balances), so summing never starts while such a transaction is under way, and such a transaction
+// waits for a summing to end: it could otherwise write on a snapshot taken before the sums were
+// committed, and its triggers would not see the sums its change must drop.
+inline constexpr char kWritesBalanceSources[] =
+    "set transaction wait reserving DS_THU, DSHS, DSKT, DMKT, PHIEU_THU for shared write";
+
 // Scoped transaction for one bulk step: commits on commit(), rolls back otherwise.
 class Transaction {
 public:
     explicit Transaction(Connection& con) : m_con(con) { m_con.beginTransaction(); }
+    // Started by a SET TRANSACTION statement instead of the defaults (e.g. kWritesBalanceSources).
+    Transaction(Connection& con, const char* setTransaction) : m_con(con) {
+        m_con.beginTransaction(QString::fromLatin1(setTransaction));
+    }
     // A rollback that fails here cannot be reported to anyone but the log.
     ~Transaction();
     Transaction(const Transaction&) = delete;

@@ -324,6 +324,18 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
         EXPECT_EQ(now, fromTheLines());
         summedIn();
     }
+
+    // A transaction that will change lines holds them from its start, before it writes anything: months
+    // summed meanwhile would be invisible to its snapshot, so none are.
+    db.exec("delete from TONG_THANG");
+    db.exec("delete from TONG_THANG_DA_TINH");
+    {
+        Transaction early(other, kWritesBalanceSources);
+        owedIn(db.con());
+        EXPECT_EQ(summedMonths(), 0);
+    }
+    owedIn(db.con());
+    EXPECT_EQ(summedMonths(), 2);
 }
 
 // A deduction typed above a line's amount leaves the line at nothing due, as on the collection sheet and

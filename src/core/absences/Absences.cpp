@@ -280,7 +280,7 @@ QVector<StudentLines> studentLinesOfClass(Connection& con, const QString& thang,
 void writeMissed(Connection& con, const QVector<MissedUpdate>& updates) {
     if (updates.isEmpty())
         return;
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     {
         PreparedStatement write(con, QString::fromLatin1(kWriteMissed));
         for (const MissedUpdate& u : updates) {

@@ -152,7 +152,7 @@ int CollectionPivot::writeFlags(Connection& con) {
     QVector<QPair<int, int>> refused;
     int written = 0;
     try {
-        Transaction tr(con);
+        Transaction tr(con, kWritesBalanceSources);
         now = currentFlags(con, ids);
         refused = refusedBy(now);
         if (refused.isEmpty()) {

@@ -200,7 +200,7 @@ CollectionPrep::Month& CollectionPrep::month() {
 }
 
 void CollectionPrep::removeLinesOfUnlistedStudents() {
-    Transaction tr(m_con);
+    Transaction tr(m_con, kWritesBalanceSources);
     m_month.reset(); // the month as this step's transaction sees it
     Month& m = month();
     QVector<qint64> unlisted;
@@ -279,7 +279,7 @@ std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
     if (missing.isEmpty())
         return someoneWithoutLine && m.billed.isEmpty();
 
-    Transaction tr(m_con);
+    Transaction tr(m_con, kWritesBalanceSources);
     const qint64 base = m_con.drawIds(missing.size());
     PreparedStatement block(
         m_con, QString::fromLatin1(kCreateLinesBlock).arg(base).arg(quoted(m_thang)).arg(m_nam), true);
@@ -347,7 +347,7 @@ void CollectionPrep::removeLinesOfUnbilledItems() {
     }
     if (unbilled.isEmpty())
         return;
-    Transaction tr(m_con);
+    Transaction tr(m_con, kWritesBalanceSources);
     {
         PreparedStatement del(m_con, QStringLiteral("delete from DS_THU where ID_DSKT = :pID"));
         for (qint64 k : std::as_const(unbilled)) {
@@ -405,7 +405,7 @@ void CollectionPrep::alignSessionsAndDeductions() {
     }
     if (changes.isEmpty())
         return;
-    Transaction tr(m_con);
+    Transaction tr(m_con, kWritesBalanceSources);
     {
         PreparedStatement upd(
             m_con,
@@ -447,7 +447,7 @@ void CollectionPrep::copyAmounts() {
     }
     if (changes.isEmpty())
         return;
-    Transaction tr(m_con);
+    Transaction tr(m_con, kWritesBalanceSources);
     {
         PreparedStatement upd(
             m_con,

@@ -90,7 +90,7 @@ void alignFeeAmounts(Connection& con, const Params& p) {
 
 // One try at preparing the month, in one transaction.
 void prepareOnce(Connection& con, int nam, const QString& thang, quint16 sessions, const QString& truoc) {
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     const Params p{{"pnam", nam}, {"pthang", thang}};
 
     const QueryResult missing = con.query(kMissingCatalogueItems, p);

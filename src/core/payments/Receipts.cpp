@@ -114,7 +114,7 @@ void setCurrentReceiptBook(Connection& con, const QString& book) {
     if (name.isEmpty() || name.size() > kBookLength)
         throw PaymentError(
             QStringLiteral("Quyển số \"%1\" không hợp lệ (1 đến %2 ký tự).").arg(book).arg(kBookLength));
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     con.execute(QLatin1String(kUseNoBook));
     if (con.scalar(QLatin1String(kLastNumber), {{"pquyen", name}}).isValid())
         con.execute(QLatin1String(kUseBook), {{"C", QLatin1String(kYes)}, {"pquyen", name}});
@@ -156,7 +156,7 @@ QVector<Receipt> collectPayments(Connection& con, int nam, const QVector<NewPaym
                                    .arg(span ? span->second.year() : nam + 1)
                                    .arg(line));
     }
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     // The counter first: its row stays locked until the end, so a second collection waits or fails
     // rather than take the same numbers.
     const QString book = currentReceiptBook(con);
@@ -205,7 +205,7 @@ QVector<Receipt> collectPayments(Connection& con, int nam, const QVector<NewPaym
 }
 
 void cancelReceipt(Connection& con, qint64 receiptId, const QString& reason) {
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     const QueryResult r = con.query(QLatin1String(kCancelled), {{"pid", receiptId}});
     if (r.rows.isEmpty())
         throw PaymentError(QStringLiteral("Không tìm thấy phiếu thu."));

@@ -59,7 +59,7 @@ bool hasRow(Connection& con, const char* sql, const Params& p) {
 MonthStart startMonthOnce(Connection& con, int nam, const QString& thang) {
     MonthStart out;
     // The checks and the copy see the same data: all of it runs in one transaction.
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     out.yearHasRows = hasRow(con, kYearHasRowsSql, {{"pnam", nam}});
     if (!out.yearHasRows) {
         tr.commit();
@@ -130,7 +130,7 @@ QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& tha
     QVector<qint64> ids;
     if (rows.isEmpty())
         return ids;
-    Transaction tr(con);
+    Transaction tr(con, kWritesBalanceSources);
     const qint64 firstId = con.drawIds(rows.size());
     {
         PreparedStatement st(con, kInsertSql);
