@@ -25,9 +25,8 @@ constexpr char kScopeClass[] = " and c.ID_LOP = :plop";
 constexpr char kStudents[] =
     "select c.ID, c.MSHS, c.HO_TEN, c.ID_LOP, c.THOI_HOC %1 order by c.ID_LOP, c.MSHS, c.ID";
 
-// Amount due of a line by the collection sheet's rule, over the student's rows of every month up to
-// this one; months before it and this month apart.
-// A deduction above the line's amount leaves nothing due, never money owed to the family (as amountDue()).
+// Amount due of a line by the collection sheet's rule: a deduction above the line's amount leaves nothing
+// due, never money owed to the family (as amountDue()).
 constexpr char kDue[] = "maxvalue(0, iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), "
                         "coalesce(t.SO_TIEN, 0)) - coalesce(t.GIAM_TRU, 0))";
 // Left joins, with the conditions on the joined tables in the where clause, fix the order in which the
