@@ -29,8 +29,8 @@ QString money(qint64 amount) {
     return QLocale(QLocale::Vietnamese).toString(amount);
 }
 
-// Grade "Khối Lá": "Lá 1" with A (50 % reduction), B and C, "Lá 2" with D; grade "Khối Chồi": "Chồi 1" with E.
-// Meals per session (20 x 20.000, reducible) and a flat fee of 300.000 in September and October, both
+// Grade "Khối Lá": "Lá 1" with A (50 % reduction), B and C, "Lá 2" with D; grade "Khối Chồi": "Chồi 1" with
+// E. Meals per session (20 x 20.000, reducible) and a flat fee of 300.000 in September and October, both
 // prepared. In September A missed 2 meals (20.000 given back in October), A paid in full, B paid 200.000
 // of 700.000, the others nothing: October brings forward 2.600.000.
 class OverviewTest : public AppTest {
