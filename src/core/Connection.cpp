@@ -757,31 +757,27 @@ void Connection::beginTransaction() {
     }
 }
 
+namespace {
+// SET TRANSACTION executed without a transaction returns the one it starts.
+ITransaction* startTransaction(IAttachment* att, const QString& setTransaction) {
+    StatusHolder h;
+    try {
+        return att->execute(&h.st, nullptr, 0, setTransaction.toUtf8().constData(), SQL_DIALECT_V6, nullptr,
+                            nullptr, nullptr, nullptr);
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+} // namespace
+
 void Connection::beginTransaction(const QString& setTransaction) {
     if (m_tra)
         throw DbError(QStringLiteral("Một giao dịch đang mở."));
-    IAttachment* att = attachment();
-    StatusHolder h;
-    try {
-        // SET TRANSACTION executed without a transaction returns the one it starts.
-        m_tra.reset(att->execute(&h.st, nullptr, 0, setTransaction.toUtf8().constData(), SQL_DIALECT_V6,
-                                 nullptr, nullptr, nullptr, nullptr));
-    } catch (const FbException& e) {
-        rethrow(e);
-    }
+    m_tra.reset(startTransaction(attachment(), setTransaction));
 }
 
-TableReservation::TableReservation(Connection& con, const QString& setTransaction) {
-    IAttachment* att = con.attachment();
-    StatusHolder h;
-    try {
-        // SET TRANSACTION executed without a transaction returns the one it starts.
-        m_tra.reset(att->execute(&h.st, nullptr, 0, setTransaction.toUtf8().constData(), SQL_DIALECT_V6,
-                                 nullptr, nullptr, nullptr, nullptr));
-    } catch (const FbException& e) {
-        rethrow(e);
-    }
-}
+TableReservation::TableReservation(Connection& con, const QString& setTransaction)
+    : m_tra(startTransaction(con.attachment(), setTransaction)) {}
 
 TableReservation::~TableReservation() {
     if (!m_tra)
