@@ -27,7 +27,7 @@ constexpr char kNoIndex[] = "|| ''";
 // identifier, with the deduction and the amount due worked out in the same pass. The deduction is the
 // exact p % of amount x sessions rounded half to even, as computeDeduction() gives it; values too large
 // for that to be exact in 64 bits are left empty here and worked out by the sessions and deductions step.
-// %1 first identifier, %2 month, %3 school year.
+// %1 first identifier, %2 month, %3 school year, %4 kSkipExistingLines or nothing (a month without lines).
 constexpr char kCreateLinesBlock[] = R"(execute block returns (N bigint) as
 declare SID bigint; declare KID bigint; declare TIEN bigint; declare STD bigint;
 declare PER varchar(1) character set UTF8; declare RED varchar(1) character set UTF8;
@@ -41,8 +41,7 @@ begin
       from DSHS s, DSKT k join DMKT c on c.ID = k.ID_DMKT
       where s.THANG = '%2' and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = %3)
         and k.DANH_DAU = 'C' and k.THANG = '%2' and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = %3)
-        and not exists (select 1 from DS_THU t where t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID
-                        and t.THANG || '' = '%2')
+        %4
       order by s.ID, k.ID
       into :SID, :KID, :TIEN, :STD, :PER, :RED, :CODE, :M
   do begin
@@ -76,6 +75,10 @@ begin
   end
   suspend;
 end)";
+
+constexpr char kSkipExistingLines[] =
+    R"(and not exists (select 1 from DS_THU t where t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID
+                        and t.THANG || '' = '%1'))";
 
 // The limits the block above works within, for the copy of what it wrote.
 constexpr double kBlockPercentLimit = 1000;
@@ -281,8 +284,14 @@ std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
 
     Transaction tr(m_con, kWritesBalanceSources);
     const qint64 base = m_con.drawIds(missing.size());
+    // A month read without lines needs no look for each new one: lines another workstation writes
+    // meanwhile collide on the key of one line per student row and item, and the step runs again.
+    const QString skipExisting =
+        m.lines.isEmpty() ? QString() : QString::fromLatin1(kSkipExistingLines).arg(quoted(m_thang));
     PreparedStatement block(
-        m_con, QString::fromLatin1(kCreateLinesBlock).arg(base).arg(quoted(m_thang)).arg(m_nam), true);
+        m_con,
+        QString::fromLatin1(kCreateLinesBlock).arg(base).arg(quoted(m_thang)).arg(m_nam).arg(skipExisting),
+        true);
     const QueryResult made = block.execute();
     block.free();
     const qint64 inserted = made.rows.isEmpty() ? -1 : made.rows[0].value(0).toLongLong();
