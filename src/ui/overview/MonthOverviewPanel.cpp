@@ -4,11 +4,13 @@
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DbError.h"
+#include "core/payments/Balances.h"
 #include "core/period/SchoolYears.h"
 #include "ui/catalogues/ClassCatalogue.h"
 #include "ui/catalogues/FeeItemCatalogue.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/framework/Messages.h"
+#include "ui/framework/WaitWindow.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using overview::Figures;
 using overview::PendingStep;
@@ -246,6 +249,10 @@ void MonthOverviewPanel::refresh() {
     try {
         const int nam = m_context.schoolYear();
         const QString thang = nam ? monthToShow() : QString();
+        // The first time after years of data came in, the earlier months take a while to work out.
+        std::optional<WaitWindow> busy;
+        if (!thang.isEmpty() && earlierMonthsToSum(m_context.connection(), thang))
+            busy.emplace();
         m_overview = overview::loadMonthOverview(m_context.connection(), nam, thang);
     } catch (const AppError& e) {
         m_overview = {};
