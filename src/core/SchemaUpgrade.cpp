@@ -127,62 +127,10 @@ constexpr char kCreateTongThangDaTinh[] = R"(CREATE TABLE TONG_THANG_DA_TINH (
   KY INTEGER NOT NULL,
   CONSTRAINT PK_TONG_THANG_DA_TINH PRIMARY KEY (KY)
 ))";
-constexpr char kLinesTrigger[] =
-    R"(CREATE TRIGGER DS_THU_TONG_THANG FOR DS_THU ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE K INTEGER;
-DECLARE K2 INTEGER;
-BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  IF (NOT INSERTING) THEN
-    BEGIN
-      K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K = 0;
-    END
-  IF (NOT DELETING) THEN
-    BEGIN
-      K2 = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K2 = 0;
-    END
-  IF (K IS NULL OR K2 < K) THEN
-    K = K2;
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-  BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-  END
-END)";
-constexpr char kStudentsTrigger[] =
-    R"(CREATE TRIGGER DSHS_TONG_THANG FOR DSHS ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE K INTEGER;
-DECLARE K2 INTEGER;
-BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  IF (NOT INSERTING) THEN
-    BEGIN
-      K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K = 0;
-    END
-  IF (NOT DELETING) THEN
-    BEGIN
-      K2 = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K2 = 0;
-    END
-  IF (K IS NULL OR K2 < K) THEN
-    K = K2;
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-  BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-  END
-END)";
-constexpr char kMonthItemsTrigger[] =
-    R"(CREATE TRIGGER DSKT_TONG_THANG FOR DSKT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
+// One trigger per table whose rows belong to a month (THANG): it drops that month's figures and every
+// later month's. %1 the table.
+constexpr char kMonthTrigger[] =
+    R"(CREATE TRIGGER %1_TONG_THANG FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE K INTEGER;
 DECLARE K2 INTEGER;
 BEGIN
@@ -324,8 +272,9 @@ const std::vector<Step>& steps() {
 
          {QString::fromUtf8(kCreateTongThang), QString::fromUtf8(kIndexTongThangKy),
           QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh),
-          QString::fromUtf8(kLinesTrigger), QString::fromUtf8(kStudentsTrigger),
-          QString::fromUtf8(kMonthItemsTrigger), QString::fromUtf8(kReceiptsTrigger),
+          QString::fromUtf8(kMonthTrigger).arg(QStringLiteral("DS_THU")),
+          QString::fromUtf8(kMonthTrigger).arg(QStringLiteral("DSHS")),
+          QString::fromUtf8(kMonthTrigger).arg(QStringLiteral("DSKT")), QString::fromUtf8(kReceiptsTrigger),
           QString::fromUtf8(kCatalogueTrigger)},
          {}},
     };
