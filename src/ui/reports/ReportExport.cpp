@@ -26,18 +26,18 @@ QString cannotWrite(const QString& path, const QString& reason = {}) {
 }
 } // namespace
 
-QString exportPdf(const ReportDocument& doc, const QString& path) {
+QString writePdfFile(const QString& path, const QString& title, const QPageLayout& layout,
+                     const std::function<bool(QPagedPaintDevice*)>& paint) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWrite(path);
     {
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
-        writer.setTitle(doc.title);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("TAVO"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(15, 10, 10, 8),
-                                         QPageLayout::Millimeter));
-        if (!ReportRenderer::print(doc, &writer)) {
+        writer.setPageLayout(layout);
+        if (!paint(&writer)) {
             file.cancelWriting();
             return cannotWrite(path, QStringLiteral("không vẽ được trang in"));
         }
@@ -45,6 +45,13 @@ QString exportPdf(const ReportDocument& doc, const QString& path) {
     if (!file.commit())
         return cannotWrite(path);
     return {};
+}
+
+QString exportPdf(const ReportDocument& doc, const QString& path) {
+    return writePdfFile(path, doc.title,
+                        QPageLayout(QPageSize(QPageSize::A4), doc.orientation, QMarginsF(15, 10, 10, 8),
+                                    QPageLayout::Millimeter),
+                        [&doc](QPagedPaintDevice* device) { return ReportRenderer::print(doc, device); });
 }
 
 QString exportExcel(const ReportDocument& doc, const QString& path) {
