@@ -4,6 +4,7 @@
 #include "core/payments/ReceiptForm.h"
 #include "core/payments/Receipts.h"
 #include "ui/framework/Messages.h"
+#include "ui/framework/ReadOnlyTable.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -11,16 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-
-namespace {
-QTableWidgetItem* cell(const QString& text, bool right = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-} // namespace
 
 ReceiptBookDialog::ReceiptBookDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
@@ -44,9 +35,9 @@ ReceiptBookDialog::ReceiptBookDialog(AppContext& context, QWidget* parent)
     m_books->setRowCount(int(books.size()));
     QString current;
     for (int i = 0; i < books.size(); ++i) {
-        m_books->setItem(i, 0, cell(books[i].book));
-        m_books->setItem(i, 1, cell(QString::number(books[i].lastNumber), true));
-        m_books->setItem(i, 2, cell(books[i].inUse ? QStringLiteral("Đang dùng") : QString()));
+        m_books->setItem(i, 0, readOnlyCell(books[i].book));
+        m_books->setItem(i, 1, readOnlyCell(QString::number(books[i].lastNumber), true));
+        m_books->setItem(i, 2, readOnlyCell(books[i].inUse ? QStringLiteral("Đang dùng") : QString()));
         if (books[i].inUse)
             current = books[i].book;
     }

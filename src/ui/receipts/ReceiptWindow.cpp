@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "ui/framework/Messages.h"
+#include "ui/framework/ReadOnlyTable.h"
 #include "ui/receipts/ReceiptBookDialog.h"
 #include "ui/receipts/ReceiptJobs.h"
 #include "ui/receipts/SheetPreviewWindow.h"
@@ -30,29 +31,9 @@ const char* const kNoticeCaptions[] = {
     "Trả lại tiền ăn", "Tổng phải nộp", "Đã thu"};
 const int kNoticeWidths[] = {80, 200, 110, 120, 110, 110, 100};
 
-QTableWidgetItem* cell(const QString& text, bool amount = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (amount)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
 QTableWidget* makeTable(QWidget* parent, const char* name, const char* const* captions, const int* widths,
                         int count) {
-    auto* table = new QTableWidget(parent);
-    table->setObjectName(QLatin1String(name));
-    table->setColumnCount(count);
-    QStringList headers;
-    for (int i = 0; i < count; ++i)
-        headers << QString::fromUtf8(captions[i]);
-    table->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < count; ++i)
-        table->setColumnWidth(i, widths[i]);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(22);
+    QTableWidget* table = makeReadOnlyTable(parent, name, captions, widths, count);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
@@ -276,13 +257,13 @@ void ReceiptWindow::showLists() {
     m_receiptTable->setRowCount(int(m_receiptsShown.size()));
     for (int i = 0; i < m_receiptsShown.size(); ++i) {
         const Receipt& r = m_receiptsShown[i];
-        m_receiptTable->setItem(i, Book, cell(r.book));
-        m_receiptTable->setItem(i, Number, cell(QString::number(r.number), true));
-        m_receiptTable->setItem(i, Date, cell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
-        m_receiptTable->setItem(i, Student, cell(r.studentName));
-        m_receiptTable->setItem(i, Payer, cell(r.payer));
-        m_receiptTable->setItem(i, Amount, cell(formatAmount(r.amount), true));
-        m_receiptTable->setItem(i, State, cell(stateOf(r)));
+        m_receiptTable->setItem(i, Book, readOnlyCell(r.book));
+        m_receiptTable->setItem(i, Number, readOnlyCell(QString::number(r.number), true));
+        m_receiptTable->setItem(i, Date, readOnlyCell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_receiptTable->setItem(i, Student, readOnlyCell(r.studentName));
+        m_receiptTable->setItem(i, Payer, readOnlyCell(r.payer));
+        m_receiptTable->setItem(i, Amount, readOnlyCell(formatAmount(r.amount), true));
+        m_receiptTable->setItem(i, State, readOnlyCell(stateOf(r)));
     }
     m_noticesShown.clear();
     for (const PaymentNotice& n : std::as_const(m_notices))
@@ -292,13 +273,13 @@ void ReceiptWindow::showLists() {
     m_noticeTable->setRowCount(int(m_noticesShown.size()));
     for (int i = 0; i < m_noticesShown.size(); ++i) {
         const StudentBalance& b = m_noticesShown[i].balance;
-        m_noticeTable->setItem(i, Code, cell(b.code));
-        m_noticeTable->setItem(i, Name, cell(b.name));
-        m_noticeTable->setItem(i, BroughtForward, cell(formatAmount(b.broughtForward), true));
-        m_noticeTable->setItem(i, Due, cell(formatAmount(b.due), true));
-        m_noticeTable->setItem(i, GivenBack, cell(formatAmount(b.givenBack), true));
-        m_noticeTable->setItem(i, ToPay, cell(formatAmount(b.toPay()), true));
-        m_noticeTable->setItem(i, Paid, cell(formatAmount(b.paid), true));
+        m_noticeTable->setItem(i, Code, readOnlyCell(b.code));
+        m_noticeTable->setItem(i, Name, readOnlyCell(b.name));
+        m_noticeTable->setItem(i, BroughtForward, readOnlyCell(formatAmount(b.broughtForward), true));
+        m_noticeTable->setItem(i, Due, readOnlyCell(formatAmount(b.due), true));
+        m_noticeTable->setItem(i, GivenBack, readOnlyCell(formatAmount(b.givenBack), true));
+        m_noticeTable->setItem(i, ToPay, readOnlyCell(formatAmount(b.toPay()), true));
+        m_noticeTable->setItem(i, Paid, readOnlyCell(formatAmount(b.paid), true));
     }
     m_allShown->setChecked(true);
     m_filling = false;

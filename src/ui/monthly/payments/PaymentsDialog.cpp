@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/framework/Messages.h"
+#include "ui/framework/ReadOnlyTable.h"
 #include "ui/framework/WaitWindow.h"
 #include "ui/receipts/ReceiptJobs.h"
 #include "ui/receipts/SheetPreviewWindow.h"
@@ -43,30 +44,10 @@ QString money(qint64 amount) {
     return QLocale(QLocale::Vietnamese).toString(amount);
 }
 
-QTableWidgetItem* cell(const QString& text, bool amount = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (amount)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
 QTableWidget* makeTable(QWidget* parent, const char* name, const char* const* captions, const int* widths,
                         int count) {
-    auto* table = new QTableWidget(parent);
-    table->setObjectName(QLatin1String(name));
-    table->setColumnCount(count);
-    QStringList headers;
-    for (int i = 0; i < count; ++i)
-        headers << QString::fromUtf8(captions[i]);
-    table->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < count; ++i)
-        table->setColumnWidth(i, widths[i]);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTableWidget* table = makeReadOnlyTable(parent, name, captions, widths, count);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(22);
     return table;
 }
 } // namespace
@@ -257,24 +238,24 @@ void PaymentsDialog::showBalances() {
     m_table->clearContents();
     m_table->setRowCount(int(m_balances.size()) + 1);
     auto amounts = [this](int row, const StudentBalance& b) {
-        m_table->setItem(row, BroughtForward, cell(money(b.broughtForward), true));
-        m_table->setItem(row, Due, cell(money(b.due), true));
-        m_table->setItem(row, GivenBack, cell(money(b.givenBack), true));
-        m_table->setItem(row, ToPay, cell(money(b.toPay()), true));
-        m_table->setItem(row, Paid, cell(money(b.paid), true));
-        m_table->setItem(row, Owed, cell(money(b.owed()), true));
+        m_table->setItem(row, BroughtForward, readOnlyCell(money(b.broughtForward), true));
+        m_table->setItem(row, Due, readOnlyCell(money(b.due), true));
+        m_table->setItem(row, GivenBack, readOnlyCell(money(b.givenBack), true));
+        m_table->setItem(row, ToPay, readOnlyCell(money(b.toPay()), true));
+        m_table->setItem(row, Paid, readOnlyCell(money(b.paid), true));
+        m_table->setItem(row, Owed, readOnlyCell(money(b.owed()), true));
     };
     for (int i = 0; i < m_balances.size(); ++i) {
         const StudentBalance& b = m_balances[i];
-        m_table->setItem(i, Number, cell(QString::number(i + 1), true));
-        m_table->setItem(i, Code, cell(b.code));
-        m_table->setItem(i, Name, cell(b.name));
+        m_table->setItem(i, Number, readOnlyCell(QString::number(i + 1), true));
+        m_table->setItem(i, Code, readOnlyCell(b.code));
+        m_table->setItem(i, Name, readOnlyCell(b.name));
         amounts(i, b);
-        m_table->setItem(i, Status, cell(paymentStatusText(b.status())));
-        m_table->setItem(i, Note, cell(b.left ? QStringLiteral("Thôi học") : QString()));
+        m_table->setItem(i, Status, readOnlyCell(paymentStatusText(b.status())));
+        m_table->setItem(i, Note, readOnlyCell(b.left ? QStringLiteral("Thôi học") : QString()));
     }
     const int last = int(m_balances.size());
-    m_table->setItem(last, Name, cell(QStringLiteral("Cộng")));
+    m_table->setItem(last, Name, readOnlyCell(QStringLiteral("Cộng")));
     amounts(last, totalOf(m_balances));
     QFont bold = m_table->font();
     bold.setBold(true);
@@ -298,15 +279,15 @@ void PaymentsDialog::showReceiptsOfCurrentStudent() {
     m_receipts->setRowCount(int(m_receiptsShown.size()));
     for (int i = 0; i < m_receiptsShown.size(); ++i) {
         const Receipt& r = m_receiptsShown[i];
-        m_receipts->setItem(i, Book, cell(r.book));
-        m_receipts->setItem(i, ReceiptNumber, cell(QString::number(r.number), true));
-        m_receipts->setItem(i, Date, cell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
-        m_receipts->setItem(i, Amount, cell(money(r.amount), true));
-        m_receipts->setItem(i, Payer, cell(r.payer));
-        m_receipts->setItem(i, Content, cell(r.content));
+        m_receipts->setItem(i, Book, readOnlyCell(r.book));
+        m_receipts->setItem(i, ReceiptNumber, readOnlyCell(QString::number(r.number), true));
+        m_receipts->setItem(i, Date, readOnlyCell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_receipts->setItem(i, Amount, readOnlyCell(money(r.amount), true));
+        m_receipts->setItem(i, Payer, readOnlyCell(r.payer));
+        m_receipts->setItem(i, Content, readOnlyCell(r.content));
         m_receipts->setItem(i, State,
-                            cell(r.cancelled ? QStringLiteral("Đã hủy: ") + r.cancelReason
-                                             : QStringLiteral("Tháng ") + r.month));
+                            readOnlyCell(r.cancelled ? QStringLiteral("Đã hủy: ") + r.cancelReason
+                                                     : QStringLiteral("Tháng ") + r.month));
     }
     m_cancelReceiptButton->setEnabled(!m_receiptsShown.isEmpty());
     m_printReceiptButton->setEnabled(!m_receiptsShown.isEmpty());
