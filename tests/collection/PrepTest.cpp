@@ -298,6 +298,24 @@ TEST_F(PrepTest, StudentWithSomeLinesGetsTheMissingOnes) {
     EXPECT_EQ(lines().size(), 9);
 }
 
+TEST_F(PrepTest, ItemsChangedElsewhereAfterTheMonthWasReadAreWrittenAsTheyNowAre) {
+    // Between reading the month and writing its new lines, another workstation raises the meals' amount and
+    // takes reductions off tuition: the new lines follow the items as they are when written.
+    CollectionPrep prep(con(), 2017, "09/2017");
+    prep.removeLinesOfUnlistedStudents();
+    con().execute("update DSKT set SO_TIEN = 30000 where ID = :ID", {{"ID", meals}});
+    con().execute("update DMKT set MIEN_GIAM = 'K' where ID = (select ID_DMKT from DSKT where ID = :ID)",
+                  {{"ID", tuition}});
+    prep.createMissingLines();
+    const QVariantMap anMeals = line(an, meals), anTuition = line(an, tuition);
+    EXPECT_EQ(anMeals["SO_TIEN"].toLongLong(), 30000);
+    EXPECT_EQ(anMeals["GIAM_TRU"].toLongLong(), 315000);
+    EXPECT_EQ(anMeals["PHAI_THU"].toLongLong(), 315000);
+    EXPECT_TRUE(anTuition["GIAM_TRU"].isNull());
+    EXPECT_EQ(anTuition["PHAI_THU"].toLongLong(), 100001);
+    EXPECT_EQ(lines().size(), 9);
+}
+
 TEST_F(PrepTest, AmountChangeReachesEveryLineAfterTheDeductionWasComputed) {
     prepare();
     setLine(cuong, tuition, "GIAM_TRU", 0);

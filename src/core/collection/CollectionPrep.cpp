@@ -23,62 +23,75 @@ constexpr char kBilledItems[] =
 // otherwise intersect it with the month index, reading the whole month for every item.
 constexpr char kNoIndex[] = "|| ''";
 
-// New lines are written by one PSQL loop, numbered in (student row, item) order from the block's first
-// identifier, with the deduction and the amount due worked out in the same pass. The deduction is the
-// exact p % of amount x sessions rounded half to even, as computeDeduction() gives it; values too large
-// for that to be exact in 64 bits are left empty here and worked out by the sessions and deductions step.
-// %1 first identifier, %2 month, %3 school year, %4 kSkipExistingLines or nothing (a month without lines).
+// New lines are written by one PSQL loop over the month's students in classes of the year, numbered in
+// (student row, item) order from the block's first identifier. The billed items' values, as the program read
+// them, are written into the block: it first makes sure they still hold (else it writes nothing and returns
+// -1), then each line is one insert, with the deduction worked out from the student's percent only for an
+// item with reductions. The deduction is the exact p % of amount x sessions rounded half to even, as
+// computeDeduction() gives it; values too large for that to be exact in 64 bits are left empty here and
+// worked out by the sessions and deductions step.
+// %1 the items' checks, %2 month, %3 school year, %4 number of billed items, %5 the inserts of one student.
 constexpr char kCreateLinesBlock[] = R"(execute block returns (N bigint) as
-declare SID bigint; declare KID bigint; declare TIEN bigint; declare STD bigint;
-declare PER varchar(1) character set UTF8; declare RED varchar(1) character set UTF8;
-declare CODE varchar(20) character set UTF8; declare M double precision; declare F double precision;
-declare BUOI bigint; declare GIAM bigint; declare DUE bigint; declare P bigint; declare Q bigint;
-declare R bigint; declare PENDING smallint;
+declare SID bigint; declare CODE varchar(20) character set UTF8; declare M double precision;
+declare F double precision; declare P bigint; declare Q bigint; declare R bigint; declare GIAM bigint;
 begin
-  N = 0;
-  for select s.ID, k.ID, coalesce(k.SO_TIEN, 0), coalesce(k.SO_BUOI, 0), c.SO_BUOI, c.MIEN_GIAM, s.MSHS,
-             coalesce(s.MIEN_GIAM, 0)
-      from DSHS s, DSKT k join DMKT c on c.ID = k.ID_DMKT
-      where s.THANG = '%2' and s.ID_LOP in (select l.ID from LOP_HOC l where l.NAM = %3)
-        and k.DANH_DAU = 'C' and k.THANG = '%2' and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = %3)
-        %4
-      order by s.ID, k.ID
-      into :SID, :KID, :TIEN, :STD, :PER, :RED, :CODE, :M
-  do begin
-    BUOI = iif(PER is distinct from 'K', STD, null);
-    GIAM = null;
-    PENDING = 0;
-    if (RED = 'C' and PER in ('C', 'K')) then begin
-      if (M between -0.5 and 0.5) then
-        GIAM = 0;
-      else if (abs(M) < 1000 and abs(TIEN) <= 100000000000 and abs(STD) <= 10000) then begin
-        F = floor(M);
-        P = cast(F as bigint);
-        if (M - F > 0.5 or (M - F = 0.5 and mod(P, 2) <> 0)) then
-          P = P + 1;
-        Q = P * TIEN * iif(PER = 'C', STD, 1);
-        R = mod(abs(Q), 100);
-        GIAM = (abs(Q) - R) / 100;
-        if (R > 50 or (R = 50 and mod(GIAM, 2) = 1)) then
-          GIAM = GIAM + 1;
-        if (Q < 0) then
-          GIAM = -GIAM;
-      end else
-        PENDING = 1;
-    end
-    DUE = null;
-    if (PENDING = 0 and abs(TIEN) <= 100000000000 and abs(STD) <= 10000) then
-      DUE = maxvalue(0, iif(PER = 'K', TIEN, TIEN * coalesce(BUOI, 0)) - coalesce(GIAM, 0));
-    insert into DS_THU (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS, GIAM_TRU, PHAI_THU)
-      values (%1 + :N, :SID, :KID, '%2', :TIEN, :BUOI, 'C', :CODE, :GIAM, :DUE);
-    N = N + 1;
+  N = -1;
+  if (not (%1) or %4 <> (select count(*) from DSKT k where k.DANH_DAU = 'C' and k.THANG = '%2'
+                           and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = %3))) then begin
+    suspend;
+    exit;
   end
+  N = 0;
+  for select s.ID, s.MSHS, coalesce(s.MIEN_GIAM, 0)
+      from DSHS s join LOP_HOC l on l.ID = s.ID_LOP and l.NAM = %3
+      where s.THANG = '%2' order by s.ID
+      into :SID, :CODE, :M
+  do begin
+%5  end
   suspend;
 end)";
 
-constexpr char kSkipExistingLines[] =
-    R"(and not exists (select 1 from DS_THU t where t.ID_DSHS = s.ID and t.ID_DSKT + 0 = k.ID
-                        and t.THANG || '' = '%1'))";
+// A billed item as the program read it. %1 item, %2 month, %3 school year, %4 amount, %5 sessions, %6 its
+// kind by sessions (C, K or -), %7 by reductions (C or -).
+constexpr char kItemUnchanged[] =
+    R"(exists (select 1 from DSKT k join DMKT c on c.ID = k.ID_DMKT where k.ID = %1 and k.THANG = '%2'
+    and k.DANH_DAU = 'C' and c.NAM = %3 and coalesce(k.SO_TIEN, 0) = %4 and coalesce(k.SO_BUOI, 0) = %5
+    and iif(c.SO_BUOI = 'K', 'K', iif(c.SO_BUOI = 'C', 'C', '-')) = '%6'
+    and iif(c.MIEN_GIAM = 'C', 'C', '-') = '%7'))";
+
+// The deduction of a student's percent M: %1 amount x sessions (amount alone for an item not by sessions).
+constexpr char kDeductionOfPercent[] = R"(    if (M between -0.5 and 0.5) then
+      GIAM = 0;
+    else if (abs(M) < 1000) then begin
+      F = floor(M);
+      P = cast(F as bigint);
+      if (M - F > 0.5 or (M - F = 0.5 and mod(P, 2) <> 0)) then
+        P = P + 1;
+      Q = P * (%1);
+      R = mod(abs(Q), 100);
+      GIAM = (abs(Q) - R) / 100;
+      if (R > 50 or (R = 50 and mod(GIAM, 2) = 1)) then
+        GIAM = GIAM + 1;
+      if (Q < 0) then
+        GIAM = -GIAM;
+    end else
+      GIAM = null;
+)";
+
+// %1 first identifier, %2 item, %3 month, %4 amount, %5 sessions, %6 deduction, %7 amount due.
+constexpr char kInsertLine[] =
+    R"(    insert into DS_THU
+      (ID, ID_DSHS, ID_DSKT, THANG, SO_TIEN, SO_BUOI, DANH_DAU, MSHS, GIAM_TRU, PHAI_THU)
+      values (%1 + :N, :SID, %2, '%3', %4, %5, 'C', :CODE, %6, %7);
+    N = N + 1;
+)";
+
+// Wraps an item's insert when the month has lines already: %1 item, %2 month, %3 the insert.
+constexpr char kUnlessLineExists[] =
+    R"(    if (not exists (select 1 from DS_THU t where t.ID_DSHS = :SID and t.ID_DSKT = %1
+                    and t.THANG || '' = '%2')) then begin
+%3    end
+)";
 
 // The limits the block above works within, for the copy of what it wrote.
 constexpr double kBlockPercentLimit = 1000;
@@ -142,6 +155,52 @@ struct CollectionPrep::Month {
     QHash<qint64, PrepItem> items;
     QVector<qint64> billed; // by identifier
 };
+
+namespace {
+
+// The block writing the lines of the month's students that lack those of the billed items (in identifier
+// order) from the first identifier on.
+QString createLinesBlock(qint64 first, const QString& thang, int nam, const QVector<const PrepItem*>& billed,
+                         bool monthHasLines) {
+    const QString month = quoted(thang), year = QString::number(nam), firstId = QString::number(first);
+    const QString none = QStringLiteral("null");
+    QStringList checks;
+    QString inserts;
+    for (const PrepItem* k : billed) {
+        const qint64 tien = orZero(k->soTien), standard = orZero(k->soBuoi);
+        const bool flat = k->perSession == kNoFlag, bySessions = k->perSession == kYesFlag;
+        const bool computed = k->reduction == kYesFlag && (bySessions || flat);
+        const bool inLimits =
+            std::abs(tien) <= kBlockAmountLimit && std::abs(standard) <= kBlockSessionsLimit;
+        const QString id = QString::number(k->id);
+        checks << QString::fromLatin1(kItemUnchanged)
+                      .arg(id, month, year, QString::number(tien), QString::number(standard),
+                           flat         ? QStringLiteral("K")
+                           : bySessions ? QStringLiteral("C")
+                                        : QStringLiteral("-"),
+                           k->reduction == kYesFlag ? QStringLiteral("C") : QStringLiteral("-"));
+        QString code, deduction = none, due = none;
+        if (computed && inLimits) {
+            const qint64 base = flat ? tien : tien * standard;
+            code = QString::fromLatin1(kDeductionOfPercent)
+                       .arg(QString::number(bySessions ? tien * standard : tien));
+            deduction = QStringLiteral(":GIAM");
+            due = QStringLiteral("iif(:GIAM is null, null, maxvalue(0, (%1) - :GIAM))").arg(base);
+        } else if (computed) {
+            deduction = QStringLiteral("iif(:M between -0.5 and 0.5, 0, null)");
+        } else if (inLimits) {
+            due = QString::number(std::max<qint64>(0, flat ? tien : tien * standard));
+        }
+        code += QString::fromLatin1(kInsertLine)
+                    .arg(firstId, id, month, QString::number(tien), flat ? none : QString::number(standard),
+                         deduction, due);
+        inserts += monthHasLines ? QString::fromLatin1(kUnlessLineExists).arg(id, month, code) : code;
+    }
+    return QString::fromLatin1(kCreateLinesBlock)
+        .arg(checks.join(QStringLiteral("\n  and ")), month, year, QString::number(billed.size()), inserts);
+}
+
+} // namespace
 
 CollectionPrep::CollectionPrep(Connection& con, int nam, const QString& thang)
     : m_con(con), m_nam(nam), m_thang(thang) {}
@@ -286,17 +345,18 @@ std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
     const qint64 base = m_con.drawIds(missing.size());
     // A month read without lines needs no look for each new one: lines another workstation writes
     // meanwhile collide on the key of one line per student row and item, and the step runs again.
-    const QString skipExisting =
-        m.lines.isEmpty() ? QString() : QString::fromLatin1(kSkipExistingLines).arg(quoted(m_thang));
-    PreparedStatement block(
-        m_con,
-        QString::fromLatin1(kCreateLinesBlock).arg(base).arg(quoted(m_thang)).arg(m_nam).arg(skipExisting),
-        true);
+    QVector<const PrepItem*> billed;
+    for (qint64 k : std::as_const(m.billed))
+        billed << &m.items[k];
+    PreparedStatement block(m_con, createLinesBlock(base, m_thang, m_nam, billed, !m.lines.isEmpty()), true);
     const QueryResult made = block.execute();
     block.free();
     const qint64 inserted = made.rows.isEmpty() ? -1 : made.rows[0].value(0).toLongLong();
     if (inserted != missing.size() && !lastTry)
-        return std::nullopt; // rolled back: the month has lines its copy lacks
+        return std::nullopt; // rolled back: the month's students, lines or items differ from its copy
+    if (inserted < 0)
+        throw DbError(
+            QStringLiteral("Các khoản thu của tháng vừa được sửa trên máy khác; hãy mở lại bảng thu."));
     if (inserted != missing.size())
         throw DbError(QStringLiteral("Số dòng thu tạo ra (%1) khác số dòng còn thiếu (%2).")
                           .arg(inserted)
