@@ -250,13 +250,15 @@ CollectionPrep::Month& CollectionPrep::month() {
             m->billed << k.id;
     }
     std::sort(m->billed.begin(), m->billed.end());
-    const QueryResult lines = m_con.query(
+    QueryResult lines = m_con.query(
         QStringLiteral("select ID, ID_DSHS, ID_DSKT, MSHS, SO_TIEN, SO_BUOI, DANH_DAU, GIAM_TRU, PHAI_THU "
                        "from DS_THU where THANG = :pthang"),
         p);
     m->lines.reserve(lines.rows.size());
-    for (const Row& r : lines.rows)
-        m->lines.push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]});
+    for (Row& r : lines.rows)
+        m->lines.push_back({r[0].toLongLong(), std::move(r[1]), std::move(r[2]), std::move(r[3]),
+                            std::move(r[4]), std::move(r[5]), std::move(r[6]), std::move(r[7]),
+                            std::move(r[8])});
     m_month = std::move(m);
     return *m_month;
 }
