@@ -477,18 +477,20 @@ int main(int argc, char** argv) {
         return f;
     };
 
-    WindowFigures big = throughWindow(2000, 50, true);
-    {
-        // Two more fresh schools through the window, for medians.
-        QVector<double> firsts{big.first}, agains{big.again};
+    // The first of three fresh schools also moves in the open sheet; the figures are the medians.
+    auto medianThroughWindow = [&throughWindow](int students, int classes, bool moves) {
+        WindowFigures f = throughWindow(students, classes, moves);
+        QVector<double> firsts{f.first}, agains{f.again};
         for (int i = 0; i < 2; ++i) {
-            const WindowFigures more = throughWindow(2000, 50, false);
+            const WindowFigures more = throughWindow(students, classes, false);
             firsts << more.first;
             agains << more.again;
         }
-        big.first = median(firsts);
-        big.again = median(agains);
-    }
+        f.first = median(firsts);
+        f.again = median(agains);
+        return f;
+    };
+    const WindowFigures big = medianThroughWindow(2000, 50, true);
     const Timings t2 = compareOnFreshSchools(2000, 50, 3, true);
     std::printf("2,000 students, 50 classes, 15 billed items (5 per session, 6 with reduction): %s\n",
                 qPrintable(big.digest));
@@ -513,9 +515,9 @@ int main(int argc, char** argv) {
     std::printf("  moving to another class: %.1f ms; to another student: %.1f ms\n", big.perClass,
                 big.perStudent);
 
-    const WindowFigures huge = throughWindow(8000, 200, false);
+    const WindowFigures huge = medianThroughWindow(8000, 200, false);
     const Timings t8 = compareOnFreshSchools(8000, 200, 1, true);
-    std::printf("8,000 students, 200 classes, 15 billed items: %s\n",
+    std::printf("8,000 students, 200 classes, 15 billed items (through the window: medians of 3): %s\n",
                 t8.digestNew == t8.digestLegacy ? "the same rows as the earlier preparation"
                                                 : "DIFFERENT rows from the earlier preparation");
     printRow("first opening, through the window", huge.first, median(t8.floorFirst), 0);
