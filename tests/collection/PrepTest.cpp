@@ -316,6 +316,56 @@ TEST_F(PrepTest, ItemsChangedElsewhereAfterTheMonthWasReadAreWrittenAsTheyNowAre
     EXPECT_EQ(lines().size(), 9);
 }
 
+TEST_F(PrepTest, AMonthWithMoreItemsThanOneStatementMayNameGetsEveryLineByTheRule) {
+    // 250 more billed items of every kind: the lines are written block after block.
+    con().executeRaw(R"(execute block as declare i int = 0; declare c bigint; begin
+  while (i < 250) do begin
+    c = next value for GEN_ID;
+    insert into DMKT (ID, NAM, MA_KT, TEN_KT, SO_BUOI, VIET_TAT, MIEN_GIAM)
+      values (:c, 2017, 'N' || lpad(:i, 3, '0'), 'Khoản ' || :i, iif(mod(:i, 3) = 0, 'C', 'K'), 'N' || :i,
+              iif(mod(:i, 2) = 0, 'C', 'K'));
+    insert into DSKT (ID, ID_DMKT, NAM, THANG, DANH_DAU, SO_BUOI, SO_TIEN, TIEN_KT)
+      values (next value for GEN_ID, :c, 2017, '09/2017', 'C', iif(mod(:i, 3) = 0, 3, null), 1001 + :i, 0);
+    i = i + 1;
+  end
+end)");
+    auto check = [this](const CollectionPivot& pivot) {
+        const QueryResult all = con().query(
+            "select t.ID, t.MSHS, t.ID_DSKT, t.SO_TIEN, t.SO_BUOI, t.GIAM_TRU, t.PHAI_THU, s.MIEN_GIAM, "
+            "c.SO_BUOI from DS_THU t join DSHS s on s.ID = t.ID_DSHS join DSKT k on k.ID = t.ID_DSKT "
+            "join DMKT c on c.ID = k.ID_DMKT where t.THANG = '09/2017'");
+        ASSERT_EQ(all.rows.size(), 3 * 253);
+        QHash<QPair<QString, qint64>, qint64> lineOf;
+        for (const Row& r : all.rows) {
+            SCOPED_TRACE(QString("line %1").arg(r[0].toLongLong()).toStdString());
+            const QString perSession = r[8].toString();
+            const QVariant sessions = perSession == "K" ? QVariant() : r[4];
+            const QVariant deduction = computeDeduction(reductionPercent(r[7]), r[3], sessions, perSession);
+            lineOf.insert({r[1].toString(), r[2].toLongLong()}, r[0].toLongLong());
+            if (r[5].isNull())
+                continue; // items without reductions
+            EXPECT_EQ(r[5].toLongLong(), deduction.toLongLong());
+            EXPECT_EQ(r[6].toLongLong(), amountDue(r[3], r[4], r[5], perSession == "K"));
+        }
+        EXPECT_EQ(lineOf.size(), all.rows.size());
+        // The sheet's copy knows every line by the identifier it was written under.
+        ASSERT_EQ(pivot.items().size(), 253);
+        for (const CollectionPivot::Student& s : pivot.students())
+            for (qsizetype i = 0; i < s.cells.size(); ++i)
+                EXPECT_EQ(s.cells[i].lineId, lineOf.value({s.mshs.toString(), pivot.items()[i].dsktId}));
+    };
+    check(CollectionPrep(con(), 2017, "09/2017").runAll());
+    // Some lines of the later items go; opening again writes them back, the others stay as they were.
+    const QMap<qint64, Row> before = lines();
+    con().execute("delete from DS_THU where ID_DSHS = :S and ID_DSKT > :K", {{"S", binh}, {"K", bus}});
+    check(CollectionPrep(con(), 2017, "09/2017").runAll());
+    const QMap<qint64, Row> after = lines();
+    qsizetype kept = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        kept += before.contains(it.key()) && before[it.key()] == it.value();
+    EXPECT_GT(kept, 2 * 253);
+}
+
 TEST_F(PrepTest, AmountChangeReachesEveryLineAfterTheDeductionWasComputed) {
     prepare();
     setLine(cuong, tuition, "GIAM_TRU", 0);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -23,41 +24,36 @@ constexpr char kBilledItems[] =
 // otherwise intersect it with the month index, reading the whole month for every item.
 constexpr char kNoIndex[] = "|| ''";
 
-// New lines are written by one PSQL loop over the month's students in classes of the year, numbered in
+// New lines are written by PSQL loops over the month's students in classes of the year, numbered in
 // (student row, item) order from the block's first identifier. The billed items' values, as the program read
-// them, are written into the block: it first makes sure they still hold (else it writes nothing and returns
-// -1), then each line is one insert, with the deduction worked out from the student's percent only for an
-// item with reductions. The deduction is the exact p % of amount x sessions rounded half to even, as
-// computeDeduction() gives it; values too large for that to be exact in 64 bits are left empty here and
-// worked out by the sessions and deductions step.
-// %1 the items' checks, %2 month, %3 school year, %4 number of billed items, %5 the inserts of one student.
+// them and found them still to be in the writing transaction, are written into the block: each line is one
+// insert, with the deduction worked out from the student's percent only for an item with reductions. The
+// deduction is the exact p % of amount x sessions rounded half to even, as computeDeduction() gives it;
+// values too large for that to be exact in 64 bits are left empty here and worked out by the sessions and
+// deductions step.
+// %1 month, %2 school year, %3 the inserts of one student.
 constexpr char kCreateLinesBlock[] = R"(execute block returns (N bigint) as
 declare SID bigint; declare CODE varchar(20) character set UTF8; declare M double precision;
 declare F double precision; declare P bigint; declare Q bigint; declare R bigint; declare GIAM bigint;
 begin
-  N = -1;
-  if (not (%1) or %4 <> (select count(*) from DSKT k where k.DANH_DAU = 'C' and k.THANG = '%2'
-                           and k.ID_DMKT in (select m.ID from DMKT m where m.NAM = %3))) then begin
-    suspend;
-    exit;
-  end
   N = 0;
   for select s.ID, s.MSHS, coalesce(s.MIEN_GIAM, 0)
-      from DSHS s join LOP_HOC l on l.ID = s.ID_LOP and l.NAM = %3
-      where s.THANG = '%2' order by s.ID
+      from DSHS s join LOP_HOC l on l.ID = s.ID_LOP and l.NAM = %2
+      where s.THANG = '%1' order by s.ID
       into :SID, :CODE, :M
   do begin
-%5  end
+%3  end
   suspend;
 end)";
 
-// A billed item as the program read it. %1 item, %2 month, %3 school year, %4 amount, %5 sessions, %6 its
-// kind by sessions (C, K or -), %7 by reductions (C or -).
-constexpr char kItemUnchanged[] =
-    R"(exists (select 1 from DSKT k join DMKT c on c.ID = k.ID_DMKT where k.ID = %1 and k.THANG = '%2'
-    and k.DANH_DAU = 'C' and c.NAM = %3 and coalesce(k.SO_TIEN, 0) = %4 and coalesce(k.SO_BUOI, 0) = %5
-    and iif(c.SO_BUOI = 'K', 'K', iif(c.SO_BUOI = 'C', 'C', '-')) = '%6'
-    and iif(c.MIEN_GIAM = 'C', 'C', '-') = '%7'))";
+// Each insert of a block, and each look for an existing line, names a table, and a statement may name at
+// most 256: a month with more billed items is written by several blocks, this many items each.
+constexpr int kItemsPerBlock = 100;
+
+// The month's items whose catalogue entry belongs to the school year.
+constexpr char kItemsOfMonth[] =
+    "select k.ID, k.SO_TIEN, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM, k.DANH_DAU from DSKT k "
+    "join DMKT m on m.ID = k.ID_DMKT where k.THANG = :pthang and m.NAM = :pnam";
 
 // The deduction of a student's percent M: %1 amount x sessions (amount alone for an item not by sessions).
 constexpr char kDeductionOfPercent[] = R"(    if (M between -0.5 and 0.5) then
@@ -158,13 +154,11 @@ struct CollectionPrep::Month {
 
 namespace {
 
-// The block writing the lines of the month's students that lack those of the billed items (in identifier
-// order) from the first identifier on.
-QString createLinesBlock(qint64 first, const QString& thang, int nam, const QVector<const PrepItem*>& billed,
+// The block writing, from the first identifier on, the lines of the month's students that lack those of
+// the given billed items (in identifier order).
+QString createLinesBlock(qint64 first, const QString& thang, int nam, std::span<const PrepItem* const> billed,
                          bool monthHasLines) {
-    const QString month = quoted(thang), year = QString::number(nam), firstId = QString::number(first);
-    const QString none = QStringLiteral("null");
-    QStringList checks;
+    const QString month = quoted(thang), firstId = QString::number(first), none = QStringLiteral("null");
     QString inserts;
     for (const PrepItem* k : billed) {
         const qint64 tien = orZero(k->soTien), standard = orZero(k->soBuoi);
@@ -173,12 +167,6 @@ QString createLinesBlock(qint64 first, const QString& thang, int nam, const QVec
         const bool inLimits =
             std::abs(tien) <= kBlockAmountLimit && std::abs(standard) <= kBlockSessionsLimit;
         const QString id = QString::number(k->id);
-        checks << QString::fromLatin1(kItemUnchanged)
-                      .arg(id, month, year, QString::number(tien), QString::number(standard),
-                           flat         ? QStringLiteral("K")
-                           : bySessions ? QStringLiteral("C")
-                                        : QStringLiteral("-"),
-                           k->reduction == kYesFlag ? QStringLiteral("C") : QStringLiteral("-"));
         QString code, deduction = none, due = none;
         if (computed && inLimits) {
             const qint64 base = flat ? tien : tien * standard;
@@ -196,8 +184,7 @@ QString createLinesBlock(qint64 first, const QString& thang, int nam, const QVec
                          deduction, due);
         inserts += monthHasLines ? QString::fromLatin1(kUnlessLineExists).arg(id, month, code) : code;
     }
-    return QString::fromLatin1(kCreateLinesBlock)
-        .arg(checks.join(QStringLiteral("\n  and ")), month, year, QString::number(billed.size()), inserts);
+    return QString::fromLatin1(kCreateLinesBlock).arg(month, QString::number(nam), inserts);
 }
 
 } // namespace
@@ -235,14 +222,7 @@ CollectionPrep::Month& CollectionPrep::month() {
     }
     std::sort(m->students.begin(), m->students.end(),
               [](const PrepStudent& a, const PrepStudent& b) { return a.id < b.id; });
-    for (const Row& r :
-         m_con
-             .query(
-                 QStringLiteral("select k.ID, k.SO_TIEN, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM, k.DANH_DAU from "
-                                "DSKT k join DMKT m on m.ID = k.ID_DMKT where k.THANG = :pthang and "
-                                "m.NAM = :pnam"),
-                 p)
-             .rows) {
+    for (const Row& r : m_con.query(QString::fromLatin1(kItemsOfMonth), p).rows) {
         PrepItem k{r[0].toLongLong(),          r[1], r[2], r[3].toString(), r[4].toString(),
                    r[5].toString() == kYesFlag};
         m->items.insert(k.id, k);
@@ -317,6 +297,22 @@ bool CollectionPrep::createMissingLines() {
     }
 }
 
+bool CollectionPrep::billedItemsAsRead() {
+    const Month& m = *m_month;
+    qsizetype billed = 0;
+    for (const Row& r : m_con.query(QString::fromLatin1(kItemsOfMonth), params()).rows) {
+        if (r[5].toString() != kYesFlag)
+            continue;
+        ++billed;
+        const auto k = m.items.constFind(r[0].toLongLong());
+        if (k == m.items.constEnd() || !k->billed || !sameValue(r[1], k->soTien) ||
+            !sameValue(r[2], k->soBuoi) || r[3].toString() != k->perSession ||
+            r[4].toString() != k->reduction)
+            return false;
+    }
+    return billed == m.billed.size();
+}
+
 std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
     Month& m = month();
     // Which student rows and which (student, item) pairs have a line already.
@@ -344,21 +340,42 @@ std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
         return someoneWithoutLine && m.billed.isEmpty();
 
     Transaction tr(m_con, kWritesBalanceSources);
-    const qint64 base = m_con.drawIds(missing.size());
-    // A month read without lines needs no look for each new one: lines another workstation writes
-    // meanwhile collide on the key of one line per student row and item, and the step runs again.
+    // The lines are written with the items' values of the copy: they must still be the items' values.
+    if (!billedItemsAsRead()) {
+        if (!lastTry)
+            return std::nullopt;
+        throw DbError(
+            QStringLiteral("Các khoản thu của tháng vừa được sửa trên máy khác; hãy mở lại bảng thu."));
+    }
     QVector<const PrepItem*> billed;
     for (qint64 k : std::as_const(m.billed))
         billed << &m.items[k];
-    PreparedStatement block(m_con, createLinesBlock(base, m_thang, m_nam, billed, !m.lines.isEmpty()), true);
-    const QueryResult made = block.execute();
-    block.free();
-    const qint64 inserted = made.rows.isEmpty() ? -1 : made.rows[0].value(0).toLongLong();
+    if (billed.size() > kItemsPerBlock) {
+        // Numbered block after block.
+        QHash<qint64, qsizetype> blockOf;
+        for (qsizetype i = 0; i < billed.size(); ++i)
+            blockOf.insert(billed[i]->id, i / kItemsPerBlock);
+        std::stable_sort(missing.begin(), missing.end(), [&blockOf](const auto& a, const auto& b) {
+            return blockOf.value(a.second->id) < blockOf.value(b.second->id);
+        });
+    }
+    const qint64 base = m_con.drawIds(missing.size());
+    // A month read without lines needs no look for each new one: lines another workstation writes
+    // meanwhile collide on the key of one line per student row and item, and the step runs again.
+    qint64 inserted = 0;
+    for (qsizetype from = 0; from < billed.size(); from += kItemsPerBlock) {
+        const std::span<const PrepItem* const> these =
+            std::span(billed).subspan(from, qMin<qsizetype>(kItemsPerBlock, billed.size() - from));
+        PreparedStatement block(
+            m_con, createLinesBlock(base + inserted, m_thang, m_nam, these, !m.lines.isEmpty()), true);
+        const QueryResult made = block.execute();
+        block.free();
+        inserted += made.rows.isEmpty() ? 0 : made.rows[0].value(0).toLongLong();
+        if (inserted > missing.size())
+            break;
+    }
     if (inserted != missing.size() && !lastTry)
-        return std::nullopt; // rolled back: the month's students, lines or items differ from its copy
-    if (inserted < 0)
-        throw DbError(
-            QStringLiteral("Các khoản thu của tháng vừa được sửa trên máy khác; hãy mở lại bảng thu."));
+        return std::nullopt; // rolled back: the month's students or lines differ from its copy
     if (inserted != missing.size())
         throw DbError(QStringLiteral("Số dòng thu tạo ra (%1) khác số dòng còn thiếu (%2).")
                           .arg(inserted)

@@ -55,6 +55,8 @@ private:
     Month& month();
     // One try at createMissingLines(); none when lines were written meanwhile (lastTry: an error instead).
     std::optional<bool> createMissingLinesOnce(bool lastTry);
+    // Whether the month's billed items, read anew, are those of the copy with the same values.
+    bool billedItemsAsRead();
 
     Connection& m_con;
     int m_nam;
