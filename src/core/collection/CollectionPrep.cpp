@@ -154,6 +154,36 @@ struct CollectionPrep::Month {
 
 namespace {
 
+// Two values of a line as a step leaves them; only lines whose values change are written.
+struct LineChange {
+    int line;
+    QVariant first, second;
+};
+
+// Writes two columns of the changed lines, each by its identifier, in one transaction; the copy follows.
+void writeLineChanges(Connection& con, QVector<PrepLine>& lines, const QVector<LineChange>& changes,
+                      const char* firstColumn, QVariant PrepLine::*first, const char* secondColumn,
+                      QVariant PrepLine::*second) {
+    if (changes.isEmpty())
+        return;
+    Transaction tr(con, kWritesBalanceSources);
+    {
+        PreparedStatement upd(con, QStringLiteral("update DS_THU set %1 = :A, %2 = :B where ID = :pID")
+                                       .arg(QLatin1String(firstColumn), QLatin1String(secondColumn)));
+        for (const LineChange& c : changes) {
+            upd.setParam(QStringLiteral("A"), c.first);
+            upd.setParam(QStringLiteral("B"), c.second);
+            upd.setParam(QStringLiteral("pID"), lines[c.line].id);
+            upd.execute();
+        }
+    }
+    tr.commit();
+    for (const LineChange& c : changes) {
+        lines[c.line].*first = c.first;
+        lines[c.line].*second = c.second;
+    }
+}
+
 // The block writing, from the first identifier on, the lines of the month's students that lack those of
 // the given billed items (in identifier order).
 QString createLinesBlock(qint64 first, const QString& thang, int nam, std::span<const PrepItem* const> billed,
@@ -450,12 +480,8 @@ void CollectionPrep::removeLinesOfUnbilledItems() {
 
 void CollectionPrep::alignSessionsAndDeductions() {
     Month& m = month();
-    // What each line's two values become; only lines that change are written, by identifier.
-    struct Change {
-        int line;
-        QVariant soBuoi, giamTru;
-    };
-    QVector<Change> changes;
+    // What each line's sessions and deduction become.
+    QVector<LineChange> changes;
     for (int i = 0; i < m.lines.size(); ++i) {
         const PrepLine& l = m.lines[i];
         if (l.item.isNull())
@@ -491,34 +517,12 @@ void CollectionPrep::alignSessionsAndDeductions() {
         if (!sameValue(soBuoi, l.soBuoi) || !sameValue(giamTru, l.giamTru))
             changes.push_back({i, soBuoi, giamTru});
     }
-    if (changes.isEmpty())
-        return;
-    Transaction tr(m_con, kWritesBalanceSources);
-    {
-        PreparedStatement upd(
-            m_con,
-            QStringLiteral("update DS_THU set SO_BUOI = :SO_BUOI, GIAM_TRU = :GIAM_TRU where ID = :pID"));
-        for (const Change& c : std::as_const(changes)) {
-            upd.setParam(QStringLiteral("SO_BUOI"), c.soBuoi);
-            upd.setParam(QStringLiteral("GIAM_TRU"), c.giamTru);
-            upd.setParam(QStringLiteral("pID"), m.lines[c.line].id);
-            upd.execute();
-        }
-    }
-    tr.commit();
-    for (const Change& c : std::as_const(changes)) {
-        m.lines[c.line].soBuoi = c.soBuoi;
-        m.lines[c.line].giamTru = c.giamTru;
-    }
+    writeLineChanges(m_con, m.lines, changes, "SO_BUOI", &PrepLine::soBuoi, "GIAM_TRU", &PrepLine::giamTru);
 }
 
 void CollectionPrep::copyAmounts() {
     Month& m = month();
-    struct Change {
-        int line;
-        QVariant soTien, phaiThu;
-    };
-    QVector<Change> changes;
+    QVector<LineChange> changes;
     for (int i = 0; i < m.lines.size(); ++i) {
         const PrepLine& l = m.lines[i];
         if (l.item.isNull())
@@ -533,25 +537,7 @@ void CollectionPrep::copyAmounts() {
         if (!sameValue(soTien, l.soTien) || !sameValue(phaiThu, l.phaiThu))
             changes.push_back({i, soTien, phaiThu});
     }
-    if (changes.isEmpty())
-        return;
-    Transaction tr(m_con, kWritesBalanceSources);
-    {
-        PreparedStatement upd(
-            m_con,
-            QStringLiteral("update DS_THU set SO_TIEN = :SO_TIEN, PHAI_THU = :PHAI_THU where ID = :pID"));
-        for (const Change& c : std::as_const(changes)) {
-            upd.setParam(QStringLiteral("SO_TIEN"), c.soTien);
-            upd.setParam(QStringLiteral("PHAI_THU"), c.phaiThu);
-            upd.setParam(QStringLiteral("pID"), m.lines[c.line].id);
-            upd.execute();
-        }
-    }
-    tr.commit();
-    for (const Change& c : std::as_const(changes)) {
-        m.lines[c.line].soTien = c.soTien;
-        m.lines[c.line].phaiThu = c.phaiThu;
-    }
+    writeLineChanges(m_con, m.lines, changes, "SO_TIEN", &PrepLine::soTien, "PHAI_THU", &PrepLine::phaiThu);
 }
 
 QVector<PivotItem> CollectionPrep::loadPivotItems() {
