@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "StyledMessageBox.h"
+#include "core/DataSet.h"
 #include "core/DbError.h"
 
 #include <QApplication>
@@ -101,4 +102,12 @@ bool guarded(QWidget* parent, const std::function<void()>& handler) {
         Messages::error(parent, QStringLiteral("Lỗi không xác định."));
     }
     return false;
+}
+
+QMetaObject::Connection connectRowChange(DataSource* source, QWidget* window, std::function<void()> handler) {
+    return QObject::connect(source, &DataSource::dataChange, window,
+                            [window, handler = std::move(handler)](int field) {
+                                if (field < 0)
+                                    guarded(window, handler);
+                            });
 }

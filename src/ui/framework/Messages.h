@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+class DataSource;
+
 // Result codes of the message boxes.
 enum MsgResult : int {
     mrNone = 0,
@@ -77,3 +79,7 @@ template <class Sender, class Signal, class Fn>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QWidget* window, Fn fn) {
     return QObject::connect(sender, signal, window, [window, fn = std::move(fn)] { guarded(window, fn); });
 }
+
+// Runs a handler inside guarded(window, ...) each time the source's data set shows another row, opens or
+// closes, not when one field of the row changes; the connection ends with the window.
+QMetaObject::Connection connectRowChange(DataSource* source, QWidget* window, std::function<void()> handler);

@@ -138,14 +138,8 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     setTabOrder(m_gradeCombo, m_classCombo);
     setTabOrder(m_classCombo, m_grid);
 
-    connect(m_gradeSource, &DataSource::dataChange, this, [this](int field) {
-        if (field < 0)
-            guarded(this, [this] { reloadClassesOfGrade(); });
-    });
-    connect(m_classSource, &DataSource::dataChange, this, [this](int field) {
-        if (field < 0)
-            guarded(this, [this] { reloadStudentsOfClass(); });
-    });
+    connectRowChange(m_gradeSource, this, [this] { reloadClassesOfGrade(); });
+    connectRowChange(m_classSource, this, [this] { reloadStudentsOfClass(); });
 
     resize(720, 640);
     guarded(this, [this] { finishCreation(); });

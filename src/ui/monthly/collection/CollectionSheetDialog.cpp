@@ -169,14 +169,8 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     setTabOrder(m_pivotNavigator, m_linesGrid);
     setTabOrder(m_linesGrid, m_linesNavigator);
 
-    connect(m_gradeLevelSource, &DataSource::dataChange, this, [this](int field) {
-        if (field < 0)
-            guarded(this, [this] { reloadClassesOfGrade(); });
-    });
-    connect(m_classSource, &DataSource::dataChange, this, [this](int field) {
-        if (field < 0)
-            guarded(this, [this] { reloadPivotOfClass(); });
-    });
+    connectRowChange(m_gradeLevelSource, this, [this] { reloadClassesOfGrade(); });
+    connectRowChange(m_classSource, this, [this] { reloadPivotOfClass(); });
     connectGuarded(m_pivotSource, &DataSource::dataChange, this, [this] { reloadLinesOfStudent(); });
     connectGuarded(m_lineSource, &DataSource::dataChange, this, [this] { applySessionRuleOfLine(); });
 

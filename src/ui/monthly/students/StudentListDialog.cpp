@@ -165,14 +165,8 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     setTabOrder(m_gradeCombo, m_classCombo);
     setTabOrder(m_classCombo, m_grid);
 
-    connect(m_gradeSource, &DataSource::dataChange, this, [this](int field) {
-        if (field < 0)
-            guarded(this, [this] { reloadClassesOfGrade(); });
-    });
-    connect(m_classSource, &DataSource::dataChange, this, [this](int field) {
-        if (field < 0)
-            guarded(this, [this] { reloadStudentsOfClass(); });
-    });
+    connectRowChange(m_gradeSource, this, [this] { reloadClassesOfGrade(); });
+    connectRowChange(m_classSource, this, [this] { reloadStudentsOfClass(); });
     // The grid's exit: the focus went from the grid (or its cell editor) to another control of this window.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == m_grid || m_grid->isAncestorOf(w)); };
