@@ -19,8 +19,6 @@ constexpr char kLineOrder[] = " order by s.MSHS, s.ID, t.ID";
 constexpr char kAnyLine[] = "select first 1 1 from DS_THU t join DSHS s on s.ID = t.ID_DSHS "
                             "join LOP_HOC l on l.ID = s.ID_LOP where t.THANG = :pthang and s.THANG = :pthang "
                             "and l.NAM = :pnam";
-constexpr char kScopeClass[] = " and l.ID = :pscope";
-constexpr char kScopeGrade[] = " and l.ID_KHOI_LOP = :pscope";
 
 bool inScope(const ClassInfo& c, const ReportScope& scope) {
     switch (scope.kind) {
@@ -32,18 +30,6 @@ bool inScope(const ClassInfo& c, const ReportScope& scope) {
         break;
     }
     return true;
-}
-
-QString scopeClause(const ReportScope& scope) {
-    switch (scope.kind) {
-    case ScopeKind::Class:
-        return QLatin1String(kScopeClass);
-    case ScopeKind::Grade:
-        return QLatin1String(kScopeGrade);
-    case ScopeKind::School:
-        break;
-    }
-    return {};
 }
 
 } // namespace

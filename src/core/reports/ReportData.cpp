@@ -48,26 +48,11 @@ constexpr char kFirstMonthWithItems[] =
 constexpr char kSchoolYearEnd[] = "select NAM2 from NAM_HOC where NAM = :pnam";
 constexpr char kGrades[] = "select ID, KHOI from KHOI_LOP order by STT, KHOI";
 
-constexpr char kScopeClass[] = " and l.ID = :pscope";
-constexpr char kScopeGrade[] = " and l.ID_KHOI_LOP = :pscope";
-
 Params periodParams(const ReportPeriod& period, const ReportScope& scope = {}) {
     return {{QStringLiteral("pthang"), period.thang},
             {QStringLiteral("pnam"), period.nam},
             {QStringLiteral("C"), QLatin1String(kFlagYes)},
             {QStringLiteral("pscope"), scope.id}};
-}
-
-QString scopeClause(const ReportScope& scope) {
-    switch (scope.kind) {
-    case ScopeKind::Class:
-        return QLatin1String(kScopeClass);
-    case ScopeKind::Grade:
-        return QLatin1String(kScopeGrade);
-    case ScopeKind::School:
-        break;
-    }
-    return {};
 }
 
 qint64 toAmount(const QVariant& v) {
@@ -382,4 +367,16 @@ QVector<NamedId> gradesOfYear(Connection& con) {
 
 QVector<ClassInfo> classesOfYear(Connection& con, int nam) {
     return loadClasses(con, nam, {});
+}
+
+QString scopeClause(const ReportScope& scope) {
+    switch (scope.kind) {
+    case ScopeKind::Class:
+        return QStringLiteral(" and l.ID = :pscope");
+    case ScopeKind::Grade:
+        return QStringLiteral(" and l.ID_KHOI_LOP = :pscope");
+    case ScopeKind::School:
+        break;
+    }
+    return {};
 }

@@ -169,3 +169,7 @@ struct NamedId {
 // Grades in STT order, and the classes of the school year in grade order then by name.
 QVector<NamedId> gradesOfYear(Connection& con);
 QVector<ClassInfo> classesOfYear(Connection& con, int nam);
+
+// The condition keeping a statement's classes (LOP_HOC as l) to the scope, whose identifier is bound as
+// :pscope; empty for the whole school.
+QString scopeClause(const ReportScope& scope);

@@ -97,6 +97,20 @@ QVector<ReportCell> moneyCells(const PaymentFigures& f) {
     return {amountCell(f.broughtForward), amountCell(f.givenBack), amountCell(f.toPay), amountCell(f.paid),
             amountCell(f.owed)};
 }
+
+// The line under a section's title naming what the report covers.
+QStringList scopeSubtitle(const ReportScope& scope, const QString& name) {
+    switch (scope.kind) {
+    case ScopeKind::Class:
+        return {QStringLiteral("Lớp: ") + name};
+    case ScopeKind::Grade:
+        return {QStringLiteral("Khối: ") + name};
+    case ScopeKind::School:
+        break;
+    }
+    return {QStringLiteral("Toàn trường")};
+}
+
 } // namespace
 
 ReportDocument feeItemListDocument(const FeeItemListReport& report, const SchoolIdentity& identity,
@@ -142,13 +156,7 @@ ReportDocument classCollectionDocument(const ClassCollectionReport& report, cons
                                        const QDate& date) {
     ReportDocument doc = baseDocument(QStringLiteral("DANH SÁCH THU THEO LỚP"), report.period, identity, date,
                                       QPageLayout::Landscape);
-    QStringList scopeLines;
-    if (report.scope.kind == ScopeKind::Class)
-        scopeLines.append(QStringLiteral("Lớp: ") + report.scopeName);
-    else if (report.scope.kind == ScopeKind::Grade)
-        scopeLines.append(QStringLiteral("Khối: ") + report.scopeName);
-    else
-        scopeLines.append(QStringLiteral("Toàn trường"));
+    const QStringList scopeLines = scopeSubtitle(report.scope, report.scopeName);
     if (report.state != MonthState::Ready) {
         ReportSection s =
             messageSection(QStringLiteral("Danh sách"), monthStateMessage(report.state, report.period.thang));
@@ -363,13 +371,7 @@ ReportDocument absenceStatisticsDocument(const absences::AbsenceStatisticsReport
                                          const SchoolIdentity& identity, const QDate& date) {
     ReportDocument doc = baseDocument(QStringLiteral("THỐNG KÊ SỐ BUỔI NGHỈ CỦA HỌC SINH"), report.period,
                                       identity, date, QPageLayout::Portrait);
-    QStringList scopeLines;
-    if (report.scope.kind == ScopeKind::Class)
-        scopeLines.append(QStringLiteral("Lớp: ") + report.scopeName);
-    else if (report.scope.kind == ScopeKind::Grade)
-        scopeLines.append(QStringLiteral("Khối: ") + report.scopeName);
-    else
-        scopeLines.append(QStringLiteral("Toàn trường"));
+    const QStringList scopeLines = scopeSubtitle(report.scope, report.scopeName);
     if (report.state != MonthState::Ready) {
         const QString message =
             report.state == MonthState::NothingBilled
