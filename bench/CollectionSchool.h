@@ -2,8 +2,10 @@
 // preparing it give.
 #pragma once
 
+#include "BenchSupport.h"
 #include "core/Connection.h"
 #include "core/collection/CollectionPivot.h"
+#include "core/collection/CollectionPrep.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -48,6 +50,23 @@ begin
 end)")
                        .arg(students)
                        .arg(classes));
+}
+
+// Where the time of one preparation of the school's month goes, step by step.
+inline QString stepTimes(Connection& con) {
+    CollectionPrep prep(con, kYear, kMonth);
+    QStringList out;
+    auto step = [&out](const char* name, const std::function<void()>& fn) {
+        out << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(seconds(fn) * 1000, 0, 'f', 0);
+    };
+    step("unlisted", [&] { prep.removeLinesOfUnlistedStudents(); });
+    step("create", [&] { prep.createMissingLines(); });
+    step("unbilled", [&] { prep.removeLinesOfUnbilledItems(); });
+    step("align", [&] { prep.alignSessionsAndDeductions(); });
+    step("amounts", [&] { prep.copyAmounts(); });
+    step("items", [&] { prep.loadPivotItems(); });
+    step("pivot", [&] { prep.buildPivot(); });
+    return out.join(QStringLiteral(", ")) + QStringLiteral(" ms");
 }
 
 // A pivot as rows of MSHS, HO_TEN, then THUk and C<id> of each item, with the names of those columns.

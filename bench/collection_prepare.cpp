@@ -2,6 +2,7 @@
 // same work through the raw engine in the same run) and beside the earlier preparation (kept in
 // LegacyCollectionPrep.h), the ratio to running every statement on its own, the program's peak memory with
 // the sheet open, and starting a month of 2,000 students.
+#include "BenchSupport.h"
 #include "CollectionSchool.h"
 #include "LegacyCollectionPrep.h"
 #include "RawEngine.h"
@@ -32,8 +33,12 @@ using bench::digest;
 using bench::fillSchool;
 using bench::kMonth;
 using bench::kYear;
+using bench::median;
 using bench::pivotRows;
 using bench::pivotTable;
+using bench::printLoad;
+using bench::printRow;
+using bench::seconds;
 
 AppContext* g_context = nullptr;
 
@@ -240,13 +245,6 @@ struct School {
     }
 };
 
-double seconds(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -263,11 +261,6 @@ void referenceAmountsDue(Connection& con) {
             "DMKT c on c.ID = k.ID_DMKT where k.ID = t.ID_DSKT) where t.THANG = :pthang and "
             "t.DANH_DAU = 'C' and t.ID_DSKT is not null"),
         monthParams());
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v[v.size() / 2];
 }
 
 // 30,000 lines (or as many as the school needs) by a PSQL loop in one transaction: the least a first
@@ -343,31 +336,6 @@ Timings compareOnFreshSchools(int students, int classes, int runs, bool legacyTo
     return t;
 }
 
-// Where the time of one preparation goes, step by step.
-QString stepTimes(Connection& con) {
-    CollectionPrep prep(con, kYear, kMonth);
-    QStringList out;
-    auto step = [&out](const char* name, const std::function<void()>& fn) {
-        out << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(seconds(fn) * 1000, 0, 'f', 0);
-    };
-    step("unlisted", [&] { prep.removeLinesOfUnlistedStudents(); });
-    step("create", [&] { prep.createMissingLines(); });
-    step("unbilled", [&] { prep.removeLinesOfUnbilledItems(); });
-    step("align", [&] { prep.alignSessionsAndDeductions(); });
-    step("amounts", [&] { prep.copyAmounts(); });
-    step("items", [&] { prep.loadPivotItems(); });
-    step("pivot", [&] { prep.buildPivot(); });
-    return out.join(QStringLiteral(", ")) + QStringLiteral(" ms");
-}
-
-void printRow(const char* what, double program, double floorValue, double before) {
-    std::printf("  %-34s %8.3f s   floor %7.3f s   ratio %4.2f", what, program, floorValue,
-                program / floorValue);
-    if (before > 0)
-        std::printf("   before %7.3f s (%.2fx)", before, before / program);
-    std::printf("\n");
-}
-
 // Opens the sheet as the office does and waits until it shows; returns the seconds it took.
 double openSheet(bool keepOpen, std::unique_ptr<CollectionSheetDialog>& sheet,
                  CollectionPivot* pivot = nullptr) {
@@ -420,8 +388,8 @@ int main(int argc, char** argv) {
         // Only where the time goes, for looking into one step.
         for (int i = 0; i < 3; ++i) {
             School steps(2000, 50);
-            std::printf("first opening: %s\n", qPrintable(stepTimes(steps.con)));
-            std::printf("re-opening:    %s\n", qPrintable(stepTimes(steps.con)));
+            std::printf("first opening: %s\n", qPrintable(bench::stepTimes(steps.con)));
+            std::printf("re-opening:    %s\n", qPrintable(bench::stepTimes(steps.con)));
         }
         return 0;
     }
@@ -507,8 +475,8 @@ int main(int argc, char** argv) {
              median(t2.legacyAgain));
     {
         School steps(2000, 50);
-        std::printf("  steps of a first opening: %s\n", qPrintable(stepTimes(steps.con)));
-        std::printf("  steps of a re-opening:    %s\n", qPrintable(stepTimes(steps.con)));
+        std::printf("  steps of a first opening: %s\n", qPrintable(bench::stepTimes(steps.con)));
+        std::printf("  steps of a re-opening:    %s\n", qPrintable(bench::stepTimes(steps.con)));
     }
     std::printf("  memory with the sheet open: peak %.1f MB, resident %.1f MB\n",
                 double(big.peakOpen) / 1024.0, double(big.nowOpen) / 1024.0);
@@ -555,8 +523,7 @@ int main(int argc, char** argv) {
                 plainAgain / median(agains));
     if (!told.isEmpty())
         std::printf("  messages: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
-    if (getloadavg(load, 3) >= 0)
-        std::printf("load average %.1f %.1f %.1f at the end\n", load[0], load[1], load[2]);
+    printLoad("at the end");
     Messages::clearResponder();
     return 0;
 }

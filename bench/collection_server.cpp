@@ -3,6 +3,7 @@
 // first opening and re-opening unchanged, medians over fresh schools, with the steps of one preparation
 // on each and a digest showing that both give the same lines and pivot.
 #include "../tests/support/TestServer.h"
+#include "BenchSupport.h"
 #include "CollectionSchool.h"
 #include "core/AppContext.h"
 #include "core/Connection.h"
@@ -22,23 +23,14 @@
 #include <functional>
 
 namespace {
+using bench::median;
+using bench::printLoad;
+using bench::seconds;
 
 constexpr int kStudents = 2000;
 constexpr int kClasses = 50;
 constexpr int kRuns = 3;
 constexpr int kReopenings = 3;
-
-double seconds(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v[v.size() / 2];
-}
 
 // Opens the sheet as the office does and waits until it shows; returns the seconds it took and keeps its
 // pivot.
@@ -56,23 +48,6 @@ double openSheet(AppContext& context, CollectionPivot& pivot) {
     pivot = sheet->pivot();
     sheet->close();
     return s;
-}
-
-// Where the time of one preparation goes, step by step.
-QString stepTimes(Connection& con) {
-    CollectionPrep prep(con, bench::kYear, bench::kMonth);
-    QStringList out;
-    auto step = [&out](const char* name, const std::function<void()>& fn) {
-        out << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(seconds(fn) * 1000, 0, 'f', 0);
-    };
-    step("unlisted", [&] { prep.removeLinesOfUnlistedStudents(); });
-    step("create", [&] { prep.createMissingLines(); });
-    step("unbilled", [&] { prep.removeLinesOfUnbilledItems(); });
-    step("align", [&] { prep.alignSessionsAndDeductions(); });
-    step("amounts", [&] { prep.copyAmounts(); });
-    step("items", [&] { prep.loadPivotItems(); });
-    step("pivot", [&] { prep.buildPivot(); });
-    return out.join(QStringLiteral(", ")) + QStringLiteral(" ms");
 }
 
 struct Figures {
@@ -94,13 +69,7 @@ void measure(Connection& con, Figures& f, bool withSteps) {
     f.again << median(again);
     f.digest = bench::digest(con, bench::pivotRows(pivot));
     if (withSteps)
-        f.steps = stepTimes(con);
-}
-
-void printLoad(const char* when) {
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) >= 0)
-        std::printf("load average %.1f %.1f %.1f %s\n", load[0], load[1], load[2], when);
+        f.steps = bench::stepTimes(con);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // and the overview's own reading apart.
 //   bench_month_overview [--years N] [--runs N]   (default 9 years, 3 runs; the database is built once and
 //   kept under the temporary folder, named by the schema and builder versions)
+#include "BenchSupport.h"
 #include "PaidSchool.h"
 #include "core/AppContext.h"
 #include "core/Connection.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace {
+using bench::median;
+using bench::seconds;
 using namespace paidschool;
 
 // Change when what the builder writes changes: a cached database of another version is built again.
@@ -32,45 +35,11 @@ const QString kBuilderVersion = QStringLiteral("b1");
 
 // The cached database of `years` school years; built when missing.
 QString cachedDatabase(int years) {
-    const QString dir = QDir::tempPath() + QStringLiteral("/tavo-overview-v%1-%2/%3y")
-                                               .arg(schema::kCurrentVersion)
-                                               .arg(kBuilderVersion)
-                                               .arg(years);
-    const QString file = dir + QStringLiteral("/DATA/TAVO.FDB");
-    if (QFile::exists(dir + QStringLiteral("/complete")))
-        return file;
-    QDir(dir).removeRecursively();
-    QElapsedTimer t;
-    t.start();
-    Connection::createDatabase(file);
-    {
-        Connection con;
-        con.setDatabase(file);
-        con.open();
-        for (int y = 0; y < years; ++y)
-            addSchoolYear(con, kFirstYear + y, y == years - 1 ? kMonthsPerYear - 1 : kMonthsPerYear);
-        con.close();
-    }
-    QFile done(dir + QStringLiteral("/complete"));
-    if (!done.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot mark the cache complete\n");
-        std::exit(1);
-    }
-    std::fprintf(stderr, "built the %d-year school in %.0f s (cached in %s)\n", years, t.elapsed() / 1e3,
-                 qPrintable(dir));
-    return file;
-}
-
-double seconds(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::cachedDatabase(
+        QStringLiteral("overview"), kBuilderVersion, years, [years](Connection& con) {
+            for (int y = 0; y < years; ++y)
+                addSchoolYear(con, kFirstYear + y, y == years - 1 ? kMonthsPerYear - 1 : kMonthsPerYear);
+        });
 }
 
 int argument(int argc, char** argv, const char* name, int fallback) {

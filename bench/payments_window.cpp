@@ -5,6 +5,7 @@
 // show whether the figures grow with the years.
 //   bench_payments_window [--years N] [--database <file>]   (default 9 years; --database builds the
 //   school's years into that file and stops, to look at the plans with isql-fb)
+#include "BenchSupport.h"
 #include "PaidSchool.h"
 #include "core/AppContext.h"
 #include "core/Connection.h"
@@ -24,19 +25,9 @@
 #include <vector>
 
 namespace {
+using bench::median;
+using bench::seconds;
 using namespace paidschool;
-
-double seconds(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Figures {
     double open = 0, collectOne = 0, collectClass = 0, school = 0;

@@ -3,6 +3,7 @@
 // and the statistics again once payments are recorded.
 //   bench_reports_export [--sample <folder>]   (--sample also leaves one class's list, the
 //   statistics and the fee items there as PDF, and the first two again with payments)
+#include "BenchSupport.h"
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/collection/CollectionPrep.h"
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 
 namespace {
+using bench::median;
 constexpr int kYear = 2017;
 const QString kMonth = QStringLiteral("09/2017");
 constexpr int kStudents = 2000;
@@ -130,11 +132,6 @@ void fillSchool(Connection& con) {
     id.principal = QStringLiteral("Nguyễn Thị Thu Hà");
     id.accountant = QStringLiteral("Trần Văn Minh");
     id.save(con);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double medianSeconds(int runs, const std::function<void()>& fn) {

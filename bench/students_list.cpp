@@ -1,5 +1,6 @@
 // Student list speed: starting a month for a large school, compared with copying one statement at a time,
 // and pasting 200 and 5,000 lines into the student window (also with two older school years in the table).
+#include "BenchSupport.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Calendar.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 namespace {
+using bench::median;
 AppContext* g_context = nullptr;
 constexpr int kClasses = 50;
 constexpr int kPerClass = 40; // 2,000 students
@@ -59,11 +61,6 @@ void copyOneByOne(Connection& con, const QString& thang) {
         ins.setParam("THANG", thang);
         ins.execute();
     }
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void fillSchool(Connection& con, int nam, const QString& thang, qint64& firstClass) {

@@ -1,6 +1,7 @@
 // Starting a month: the students still at school in September copied into October, 2,000 of them, beside the
 // floor (the same loop through the raw engine in the same run) and the copy as it was before (numbered with
 // row_number()), with the rows of both compared.
+#include "BenchSupport.h"
 #include "RawEngine.h"
 #include "core/Calendar.h"
 #include "core/Connection.h"
@@ -16,6 +17,10 @@
 #include <functional>
 
 namespace {
+using bench::median;
+using bench::printLoad;
+using bench::printRow;
+using bench::seconds;
 
 const int kYear = 2017;
 
@@ -48,26 +53,6 @@ begin
 end)"));
     }
 };
-
-double seconds(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v[v.size() / 2];
-}
-
-void printRow(const char* what, double program, double floorValue, double before) {
-    std::printf("  %-34s %8.3f s   floor %7.3f s   ratio %4.2f", what, program, floorValue,
-                program / floorValue);
-    if (before > 0)
-        std::printf("   before %7.3f s (%.2fx)", before, before / program);
-    std::printf("\n");
-}
 
 // The month copy as it was: one statement numbering the rows with row_number().
 void startMonthLegacy(Connection& con, int nam, const QString& thang) {
@@ -104,9 +89,7 @@ QString monthDigest(Connection& con, const QString& thang) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) >= 0)
-        std::printf("load average %.1f %.1f %.1f at the start\n", load[0], load[1], load[2]);
+    printLoad("at the start");
     // Starting October from September's 2,000 students.
     {
         QVector<double> now, before, floorCopy;
@@ -150,7 +133,6 @@ int main(int argc, char** argv) {
         printRow("month copy", median(now), median(floorCopy), median(before));
     }
 
-    if (getloadavg(load, 3) >= 0)
-        std::printf("load average %.1f %.1f %.1f at the end\n", load[0], load[1], load[2]);
+    printLoad("at the end");
     return 0;
 }

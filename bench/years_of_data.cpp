@@ -2,6 +2,7 @@
 // 50 classes, 15 fee items) measured on a database holding one school year and on one holding nine. The
 // databases are built with the program's own steps, year by year, once; they are kept in a folder named
 // by the builder's version and copied before each measurement, which writes.
+#include "BenchSupport.h"
 #include "core/AppContext.h"
 #include "core/AppDatabase.h"
 #include "core/Calendar.h"
@@ -34,6 +35,7 @@
 #include <vector>
 
 namespace {
+using bench::median;
 constexpr int kClasses = 50;
 constexpr int kPerClass = 40; // 2,000 students
 constexpr int kItems = 15;
@@ -48,11 +50,6 @@ QString monthOf(int m, int nam) {
     return QStringLiteral("%1/%2").arg(m, 2, 10, QChar(u'0')).arg(calendarYear);
 }
 const int kMonthOrder[] = {9, 10, 11, 12, 1, 2, 3, 4, 5};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -130,43 +127,25 @@ void buildYear(Connection& con, int nam, int months, const QVector<qint64>& grad
 
 // The cached database of `years` school years; built when missing.
 QString cachedDatabase(int years) {
-    const QString dir = QDir::tempPath() + QStringLiteral("/tavo-years-of-data-v%1-%2/%3y")
-                                               .arg(schema::kCurrentVersion)
-                                               .arg(kBuilderVersion)
-                                               .arg(years);
-    const QString file = dir + QStringLiteral("/DATA/TAVO.FDB");
-    if (QFile::exists(dir + QStringLiteral("/complete")))
-        return file;
-    QDir(dir).removeRecursively();
-    QElapsedTimer t;
-    t.start();
-    Connection::createDatabase(file);
-    {
-        Connection con;
-        con.setDatabase(file);
-        con.open();
-        QVector<qint64> grades;
-        const qint64 firstGrade = con.drawIds(5);
-        for (int g = 0; g < 5; ++g) {
-            con.execute(
-                "insert into KHOI_LOP (ID, STT, KHOI) values (:id, :stt, :k)",
-                {{"id", firstGrade + g}, {"stt", g + 1}, {"k", QStringLiteral("Khối %1").arg(g + 1)}});
-            grades << firstGrade + g;
-        }
-        for (int y = 0; y < years; ++y) {
-            const int nam = kFirstYear + 9 - years + y; // the newest year is the same in every database
-            buildYear(con, nam, y == years - 1 ? 8 : 9, grades);
-            std::fprintf(stderr, "  %d years: school year %d built (%.0f s)\n", years, nam,
-                         t.elapsed() / 1e3);
-        }
-        con.close();
-    }
-    QFile done(dir + QStringLiteral("/complete"));
-    if (!done.open(QIODevice::WriteOnly))
-        fail("cannot mark the cache complete");
-    std::fprintf(stderr, "built the %d-year database in %.0f s (cached in %s)\n", years, t.elapsed() / 1e3,
-                 qPrintable(dir));
-    return file;
+    return bench::cachedDatabase(
+        QStringLiteral("years-of-data"), kBuilderVersion, years, [years](Connection& con) {
+            QElapsedTimer t;
+            t.start();
+            QVector<qint64> grades;
+            const qint64 firstGrade = con.drawIds(5);
+            for (int g = 0; g < 5; ++g) {
+                con.execute(
+                    "insert into KHOI_LOP (ID, STT, KHOI) values (:id, :stt, :k)",
+                    {{"id", firstGrade + g}, {"stt", g + 1}, {"k", QStringLiteral("Khối %1").arg(g + 1)}});
+                grades << firstGrade + g;
+            }
+            for (int y = 0; y < years; ++y) {
+                const int nam = kFirstYear + 9 - years + y; // the newest year is the same in every database
+                buildYear(con, nam, y == years - 1 ? 8 : 9, grades);
+                std::fprintf(stderr, "  %d years: school year %d built (%.0f s)\n", years, nam,
+                             t.elapsed() / 1e3);
+            }
+        });
 }
 
 using Results = std::map<QString, double>; // row → median ms
