@@ -1,9 +1,6 @@
 #include "ui/monthly/feeitems/MonthFeeItemsDialog.h"
-#include "../support/TestApp.h"
-#include "../support/TestData.h"
-#include "core/DataSet.h"
+#include "MonthFeeItemsFixture.h"
 #include "ui/framework/DataBrowser.h"
-#include "ui/framework/DbGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,71 +9,23 @@
 
 namespace {
 
-using Column = MonthFeeItemsDialog::Column;
-using Item = TestData::FeeItem;
-using MonthItem = TestData::MonthFeeItem;
-
-class MonthFeeItemsDialogTest : public AppTest {
+class MonthFeeItemsDialogTest : public MonthFeeItemsFixture {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        app->context().setSchoolYear(2017);
-        app->context().setMonth(QStringLiteral("09/2017"));
-        data = std::make_unique<TestData>(app->con());
-        // Catalogue of 2017: codes order the list.
-        anSang = data->add(Item{.maKt = "01", .tenKt = QStringLiteral("Ăn sáng"), .soBuoi = "C"});
-        hocPhi = data->add(Item{.maKt = "02", .tenKt = QStringLiteral("Học phí"), .soBuoi = "K"});
-        nangKhieu = data->add(Item{.maKt = "03", .tenKt = QStringLiteral("Năng khiếu"), .soBuoi = "C"});
+        MonthFeeItemsFixture::SetUp();
         otherYear =
             data->add(Item{.nam = 2016, .maKt = "00", .tenKt = QStringLiteral("Năm trước"), .soBuoi = "K"});
-    }
-    void TearDown() override {
-        if (w) {
-            w->hide();
-            w.reset();
-        }
-        AppTest::TearDown();
-    }
-
-    QVariant stored(const QString& column, qint64 idDmkt, const QString& thang = QStringLiteral("09/2017")) {
-        return app->scalar("select " + column + " from DSKT where ID_DMKT = :IDD and THANG = :TH",
-                           {{"IDD", idDmkt}, {"TH", thang}});
-    }
-
-    void openWindow() {
-        w = std::make_unique<MonthFeeItemsDialog>(app->context());
-        showActive(w.get());
-        grid()->setFocus();
-        QApplication::processEvents();
     }
     void closeWindow() {
         w->close();
         QApplication::processEvents();
     }
-    DbGrid* grid() { return w->findChild<DbGrid*>("GrdBaseDm"); }
-    DataSet* list() { return w->findChild<DataSet*>("qDSKT"); }
     QPushButton* button(const char* name) { return w->findChild<QPushButton*>(name); }
-    // Grid row of a catalogue item.
-    int rowOf(qint64 idDmkt) {
-        DataSet* q = list();
-        for (int r = 0; r < q->recordCount(); ++r)
-            if (q->valueAt(r, q->fieldIndex("ID2")).toLongLong() == idDmkt)
-                return r;
-        ADD_FAILURE() << "no row for item " << idDmkt;
-        return -1;
-    }
-    QModelIndex cell(qint64 idDmkt, int column) { return grid()->model()->index(rowOf(idDmkt), column); }
-    QString shown(qint64 idDmkt, int column) { return cell(idDmkt, column).data(Qt::DisplayRole).toString(); }
     // Whether the cell can be focused and edited while its row is the current one.
     bool canEdit(qint64 idDmkt, int column) {
         goRow(idDmkt);
         const Qt::ItemFlags f = cell(idDmkt, column).flags();
         return (f & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) && grid()->column(column).focusable;
-    }
-    void click(const QModelIndex& index) {
-        QWidget* vp = grid()->viewport();
-        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, grid()->visualRect(index).center());
-        QApplication::processEvents();
     }
     // Goes to the item's row by its name. Which cells open up depends on the row, so a user picks the row
     // first (and leaving a changed row reloads the list, which drops a click made in the same move).
@@ -103,9 +52,7 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TestData> data;
-    qint64 anSang = 0, hocPhi = 0, nangKhieu = 0, otherYear = 0;
-    std::unique_ptr<MonthFeeItemsDialog> w;
+    qint64 otherYear = 0;
 };
 
 } // namespace
