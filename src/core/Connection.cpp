@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "EngineLockFolder.h"
 #include "Platform.h"
+#include "SchemaScript.h"
 #include "TrialRestore.h"
 
 #include <QByteArray>
@@ -25,11 +26,6 @@
 #include <vector>
 
 using namespace Firebird;
-
-// The schema script is a resource of this static library: register it before use.
-static void initSchemaResource() {
-    Q_INIT_RESOURCE(schema);
-}
 
 namespace {
 
@@ -864,54 +860,9 @@ Transaction::~Transaction() {
     }
 }
 
-namespace {
-// Statements of the schema script: each ends with the terminator (';', or what "SET TERM" sets for the
-// bodies of triggers, as isql reads it) at the end of a line; comments skipped.
-QStringList schemaStatements(const QString& script) {
-    QStringList out;
-    QString current;
-    QString terminator = QStringLiteral(";");
-    QString text = script;
-    // Drop block comments first.
-    for (;;) {
-        const qsizetype a = text.indexOf(QStringLiteral("/*"));
-        if (a < 0)
-            break;
-        const qsizetype b = text.indexOf(QStringLiteral("*/"), a + 2);
-        text.remove(a, (b < 0 ? text.size() : b + 2) - a);
-    }
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1String("--")) || line.isEmpty())
-            continue;
-        if (current.isEmpty() && line.startsWith(QLatin1String("SET TERM "), Qt::CaseInsensitive) &&
-            line.endsWith(terminator)) {
-            terminator = line.mid(9).section(QLatin1Char(' '), 0, 0);
-            continue;
-        }
-        // Lines as written, indentation kept: the engine stores a trigger's body as its text.
-        current += rawLine;
-        while (current.endsWith(QLatin1Char(' ')) || current.endsWith(QLatin1Char('\r')))
-            current.chop(1);
-        current += QLatin1Char('\n');
-        if (line.endsWith(terminator)) {
-            current = current.trimmed();
-            current.chop(terminator.size());
-            out << current;
-            current.clear();
-        }
-    }
-    return out;
-}
-} // namespace
-
 void Connection::createDatabase(const QString& path, const QString& userName, const QString& password,
                                 const QString& clientLibrary) {
-    initSchemaResource();
-    QFile f(QStringLiteral(":/db/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Không đọc được kịch bản tạo cơ sở dữ liệu."));
-    createDatabaseFromScript(path, QString::fromUtf8(f.readAll()), userName, password, clientLibrary);
+    createDatabaseFromScript(path, schema::script(), userName, password, clientLibrary);
 }
 
 void Connection::createDatabaseFromScript(const QString& path, const QString& script, const QString& userName,
@@ -940,7 +891,7 @@ void Connection::createDatabaseFromScript(const QString& path, const QString& sc
         att.reset(m->getDispatcher()->createDatabase(&h.st, p.constData(), dpb->getBufferLength(&h.st),
                                                      dpb->getBuffer(&h.st)));
         platform::restrictToOwner(path); // before anything is written into it
-        for (const QString& stmt : schemaStatements(script)) {
+        for (const QString& stmt : schema::statementsOf(script)) {
             if (stmt.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
                 continue;
             // DDL commits statement by statement so later ones see earlier objects.

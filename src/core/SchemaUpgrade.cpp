@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "IndexStatistics.h"
+#include "SchemaScript.h"
 
 #include <QDebug>
 
@@ -108,8 +109,7 @@ QStringList repeatedMonthRows(Connection& con) {
     return out;
 }
 
-// Version 6: what balances add up, month by month (see db/schema.sql), and the triggers that drop a month's
-// figures, and every later month's, whenever its students, fee items, lines or receipts change.
+// Version 6: what balances add up, month by month (see db/schema.sql, with the triggers that keep them).
 constexpr char kCreateTongThang[] = R"(CREATE TABLE TONG_THANG (
   MSHS VARCHAR(20) CHARACTER SET UTF8 NOT NULL,
   KY INTEGER NOT NULL,
@@ -127,124 +127,10 @@ constexpr char kCreateTongThangDaTinh[] = R"(CREATE TABLE TONG_THANG_DA_TINH (
   KY INTEGER NOT NULL,
   CONSTRAINT PK_TONG_THANG_DA_TINH PRIMARY KEY (KY)
 ))";
-// One trigger per table whose rows belong to a month (THANG): it drops that month's figures and every
-// later month's. %1 the table.
-constexpr char kMonthTrigger[] =
-    R"(CREATE TRIGGER %1_TONG_THANG FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE K INTEGER;
-DECLARE K2 INTEGER;
-BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  IF (NOT INSERTING) THEN
-    BEGIN
-      K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K = 0;
-    END
-  IF (NOT DELETING) THEN
-    BEGIN
-      K2 = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K2 = 0;
-    END
-  IF (K IS NULL OR K2 < K) THEN
-    K = K2;
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-  BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-  END
-END)";
-constexpr char kReceiptsTrigger[] =
-    R"(CREATE TRIGGER PHIEU_THU_TONG_THANG FOR PHIEU_THU ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE I INTEGER = 0;
-DECLARE K INTEGER;
-DECLARE D BIGINT;
-DECLARE S VARCHAR(20) CHARACTER SET UTF8;
-BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  IF (UPDATING AND NEW.SO_TIEN IS NOT DISTINCT FROM OLD.SO_TIEN AND NEW.DA_HUY IS NOT DISTINCT FROM OLD.DA_HUY
-      AND NEW.MSHS IS NOT DISTINCT FROM OLD.MSHS AND NEW.THANG IS NOT DISTINCT FROM OLD.THANG) THEN
-    EXIT;
-  WHILE (I < 2) DO
-  BEGIN
-    K = NULL;
-    S = NULL;
-    D = 0;
-    IF (I = 0 AND NOT INSERTING) THEN
-    BEGIN
-      S = OLD.MSHS;
-      D = -IIF(OLD.DA_HUY IS DISTINCT FROM 'C', COALESCE(OLD.SO_TIEN, 0), 0);
-      BEGIN
-        K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-        WHEN ANY DO K = 0;
-      END
-    END
-    IF (I = 1 AND NOT DELETING) THEN
-    BEGIN
-      S = NEW.MSHS;
-      D = IIF(NEW.DA_HUY IS DISTINCT FROM 'C', COALESCE(NEW.SO_TIEN, 0), 0);
-      BEGIN
-        K = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-        WHEN ANY DO K = 0;
-      END
-    END
-    IF (K IS NOT NULL AND S IS NOT NULL AND D <> 0) THEN
-      IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-      BEGIN
-        IF (K > 0 AND EXISTS(SELECT 1 FROM TONG_THANG WHERE MSHS = :S AND KY = :K)) THEN
-        BEGIN
-          UPDATE TONG_THANG SET DA_THU = DA_THU + :D, CON_NO = CON_NO - :D WHERE MSHS = :S AND KY = :K;
-          UPDATE TONG_THANG SET CON_NO = CON_NO - :D WHERE MSHS = :S AND KY > :K;
-        END
-        ELSE
-        BEGIN
-          DELETE FROM TONG_THANG WHERE KY >= :K;
-          DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-        END
-      END
-    I = I + 1;
-  END
-END)";
-constexpr char kCatalogueTrigger[] =
-    R"(CREATE TRIGGER DMKT_TONG_THANG FOR DMKT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE K INTEGER;
-BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  K = 100 * MINVALUE(COALESCE(OLD.NAM, NEW.NAM), COALESCE(NEW.NAM, OLD.NAM));
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-  BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-  END
-END)";
 
 // Version 7: a deduction typed by the user stays as typed; any other is worked out again at every
 // preparation.
 constexpr char kDeductionTyped[] = "ALTER TABLE DS_THU ADD GIAM_TRU_NHAP CHAR(1) CHARACTER SET UTF8";
-// A corrected student code takes the student's lines, receipts and other months with it (see db/schema.sql).
-constexpr char kCodeCorrectionTrigger[] =
-    R"(CREATE TRIGGER DSHS_DOI_MSHS FOR DSHS ACTIVE AFTER UPDATE POSITION 1 AS
-BEGIN
-  IF (NEW.MSHS IS NOT DISTINCT FROM OLD.MSHS OR TRIM(COALESCE(OLD.MSHS, '')) = ''
-      OR TRIM(COALESCE(NEW.MSHS, '')) = '' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'DOI_MSHS') IS NOT NULL) THEN
-    EXIT;
-  RDB$SET_CONTEXT('USER_TRANSACTION', 'DOI_MSHS', '1');
-  UPDATE DS_THU SET MSHS = NEW.MSHS WHERE ID_DSHS = NEW.ID;
-  UPDATE PHIEU_THU SET MSHS = NEW.MSHS WHERE ID_DSHS = NEW.ID;
-  IF (NOT EXISTS(SELECT 1 FROM DSHS WHERE THANG = NEW.THANG AND MSHS = OLD.MSHS AND ID <> NEW.ID)) THEN
-  BEGIN
-    UPDATE DSHS SET MSHS = NEW.MSHS WHERE MSHS = OLD.MSHS AND THANG IS DISTINCT FROM NEW.THANG;
-    UPDATE DS_THU SET MSHS = NEW.MSHS WHERE MSHS = OLD.MSHS;
-    UPDATE PHIEU_THU SET MSHS = NEW.MSHS WHERE MSHS = OLD.MSHS;
-  END
-  RDB$SET_CONTEXT('USER_TRANSACTION', 'DOI_MSHS', NULL);
-END)";
 // Earlier programs never overwrote a deduction other than 0: one that differs from what the student's
 // reduction gives on the line's amount and sessions was typed. The reduction is rounded to a whole
 // percentage and p % of the amount rounded to the nearest whole amount, halves to the even neighbour, as
@@ -307,119 +193,13 @@ void runPendingFills(Connection& con, const std::vector<schema::Step>& stepList)
 }
 
 // Version 8: every write to what the month figures are worked out from marks a row of TONG_THANG_KHOA in its
-// transaction, as working out the figures marks them all (see db/schema.sql): a save committed while the
-// figures are worked out is never left out of them.
+// transaction, as working out the figures marks them all (see db/schema.sql and its triggers): a save
+// committed while the figures are worked out is never left out of them.
 constexpr char kCreateTongThangKhoa[] = R"(CREATE TABLE TONG_THANG_KHOA (
   SO INTEGER NOT NULL,
   GIAO_DICH BIGINT,
   CONSTRAINT PK_TONG_THANG_KHOA PRIMARY KEY (SO)
 ))";
-constexpr char kMarkedMonthTrigger[] =
-    R"(CREATE OR ALTER TRIGGER %1_TONG_THANG FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE B INTEGER;
-DECLARE K INTEGER;
-DECLARE K2 INTEGER;
-BEGIN
-  B = MOD(CURRENT_CONNECTION, 64);
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_KHOA WHERE SO = :B AND GIAO_DICH = CURRENT_TRANSACTION)) THEN
-    UPDATE OR INSERT INTO TONG_THANG_KHOA (SO, GIAO_DICH) VALUES (:B, CURRENT_TRANSACTION) MATCHING (SO);
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  IF (NOT INSERTING) THEN
-    BEGIN
-      K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K = 0;
-    END
-  IF (NOT DELETING) THEN
-    BEGIN
-      K2 = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-      WHEN ANY DO K2 = 0;
-    END
-  IF (K IS NULL OR K2 < K) THEN
-    K = K2;
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-  BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-  END
-END)";
-constexpr char kMarkedReceiptsTrigger[] =
-    R"(CREATE OR ALTER TRIGGER PHIEU_THU_TONG_THANG FOR PHIEU_THU ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE I INTEGER = 0;
-DECLARE B INTEGER;
-DECLARE K INTEGER;
-DECLARE D BIGINT;
-DECLARE S VARCHAR(20) CHARACTER SET UTF8;
-BEGIN
-  IF (UPDATING AND NEW.SO_TIEN IS NOT DISTINCT FROM OLD.SO_TIEN AND NEW.DA_HUY IS NOT DISTINCT FROM OLD.DA_HUY
-      AND NEW.MSHS IS NOT DISTINCT FROM OLD.MSHS AND NEW.THANG IS NOT DISTINCT FROM OLD.THANG) THEN
-    EXIT;
-  B = MOD(CURRENT_CONNECTION, 64);
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_KHOA WHERE SO = :B AND GIAO_DICH = CURRENT_TRANSACTION)) THEN
-    UPDATE OR INSERT INTO TONG_THANG_KHOA (SO, GIAO_DICH) VALUES (:B, CURRENT_TRANSACTION) MATCHING (SO);
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  WHILE (I < 2) DO
-  BEGIN
-    K = NULL;
-    S = NULL;
-    D = 0;
-    IF (I = 0 AND NOT INSERTING) THEN
-    BEGIN
-      S = OLD.MSHS;
-      D = -IIF(OLD.DA_HUY IS DISTINCT FROM 'C', COALESCE(OLD.SO_TIEN, 0), 0);
-      BEGIN
-        K = CAST(SUBSTRING(OLD.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(OLD.THANG FROM 1 FOR 2) AS INTEGER);
-        WHEN ANY DO K = 0;
-      END
-    END
-    IF (I = 1 AND NOT DELETING) THEN
-    BEGIN
-      S = NEW.MSHS;
-      D = IIF(NEW.DA_HUY IS DISTINCT FROM 'C', COALESCE(NEW.SO_TIEN, 0), 0);
-      BEGIN
-        K = CAST(SUBSTRING(NEW.THANG FROM 4 FOR 4) AS INTEGER) * 100 + CAST(SUBSTRING(NEW.THANG FROM 1 FOR 2) AS INTEGER);
-        WHEN ANY DO K = 0;
-      END
-    END
-    IF (K IS NOT NULL AND S IS NOT NULL AND D <> 0) THEN
-      IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-      BEGIN
-        IF (K > 0 AND EXISTS(SELECT 1 FROM TONG_THANG WHERE MSHS = :S AND KY = :K)) THEN
-        BEGIN
-          UPDATE TONG_THANG SET DA_THU = DA_THU + :D, CON_NO = CON_NO - :D WHERE MSHS = :S AND KY = :K;
-          UPDATE TONG_THANG SET CON_NO = CON_NO - :D WHERE MSHS = :S AND KY > :K;
-        END
-        ELSE
-        BEGIN
-          DELETE FROM TONG_THANG WHERE KY >= :K;
-          DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-        END
-      END
-    I = I + 1;
-  END
-END)";
-constexpr char kMarkedCatalogueTrigger[] =
-    R"(CREATE OR ALTER TRIGGER DMKT_TONG_THANG FOR DMKT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
-DECLARE B INTEGER;
-DECLARE K INTEGER;
-BEGIN
-  B = MOD(CURRENT_CONNECTION, 64);
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_KHOA WHERE SO = :B AND GIAO_DICH = CURRENT_TRANSACTION)) THEN
-    UPDATE OR INSERT INTO TONG_THANG_KHOA (SO, GIAO_DICH) VALUES (:B, CURRENT_TRANSACTION) MATCHING (SO);
-  IF (NOT EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH)) THEN
-    EXIT;
-  K = 100 * MINVALUE(COALESCE(OLD.NAM, NEW.NAM), COALESCE(NEW.NAM, OLD.NAM));
-  IF (K IS NULL) THEN
-    K = 0;
-  IF (EXISTS(SELECT 1 FROM TONG_THANG_DA_TINH WHERE KY >= :K)) THEN
-  BEGIN
-    DELETE FROM TONG_THANG WHERE KY >= :K;
-    DELETE FROM TONG_THANG_DA_TINH WHERE KY >= :K;
-  END
-END)";
 
 // Version 9: who took the money of a receipt, and the receipts of a day by their date.
 constexpr char kReceiptCollector[] = "ALTER TABLE PHIEU_THU ADD NGUOI_THU VARCHAR(63) CHARACTER SET UTF8";
@@ -472,24 +252,11 @@ const std::vector<Step>& steps() {
         {6,
 
          {QString::fromUtf8(kCreateTongThang), QString::fromUtf8(kIndexTongThangKy),
-          QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh),
-          QString::fromUtf8(kMonthTrigger).arg(QStringLiteral("DS_THU")),
-          QString::fromUtf8(kMonthTrigger).arg(QStringLiteral("DSHS")),
-          QString::fromUtf8(kMonthTrigger).arg(QStringLiteral("DSKT")), QString::fromUtf8(kReceiptsTrigger),
-          QString::fromUtf8(kCatalogueTrigger)},
+          QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh)},
          {}},
-        {7,
-         {QString::fromLatin1(kDeductionTyped), QString::fromUtf8(kCodeCorrectionTrigger)},
-         {},
-         {QString::fromUtf8(kClassifyDeductions)}},
+        {7, {QString::fromLatin1(kDeductionTyped)}, {}, {QString::fromUtf8(kClassifyDeductions)}},
 
-        {8,
-         {QString::fromUtf8(kCreateTongThangKhoa),
-          QString::fromUtf8(kMarkedMonthTrigger).arg(QStringLiteral("DS_THU")),
-          QString::fromUtf8(kMarkedMonthTrigger).arg(QStringLiteral("DSHS")),
-          QString::fromUtf8(kMarkedMonthTrigger).arg(QStringLiteral("DSKT")),
-          QString::fromUtf8(kMarkedReceiptsTrigger), QString::fromUtf8(kMarkedCatalogueTrigger)},
-         {}},
+        {8, {QString::fromUtf8(kCreateTongThangKhoa)}, {}},
 
         {9, {QString::fromLatin1(kReceiptCollector), QString::fromLatin1(kIndexPhieuThuDate)}, {}},
     };
@@ -522,6 +289,12 @@ int upgrade(Connection& con, const std::vector<Step>& stepList) {
             ++ran;
         }
         if (ran > 0) {
+            // Triggers are the script's, whichever version the file came from; last, so that every table
+            // and column they name is there. A list of steps stopping short of the script's version (an
+            // earlier program's) leaves them as that version had them.
+            if (newest >= kCurrentVersion)
+                for (const QString& trigger : triggers())
+                    con.executeRaw(trigger);
             con.executeRaw(QString::fromLatin1(kSetVersion).arg(newest));
             if (fills)
                 con.executeRaw(QString::fromLatin1(kMarkPendingFill).arg(found));

@@ -17,9 +17,11 @@ class Connection;
 // none, so the steps and the view that names the new version go in one transaction and a failure,
 // even one that shows only at commit, leaves the file exactly as it was.
 //
-// A step adds tables, columns, indexes or triggers (DDL). It cannot fill a table or column it creates in
+// A step adds tables, columns, indexes, roles or grants (DDL). It cannot fill a table or column it creates in
 // that transaction, which does not see them yet: its fill runs in a transaction of its own after the DDL is
-// committed (see Step::fill).
+// committed (see Step::fill). Triggers are not a step's: they have one home, the schema script, and every
+// upgrade to the script's version installs all of them as the script has them, after its steps and in their
+// transaction (a step drops a trigger the script no longer has).
 namespace schema {
 
 // The version db/schema.sql creates and this program works with.

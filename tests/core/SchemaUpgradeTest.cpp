@@ -241,6 +241,24 @@ TEST(SchemaUpgrade, FailureLeavesTheFileAsItWas) {
     }
 }
 
+// A trigger has one home, the script: any upgrade, even one whose steps touch no trigger, leaves every
+// trigger as the script has it, and a trigger the file lacks is made.
+TEST(SchemaUpgrade, EveryUpgradeLeavesTheTriggersOfTheScript) {
+    TestDatabase fresh;
+    TestDatabase older;
+    older.exec(QStringLiteral(
+        "create or alter trigger DSHS_DOI_MSHS for DSHS active after update position 1 as begin end"));
+    older.exec(QStringLiteral("drop trigger DMKT_TONG_THANG"));
+    EXPECT_NE(metadata(older.con()), metadata(fresh.con()));
+    std::vector<schema::Step> list = schema::steps();
+    list.push_back({schema::kCurrentVersion + 1, {QStringLiteral("create table TAVO_THEM (X integer)")}, {}});
+    fresh.exec(QStringLiteral("create table TAVO_THEM (X integer)"));
+
+    EXPECT_EQ(schema::upgrade(older.con(), list), 1);
+
+    EXPECT_EQ(metadata(older.con()), metadata(fresh.con()));
+}
+
 TEST(SchemaUpgrade, NewerFileIsRefusedAndNotTouched) {
     TestDatabase db;
     const int newer = schema::kCurrentVersion + 1;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The schema script (db/schema.sql, built into the program): what a new file is made from, and the one
+// home of every trigger, which the upgrade installs from here too.
+namespace schema {
+
+// The script's text.
+QString script();
+
+// Its statements, as isql reads them: each ends with the terminator (';', or what "SET TERM" sets for the
+// bodies of triggers) at the end of a line; comments skipped.
+QStringList statementsOf(const QString& script);
+
+// The script's triggers, each as a "CREATE OR ALTER TRIGGER" statement, in the script's order.
+QStringList triggers();
+
+} // namespace schema
