@@ -6,6 +6,7 @@
 #include "core/DbError.h"
 #include "core/collection/CollectionPrep.h"
 #include "core/collection/CollectionSheet.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <QHash>
 #include <QSet>
@@ -272,7 +273,8 @@ inline void LegacyPrep::alignSessionsAndDeductions() {
                               : QString()),
             q);
         for (const Row& r : lines.rows) {
-            const QVariant d = computeDeduction(reductionPercent(r[4]), r[1], r[2], flag);
+            const QVariant d =
+                moneyrules::computeDeduction(moneyrules::reductionPercent(r[4]), r[1], r[2], flag);
             const QVariant& now = r[3];
             if (d.isNull() == now.isNull() && (d.isNull() || d.toLongLong() == now.toLongLong()))
                 continue;

@@ -11,6 +11,7 @@
 #include "core/Connection.h"
 #include "core/DataSet.h"
 #include "core/collection/CollectionPrep.h"
+#include "core/moneyrules/Reduction.h"
 #include "ui/framework/Messages.h"
 #include "ui/monthly/collection/CollectionSheetDialog.h"
 
@@ -187,7 +188,8 @@ void preparePlain(Connection& con) {
                 continue;
             Params u = p;
             u.set(QStringLiteral("GIAM_TRU"),
-                  computeDeduction(reductionPercent(s[1]), line.rows[0][0], line.rows[0][1], flag));
+                  moneyrules::computeDeduction(moneyrules::reductionPercent(s[1]), line.rows[0][0],
+                                               line.rows[0][1], flag));
             u.set(QStringLiteral("pID"), k[0]);
             u.set(QStringLiteral("pIDDSHS"), s[0]);
             con.execute(

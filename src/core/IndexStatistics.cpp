@@ -1,6 +1,7 @@
 #include "IndexStatistics.h"
 
 #include "Connection.h"
+#include "core/SqlText.h"
 
 namespace {
 constexpr char kIndexesOfTable[] =
@@ -18,14 +19,14 @@ namespace indexstats {
 void recompute(Connection& con, const QStringList& tables) {
     Transaction tr(con);
     for (const QString& table : tables)
-        for (const Row& row : con.query(QString::fromLatin1(kIndexesOfTable), {{"t", table}}).rows)
+        for (const Row& row : con.query(sqlText(kIndexesOfTable), {{"t", table}}).rows)
             con.executeRaw(QStringLiteral("SET STATISTICS INDEX %1").arg(row[0].toString()));
     tr.commit();
 }
 
 QStringList tablesWithStaleStatistics(Connection& con) {
     QStringList out;
-    for (const Row& row : con.query(QString::fromLatin1(kUnmeasuredTables)).rows) {
+    for (const Row& row : con.query(sqlText(kUnmeasuredTables)).rows) {
         const QString table = row[0].toString();
         // the names come from the engine's own catalogue, never from the user
         if (!con.query(QStringLiteral("select first 1 1 from \"%1\"").arg(table)).rows.isEmpty())

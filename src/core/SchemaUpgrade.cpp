@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "IndexStatistics.h"
 #include "SchemaScript.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <QDebug>
 
@@ -132,14 +133,12 @@ constexpr char kCreateTongThangDaTinh[] = R"(CREATE TABLE TONG_THANG_DA_TINH (
 // preparation.
 constexpr char kDeductionTyped[] = "ALTER TABLE DS_THU ADD GIAM_TRU_NHAP CHAR(1) CHARACTER SET UTF8";
 // Earlier programs never overwrote a deduction other than 0: one that differs from what the student's
-// reduction gives on the line's amount and sessions was typed. The reduction is rounded to a whole
-// percentage and p % of the amount rounded to the nearest whole amount, halves to the even neighbour, as
-// the collection sheet does; a line whose student row is gone, or too large to work out here, counts as
-// typed, so that it is kept.
+// reduction gives on the line's amount and sessions (by the money rules: %1 the percent rounded from M, %2
+// the hundredth of the product Q, %3 that hundredth rounded) was typed. A line whose student row is gone, or
+// too large to work out here, counts as typed, so that it is kept.
 constexpr char kClassifyDeductions[] = R"(execute block as
 declare TID bigint; declare G bigint; declare A bigint; declare B bigint; declare F char(1) character set UTF8;
-declare M double precision; declare FL double precision; declare P bigint; declare Q bigint; declare R bigint;
-declare GIAM bigint;
+declare M double precision; declare P bigint; declare Q bigint; declare R bigint; declare GIAM bigint;
 begin
   for select t.ID, t.GIAM_TRU, coalesce(t.SO_TIEN, 0), coalesce(t.SO_BUOI, 0), m.SO_BUOI, s.MIEN_GIAM
       from DS_THU t join DSKT k on k.ID = t.ID_DSKT join DMKT m on m.ID = k.ID_DMKT
@@ -153,17 +152,10 @@ begin
     if (M is null) then
       M = 0;
     if (abs(A) <= 100000000000 and abs(B) <= 10000 and abs(M) < 1000) then begin
-      FL = floor(M);
-      P = cast(FL as bigint);
-      if (M - FL > 0.5 or (M - FL = 0.5 and mod(P, 2) <> 0)) then
-        P = P + 1;
+      P = %1;
       Q = P * A * B;
-      R = mod(abs(Q), 100);
-      GIAM = (abs(Q) - R) / 100;
-      if (R > 50 or (R = 50 and mod(GIAM, 2) = 1)) then
-        GIAM = GIAM + 1;
-      if (Q < 0) then
-        GIAM = -GIAM;
+      R = %2;
+      GIAM = %3;
     end
     if (GIAM is distinct from G) then
       update DS_THU set GIAM_TRU_NHAP = 'C' where ID = :TID;
@@ -254,7 +246,13 @@ const std::vector<Step>& steps() {
          {QString::fromUtf8(kCreateTongThang), QString::fromUtf8(kIndexTongThangKy),
           QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh)},
          {}},
-        {7, {QString::fromLatin1(kDeductionTyped)}, {}, {QString::fromUtf8(kClassifyDeductions)}},
+        {7,
+         {QString::fromLatin1(kDeductionTyped)},
+         {},
+         {QString::fromUtf8(kClassifyDeductions)
+              .arg(moneyrules::reductionPercentSql(QStringLiteral("M")),
+                   moneyrules::hundredthSql(QStringLiteral("Q")),
+                   moneyrules::roundedHundredthSql(QStringLiteral("Q"), QStringLiteral("R")))}},
 
         {8, {QString::fromUtf8(kCreateTongThangKhoa)}, {}},
 

@@ -1,6 +1,7 @@
 #include "StudentSearch.h"
 
 #include "Connection.h"
+#include "core/SqlText.h"
 
 namespace {
 // The month's students in the order the windows list classes: grade, class name, then by name.
@@ -37,7 +38,7 @@ QString foldForSearch(const QString& text) {
 
 void StudentSearchIndex::load(Connection& con, int nam, const QString& thang) {
     m_entries.clear();
-    const QueryResult r = con.query(QLatin1String(kStudentsOfMonth), {{"pthang", thang}, {"pnam", nam}});
+    const QueryResult r = con.query(sqlText(kStudentsOfMonth), {{"pthang", thang}, {"pnam", nam}});
     m_entries.reserve(r.rows.size());
     for (const Row& row : r.rows) {
         Entry e;

@@ -1,6 +1,8 @@
 #include "AbsenceFixture.h"
 #include "core/absences/AbsenceStatistics.h"
 #include "core/absences/Absences.h"
+#include "core/moneyrules/AmountDue.h"
+#include "core/moneyrules/Reduction.h"
 
 using namespace absences;
 
@@ -29,9 +31,10 @@ TEST(MealMoneyGivenBack, EveryChargedSessionMissedGivesBackExactlyTheAmountDue) 
     for (qint64 percent : {0, 33, 50, 67, 100})
         for (qint64 rate : {15001, 20000, 33333}) {
             const qint64 sessions = 21;
-            const QVariant deduction = computeDeduction(percent, rate, sessions, QStringLiteral("C"));
+            const QVariant deduction =
+                moneyrules::computeDeduction(percent, rate, sessions, QStringLiteral("C"));
             EXPECT_EQ(mealMoneyGivenBack(sessions, rate, percent, true),
-                      amountDue(rate, sessions, deduction, false))
+                      moneyrules::amountDue(rate, sessions, deduction, false))
                 << percent << "% of " << rate;
         }
 }

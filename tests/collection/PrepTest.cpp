@@ -2,6 +2,8 @@
 #include "SheetTest.h"
 #include "core/DbError.h"
 #include "core/collection/CollectionPrep.h"
+#include "core/moneyrules/AmountDue.h"
+#include "core/moneyrules/Reduction.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 
@@ -210,11 +212,12 @@ TEST_F(PrepTest, NewLinesTakeTheDeductionAndAmountDueOfTheRuleForEveryReductionA
             const QVariant expected =
                 reduction >= -0.5 && reduction <= 0.5 && k.perSession != "X"
                     ? QVariant(Q_INT64_C(0))
-                    : computeDeduction(reductionPercent(reduction), k.amount, k.sessions, k.perSession);
+                    : moneyrules::computeDeduction(moneyrules::reductionPercent(reduction), k.amount,
+                                                   k.sessions, k.perSession);
             EXPECT_EQ(l["GIAM_TRU"].isNull(), expected.isNull());
             EXPECT_EQ(l["GIAM_TRU"].toLongLong(), expected.toLongLong());
             EXPECT_EQ(l["PHAI_THU"].toLongLong(),
-                      amountDue(k.amount, l["SO_BUOI"], l["GIAM_TRU"], k.perSession == "K"));
+                      moneyrules::amountDue(k.amount, l["SO_BUOI"], l["GIAM_TRU"], k.perSession == "K"));
         }
     // A few by hand: 12.5 % counts as 12 and 13.5 % as 14; 33 % of 1 001 x 3 = 990.99.
     EXPECT_EQ(line(added[0].first, tuition)["GIAM_TRU"].toLongLong(), 12000);
@@ -341,12 +344,13 @@ end)");
             SCOPED_TRACE(QString("line %1").arg(r[0].toLongLong()).toStdString());
             const QString perSession = r[8].toString();
             const QVariant sessions = perSession == "K" ? QVariant() : r[4];
-            const QVariant deduction = computeDeduction(reductionPercent(r[7]), r[3], sessions, perSession);
+            const QVariant deduction =
+                moneyrules::computeDeduction(moneyrules::reductionPercent(r[7]), r[3], sessions, perSession);
             lineOf.insert({r[1].toString(), r[2].toLongLong()}, r[0].toLongLong());
             if (r[5].isNull())
                 continue; // items without reductions
             EXPECT_EQ(r[5].toLongLong(), deduction.toLongLong());
-            EXPECT_EQ(r[6].toLongLong(), amountDue(r[3], r[4], r[5], perSession == "K"));
+            EXPECT_EQ(r[6].toLongLong(), moneyrules::amountDue(r[3], r[4], r[5], perSession == "K"));
         }
         EXPECT_EQ(lineOf.size(), all.rows.size());
         // The sheet's copy knows every line by the identifier it was written under.
@@ -666,28 +670,29 @@ TEST(Deduction, RoundsTheExactProductHalfToEven) {
         {100, Q_INT64_C(3000000000), 31, "C", Q_INT64_C(93000000000)},
     };
     for (const Case& c : cases) {
-        const QVariant d = computeDeduction(c.percent, c.amount, c.sessions, QString::fromLatin1(c.flag));
+        const QVariant d =
+            moneyrules::computeDeduction(c.percent, c.amount, c.sessions, QString::fromLatin1(c.flag));
         EXPECT_EQ(d.isNull(), c.expected.isNull()) << c.percent << " " << c.amount.toLongLong();
         EXPECT_EQ(d.toLongLong(), c.expected.toLongLong()) << c.percent << " " << c.amount.toLongLong();
     }
 }
 
 TEST(Deduction, PercentageIsTakenAsAWholeNumber) {
-    EXPECT_EQ(reductionPercent(QVariant()), 0);
-    EXPECT_EQ(reductionPercent(50.0), 50);
-    EXPECT_EQ(reductionPercent(12.5), 12);
-    EXPECT_EQ(reductionPercent(13.5), 14);
-    EXPECT_EQ(reductionPercent(33.4), 33);
-    EXPECT_THROW(reductionPercent(1e12), ConversionError);
+    EXPECT_EQ(moneyrules::reductionPercent(QVariant()), 0);
+    EXPECT_EQ(moneyrules::reductionPercent(50.0), 50);
+    EXPECT_EQ(moneyrules::reductionPercent(12.5), 12);
+    EXPECT_EQ(moneyrules::reductionPercent(13.5), 14);
+    EXPECT_EQ(moneyrules::reductionPercent(33.4), 33);
+    EXPECT_THROW(moneyrules::reductionPercent(1e12), ConversionError);
 }
 
 TEST(AmountDue, PerSessionFlatAndEmptyValues) {
-    EXPECT_EQ(amountDue(20000, 21, 42000, false), 378000);
-    EXPECT_EQ(amountDue(200000, QVariant(), QVariant(), true), 200000);
-    EXPECT_EQ(amountDue(200000, 5, QVariant(), true), 200000);
-    EXPECT_EQ(amountDue(20000, QVariant(), QVariant(), false), 0);
-    EXPECT_EQ(amountDue(QVariant(), 21, 1000, false), 0);          // never below nothing
-    EXPECT_EQ(amountDue(100000, QVariant(), -5000, true), 105000); // a negative deduction adds
+    EXPECT_EQ(moneyrules::amountDue(20000, 21, 42000, false), 378000);
+    EXPECT_EQ(moneyrules::amountDue(200000, QVariant(), QVariant(), true), 200000);
+    EXPECT_EQ(moneyrules::amountDue(200000, 5, QVariant(), true), 200000);
+    EXPECT_EQ(moneyrules::amountDue(20000, QVariant(), QVariant(), false), 0);
+    EXPECT_EQ(moneyrules::amountDue(QVariant(), 21, 1000, false), 0);          // never below nothing
+    EXPECT_EQ(moneyrules::amountDue(100000, QVariant(), -5000, true), 105000); // a negative deduction adds
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/DbError.h"
-#include "core/collection/CollectionPrep.h"
 #include "core/feeitems/MonthFeeItems.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -39,9 +39,9 @@ TEST(ExactArithmetic, DeductionRoundsExactlyUpToTheLimitsOf64Bits) {
         const std::string what =
             std::to_string(c.percent) + " x " + std::to_string(c.a) + " x " + std::to_string(c.b);
         if (c.expected)
-            EXPECT_EQ(percentOfRoundedHalfEven(c.percent, c.a, c.b), *c.expected) << what;
+            EXPECT_EQ(moneyrules::percentOfRoundedHalfEven(c.percent, c.a, c.b), *c.expected) << what;
         else
-            EXPECT_THROW(percentOfRoundedHalfEven(c.percent, c.a, c.b), ConversionError) << what;
+            EXPECT_THROW(moneyrules::percentOfRoundedHalfEven(c.percent, c.a, c.b), ConversionError) << what;
     }
 }
 

@@ -220,6 +220,22 @@ TEST_F(ReceiptFixture, NoticesShowTheFiguresOfTheBalances) {
     }
 }
 
+// A deduction typed above a line's charge leaves nothing due on that line, on the notice as in the balance.
+TEST_F(ReceiptFixture, ANoticeLineNeverFallsBelowNothing) {
+    app->exec("update DS_THU t set t.GIAM_TRU = 450000, t.GIAM_TRU_NHAP = 'C' where t.MSHS = 'C' and "
+              "t.THANG = '10/2017' and t.ID_DSKT in (select d.ID from DSKT d where d.ID_DMKT = :m)",
+              {{"m", meals}});
+    const QVector<PaymentNotice> notices = loadPaymentNotices(app->con(), 2017, "10/2017", classId);
+    ASSERT_EQ(notices.size(), 3);
+    const PaymentNotice& c = notices[2];
+    ASSERT_EQ(c.balance.code, "C");
+    ASSERT_EQ(c.lines.size(), 2);
+    EXPECT_EQ(c.lines[0].amount, 400000);
+    EXPECT_EQ(c.lines[0].due(), 0);
+    EXPECT_EQ(c.lines[1].due(), 300000);
+    EXPECT_EQ(c.balance.due, 300000);
+}
+
 // A class of nine, seven of whom have paid, with five items billed: a notice of a student who paid is two
 // rows longer, taller than half a sheet. Each is taller than a third of a sheet, so what fits is two notices
 // to a sheet, whatever their length: five sheets.

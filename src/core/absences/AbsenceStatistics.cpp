@@ -1,7 +1,8 @@
 #include "AbsenceStatistics.h"
 
 #include "core/Flags.h"
-#include "core/collection/CollectionPrep.h"
+#include "core/SqlText.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <QHash>
 #include <algorithm>
@@ -67,7 +68,7 @@ AbsenceStatisticsReport loadAbsenceStatistics(Connection& con, const ReportPerio
                    {QStringLiteral("pnam"), period.nam},
                    {QStringLiteral("C"), QLatin1String(kYes)},
                    {QStringLiteral("pscope"), scope.id}};
-    if (con.query(QString::fromLatin1(kAnyLine), p).rows.isEmpty()) {
+    if (con.query(sqlText(kAnyLine), p).rows.isEmpty()) {
         report.state = MonthState::NotPrepared;
         return report;
     }
@@ -85,8 +86,7 @@ AbsenceStatisticsReport loadAbsenceStatistics(Connection& con, const ReportPerio
         QVector<AbsenceLine> lines;
     };
     QVector<QVector<StudentLinesRead>> students(report.classes.size());
-    const QueryResult r =
-        con.query(QLatin1String(kLines) + scopeClause(scope) + QLatin1String(kLineOrder), p);
+    const QueryResult r = con.query(sqlText(kLines) + scopeClause(scope) + sqlText(kLineOrder), p);
     for (const Row& row : r.rows) {
         const auto c = classAt.constFind(row[1].toLongLong());
         const auto k = itemAt.constFind(row[5].toLongLong());
@@ -105,7 +105,7 @@ AbsenceStatisticsReport loadAbsenceStatistics(Connection& con, const ReportPerio
         line.charged = row[6].isNull() ? 0 : row[6].toInt();
         line.missed = row[7].isNull() ? 0 : row[7].toInt();
         line.rate = row[8].isNull() ? 0 : row[8].toLongLong();
-        line.reductionPercent = reductionPercent(row[4]);
+        line.reductionPercent = moneyrules::reductionPercent(row[4]);
         line.givenBack = mealMoneyGivenBack(line.missed, line.rate, line.reductionPercent, item.reducible);
         ofClass.last().lines.append(line);
     }

@@ -2,7 +2,8 @@
 
 #include "core/DbError.h"
 #include "core/Flags.h"
-#include "core/collection/CollectionPrep.h"
+#include "core/SqlText.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <QSet>
 
@@ -71,14 +72,13 @@ qint64 mealMoneyGivenBack(qint64 missed, qint64 rate, qint64 reductionPercent, b
     const qint64 full = missed * rate;
     if (!reducible)
         return full;
-    return full - percentOfRoundedHalfEven(reductionPercent, rate, missed);
+    return full - moneyrules::percentOfRoundedHalfEven(reductionPercent, rate, missed);
 }
 
 QVector<SessionItem> sessionItemsOfMonth(Connection& con, int nam, const QString& thang) {
     QVector<SessionItem> items;
-    const QueryResult r =
-        con.query(QString::fromLatin1(kSessionItems),
-                  flags({{QStringLiteral("pthang"), thang}, {QStringLiteral("pnam"), nam}}));
+    const QueryResult r = con.query(
+        sqlText(kSessionItems), flags({{QStringLiteral("pthang"), thang}, {QStringLiteral("pnam"), nam}}));
     for (const Row& row : r.rows) {
         SessionItem item;
         item.dsktId = row[0].toLongLong();
@@ -95,10 +95,10 @@ QVector<SessionItem> sessionItemsOfMonth(Connection& con, int nam, const QString
 
 QVector<StudentGivenBack> mealMoneyGivenBackOfMonth(Connection& con, int nam, const QString& thang,
                                                     qint64 classId) {
-    QString sql = QString::fromLatin1(kMissedLines);
+    QString sql = sqlText(kMissedLines);
     if (classId > 0)
-        sql += QLatin1String(kOfClass);
-    sql += QLatin1String(kByStudent);
+        sql += sqlText(kOfClass);
+    sql += sqlText(kByStudent);
     const QueryResult r = con.query(sql, flags({{QStringLiteral("pthang"), thang},
                                                 {QStringLiteral("pnam"), nam},
                                                 {QStringLiteral("pclass"), classId}}));
@@ -111,7 +111,8 @@ QVector<StudentGivenBack> mealMoneyGivenBackOfMonth(Connection& con, int nam, co
         const qint64 missed = row[4].toLongLong();
         s.missed += int(missed);
         s.amount += mealMoneyGivenBack(missed, row[5].isNull() ? 0 : row[5].toLongLong(),
-                                       reductionPercent(row[3]), row[6].toString() == QLatin1String(kYes));
+                                       moneyrules::reductionPercent(row[3]),
+                                       row[6].toString() == QLatin1String(kYes));
     }
     return result;
 }
@@ -242,14 +243,14 @@ QVector<StudentLines> studentLinesOfClass(Connection& con, const QString& thang,
     const Params p = flags({{QStringLiteral("pthang"), thang}, {QStringLiteral("pclass"), classId}});
     QVector<StudentLines> students;
     QHash<qint64, int> rowOf;
-    for (const Row& r : con.query(QString::fromLatin1(kStudentsOfClass), p).rows) {
+    for (const Row& r : con.query(sqlText(kStudentsOfClass), p).rows) {
         rowOf.insert(r[0].toLongLong(), int(students.size()));
         students.append({trimmedCode(r[1]), QVector<qint64>(items.size(), 0), QVector<int>(items.size(), 0)});
     }
     QHash<qint64, int> itemAt;
     for (int k = 0; k < items.size(); ++k)
         itemAt.insert(items[k].dsktId, k);
-    for (const Row& r : con.query(QString::fromLatin1(kLinesOfClass), p).rows) {
+    for (const Row& r : con.query(sqlText(kLinesOfClass), p).rows) {
         const auto s = rowOf.constFind(r[0].toLongLong());
         const auto k = itemAt.constFind(r[1].toLongLong());
         if (s == rowOf.constEnd() || k == itemAt.constEnd())
@@ -268,7 +269,7 @@ void writeMissed(Connection& con, const QVector<MissedUpdate>& updates) {
         return;
     Transaction tr(con, kWritesBalanceSources);
     {
-        PreparedStatement write(con, QString::fromLatin1(kWriteMissed));
+        PreparedStatement write(con, sqlText(kWriteMissed));
         for (const MissedUpdate& u : updates) {
             write.setParam(QStringLiteral("n"), u.missed);
             write.setParam(QStringLiteral("pID"), u.lineId);

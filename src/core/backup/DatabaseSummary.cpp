@@ -3,6 +3,7 @@
 #include "core/Connection.h"
 #include "core/Flags.h"
 #include "core/SchemaUpgrade.h"
+#include "core/SqlText.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ DatabaseSummary DatabaseSummary::read(Connection& con) {
     DatabaseSummary s;
     Transaction snapshot(con, "set transaction read only");
     s.schemaVersion = schema::version(con);
-    for (const Row& row : con.query(QString::fromLatin1(kTables)).rows) {
+    for (const Row& row : con.query(sqlText(kTables)).rows) {
         const QString table = row.value(0).toString();
         s.rows.insert(table,
                       con.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong());
@@ -35,8 +36,7 @@ DatabaseSummary DatabaseSummary::read(Connection& con) {
         if (s.lastMonth.isEmpty() || monthKey(month) > monthKey(s.lastMonth))
             s.lastMonth = month;
     }
-    if (con.scalar(QString::fromLatin1(kHasTable), {{QStringLiteral("name"), QStringLiteral("PHIEU_THU")}})
-            .toInt() > 0)
+    if (con.scalar(sqlText(kHasTable), {{QStringLiteral("name"), QStringLiteral("PHIEU_THU")}}).toInt() > 0)
         s.receipts =
             con.scalar(QStringLiteral("select count(*) from PHIEU_THU where coalesce(DA_HUY, :K) <> :C"),
                        {{QStringLiteral("K"), QString::fromLatin1(kNo)},

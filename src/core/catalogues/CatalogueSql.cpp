@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 
 namespace catalogues {
 
@@ -17,20 +18,21 @@ constexpr char kDeleteCodelessFeeItems[] = "delete from dmkt where ma_kt = :blan
 } // namespace
 
 void removeIncompleteGradeLevels(Connection& con) {
-    con.execute(kDeleteBlankGradeLevels, {{"blank", QString("")}});
+    con.execute(sqlText(kDeleteBlankGradeLevels), {{"blank", QString("")}});
 }
 
 void removeEmptyClasses(Connection& con, int nam) {
-    con.execute(kDeleteBlankClasses, {{"pnam", nam}, {"blank", QString("")}});
+    con.execute(sqlText(kDeleteBlankClasses), {{"pnam", nam}, {"blank", QString("")}});
 }
 
 void removeUnnumberedScratchClasses(Connection& con) {
-    con.execute(kDeleteUnnumberedScratch);
+    con.execute(sqlText(kDeleteUnnumberedScratch));
 }
 
 void normaliseFeeItems(Connection& con) {
-    con.execute(kSessionsEitherCOrK, {{"K", QString::fromLatin1(kNo)}, {"C", QString::fromLatin1(kYes)}});
-    con.execute(kDeleteCodelessFeeItems, {{"blank", QString("")}});
+    con.execute(sqlText(kSessionsEitherCOrK),
+                {{"K", QString::fromLatin1(kNo)}, {"C", QString::fromLatin1(kYes)}});
+    con.execute(sqlText(kDeleteCodelessFeeItems), {{"blank", QString("")}});
 }
 
 } // namespace catalogues

@@ -1,6 +1,7 @@
 #include "CatalogueUse.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 
 #include <algorithm>
 
@@ -30,19 +31,19 @@ void sortMonthLabels(QStringList& months) {
 }
 
 QStringList monthsOfFeeItem(Connection& con, qint64 feeItemId) {
-    return labels(con.query(kMonthsOfFeeItem, {{"pID", feeItemId}}));
+    return labels(con.query(sqlText(kMonthsOfFeeItem), {{"pID", feeItemId}}));
 }
 
 ClassStudents studentsOfClass(Connection& con, qint64 classId) {
     ClassStudents out;
-    out.students = con.scalar(kStudentsOfClass, {{"pID", classId}}).toInt();
+    out.students = con.scalar(sqlText(kStudentsOfClass), {{"pID", classId}}).toInt();
     if (out.students > 0)
-        out.months = labels(con.query(kMonthsOfClass, {{"pID", classId}}));
+        out.months = labels(con.query(sqlText(kMonthsOfClass), {{"pID", classId}}));
     return out;
 }
 
 int classesOfGradeLevel(Connection& con, qint64 gradeLevelId) {
-    return con.scalar(kClassesOfGradeLevel, {{"pID", gradeLevelId}}).toInt();
+    return con.scalar(sqlText(kClassesOfGradeLevel), {{"pID", gradeLevelId}}).toInt();
 }
 
 } // namespace catalogues

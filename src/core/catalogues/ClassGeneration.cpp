@@ -1,6 +1,7 @@
 #include "ClassGeneration.h"
 
 #include "core/DbError.h"
+#include "core/SqlText.h"
 
 #include <QSet>
 
@@ -74,7 +75,7 @@ QList<int> missingGradeNumbers(Connection& con, const QList<int>& numbers) {
     if (numbers.isEmpty())
         return missing;
     QSet<int> known;
-    const QueryResult r = con.query(kKnownGradeNumbers);
+    const QueryResult r = con.query(sqlText(kKnownGradeNumbers));
     for (const Row& row : r.rows)
         known.insert(row.value(0).toInt());
     for (int n : numbers)
@@ -85,7 +86,7 @@ QList<int> missingGradeNumbers(Connection& con, const QList<int>& numbers) {
 
 int generateClasses(Connection& con, int nam) {
     Transaction tr(con);
-    const QueryResult scratch = con.query(kScratchRows);
+    const QueryResult scratch = con.query(sqlText(kScratchRows));
     QList<const Row*> rows;
     QList<int> numbers;
     for (const Row& row : scratch.rows) {
@@ -100,8 +101,8 @@ int generateClasses(Connection& con, int nam) {
                                       "hoặc xóa các dòng này (Ctrl+Delete).")
                            .arg(joinNumbers(missing)));
     if (!rows.isEmpty()) {
-        PreparedStatement gradeOfNumber(con, kGradeLevelOfNumber);
-        PreparedStatement insertClass(con, kInsertClass);
+        PreparedStatement gradeOfNumber(con, sqlText(kGradeLevelOfNumber));
+        PreparedStatement insertClass(con, sqlText(kInsertClass));
         qint64 id = con.drawIds(rows.size());
         for (const Row* row : rows) {
             gradeOfNumber.setParam(QStringLiteral("STT"), row->value(0).toInt());
@@ -115,7 +116,7 @@ int generateClasses(Connection& con, int nam) {
             insertClass.execute();
         }
     }
-    con.execute(kEmptyScratch);
+    con.execute(sqlText(kEmptyScratch));
     tr.commit();
     return int(rows.size());
 }

@@ -3,7 +3,10 @@
 #include "core/Calendar.h"
 #include "core/Collisions.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "core/collection/CollectionSheet.h"
+#include "core/moneyrules/AmountDue.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <QHash>
 #include <QPair>
@@ -28,14 +31,13 @@ constexpr char kNoIndex[] = "|| ''";
 // New lines are written by PSQL loops over the month's students in classes of the year, numbered in
 // (student row, item) order from the block's first identifier. The billed items' values, as the program read
 // them and found them still to be in the writing transaction, are written into the block: each line is one
-// insert, with the deduction worked out from the student's percent only for an item with reductions. The
-// deduction is the exact p % of amount x sessions rounded half to even, as computeDeduction() gives it;
-// values too large for that to be exact in 64 bits are left empty here and worked out by the sessions and
-// deductions step.
+// insert, with the deduction worked out from the student's percent only for an item with reductions, by the
+// SQL form of the money rules; values too large for that to be exact in 64 bits are left empty here and
+// worked out by the sessions and deductions step.
 // %1 month, %2 school year, %3 the inserts of one student, %4 what the student did not take the month before.
 constexpr char kCreateLinesBlock[] = R"(execute block returns (N bigint) as
 declare SID bigint; declare CODE varchar(20) character set UTF8; declare M double precision;
-declare F double precision; declare P bigint; declare Q bigint; declare R bigint; declare GIAM bigint;
+declare P bigint; declare Q bigint; declare R bigint; declare GIAM bigint;
 declare NOT_TAKEN varchar(32000) character set ASCII; declare DM bigint;
 begin
   N = 0;
@@ -70,21 +72,15 @@ constexpr char kItemsOfMonth[] =
     "select k.ID, k.SO_TIEN, k.SO_BUOI, m.SO_BUOI, m.MIEN_GIAM, k.DANH_DAU, k.ID_DMKT from DSKT k "
     "join DMKT m on m.ID = k.ID_DMKT where k.THANG = :pthang and m.NAM = :pnam";
 
-// The deduction of a student's percent M: %1 amount x sessions (amount alone for an item not by sessions).
+// The deduction of a student's percent M: %1 the line's charge, %2 the percent rounded from M, %3 the
+// hundredth of the product Q, %4 that hundredth rounded.
 constexpr char kDeductionOfPercent[] = R"(    if (M between -0.5 and 0.5) then
       GIAM = 0;
     else if (abs(M) < 1000) then begin
-      F = floor(M);
-      P = cast(F as bigint);
-      if (M - F > 0.5 or (M - F = 0.5 and mod(P, 2) <> 0)) then
-        P = P + 1;
+      P = %2;
       Q = P * (%1);
-      R = mod(abs(Q), 100);
-      GIAM = (abs(Q) - R) / 100;
-      if (R > 50 or (R = 50 and mod(GIAM, 2) = 1)) then
-        GIAM = GIAM + 1;
-      if (Q < 0) then
-        GIAM = -GIAM;
+      R = %3;
+      GIAM = %4;
     end else
       GIAM = null;
 )";
@@ -110,10 +106,6 @@ constexpr qint64 kBlockAmountLimit = Q_INT64_C(100000000000);
 constexpr qint64 kBlockSessionsLimit = 10000;
 
 const QLatin1String kYesFlag(::kYes), kNoFlag(::kNo);
-
-QLatin1String sql(const char* text) {
-    return QLatin1String(text);
-}
 
 qint64 orZero(const QVariant& v) {
     return v.isNull() ? 0 : v.toLongLong();
@@ -207,6 +199,9 @@ void writeLineChanges(Connection& con, QVector<PrepLine>& lines, const QVector<L
 QString createLinesBlock(qint64 first, const QString& thang, int nam, std::span<const PrepItem* const> billed,
                          bool monthHasLines, const QString& notTakenBefore) {
     const QString month = quoted(thang), firstId = QString::number(first), none = QStringLiteral("null");
+    const QString percent = moneyrules::reductionPercentSql(QStringLiteral("M")),
+                  hundredth = moneyrules::hundredthSql(QStringLiteral("Q")),
+                  rounded = moneyrules::roundedHundredthSql(QStringLiteral("Q"), QStringLiteral("R"));
     QString inserts;
     for (const PrepItem* k : billed) {
         const qint64 tien = orZero(k->soTien), standard = orZero(k->soBuoi);
@@ -217,29 +212,30 @@ QString createLinesBlock(qint64 first, const QString& thang, int nam, std::span<
         const QString id = QString::number(k->id);
         QString code, deduction = none, due = none;
         if (computed && inLimits) {
-            const qint64 base = flat ? tien : tien * standard;
-            code = QString::fromLatin1(kDeductionOfPercent)
-                       .arg(QString::number(bySessions ? tien * standard : tien));
+            code = sqlText(kDeductionOfPercent)
+                       .arg(QString::number(moneyrules::lineCharge(tien, standard, flat)), percent, hundredth,
+                            rounded);
             deduction = QStringLiteral(":GIAM");
-            due = QStringLiteral("iif(:GIAM is null, null, maxvalue(0, (%1) - :GIAM))").arg(base);
+            due = QStringLiteral("iif(:GIAM is null, null, %1)")
+                      .arg(moneyrules::amountDueSql(QString::number(tien), QString::number(standard),
+                                                    deduction, flat));
         } else if (computed) {
             deduction = QStringLiteral("iif(:M between -0.5 and 0.5, 0, null)");
         } else if (inLimits) {
-            due = QString::number(std::max<qint64>(0, flat ? tien : tien * standard));
+            due = QString::number(moneyrules::amountDue(tien, standard, QVariant(), flat));
         }
         const QString flag =
             notTakenBefore.isEmpty()
                 ? QStringLiteral("'C'")
                 : QStringLiteral("iif(position(',%1,' in :NOT_TAKEN) > 0, 'K', 'C')").arg(k->catalogue);
-        code += QString::fromLatin1(kInsertLine)
+        code += sqlText(kInsertLine)
                     .arg(firstId, id, month, QString::number(tien), flat ? none : QString::number(standard),
                          deduction, due, flag);
-        inserts += monthHasLines ? QString::fromLatin1(kUnlessLineExists).arg(id, month, code) : code;
+        inserts += monthHasLines ? sqlText(kUnlessLineExists).arg(id, month, code) : code;
     }
-    const QString lookup = notTakenBefore.isEmpty()
-                               ? QString()
-                               : QString::fromLatin1(kNotTakenBefore).arg(quoted(notTakenBefore));
-    return QString::fromLatin1(kCreateLinesBlock).arg(month, QString::number(nam), inserts, lookup);
+    const QString lookup =
+        notTakenBefore.isEmpty() ? QString() : sqlText(kNotTakenBefore).arg(quoted(notTakenBefore));
+    return sqlText(kCreateLinesBlock).arg(month, QString::number(nam), inserts, lookup);
 }
 
 } // namespace
@@ -264,7 +260,7 @@ CollectionPrep::Month& CollectionPrep::month() {
         m_con
             .query(QStringLiteral("select s.ID, s.MSHS, s.MIEN_GIAM, s.HO_TEN, s.ID_LOP, iif(%1, 1, "
                                   "0) from DSHS s where s.THANG = :pthang order by s.MSHS")
-                       .arg(sql(kInClassOfYear)),
+                       .arg(sqlText(kInClassOfYear)),
                    p)
             .rows;
     for (Row& r : m->monthStudents) {
@@ -277,7 +273,7 @@ CollectionPrep::Month& CollectionPrep::month() {
     }
     std::sort(m->students.begin(), m->students.end(),
               [](const PrepStudent& a, const PrepStudent& b) { return a.id < b.id; });
-    for (const Row& r : m_con.query(QString::fromLatin1(kItemsOfMonth), p).rows) {
+    for (const Row& r : m_con.query(sqlText(kItemsOfMonth), p).rows) {
         PrepItem k{
             r[0].toLongLong(), r[1], r[2], r[3].toString(), r[4].toString(), r[5].toString() == kYesFlag,
             r[6].toLongLong()};
@@ -323,7 +319,7 @@ void CollectionPrep::removeLinesOfUnlistedStudents() {
     if (!unlisted.isEmpty()) {
         PreparedStatement del(m_con,
                               QStringLiteral("delete from DS_THU where ID_DSHS = :pID and THANG %1 = :pthang")
-                                  .arg(sql(kNoIndex)));
+                                  .arg(sqlText(kNoIndex)));
         del.params() = params();
         for (qint64 s : std::as_const(unlisted)) {
             del.setParam(QStringLiteral("pID"), s);
@@ -356,7 +352,7 @@ bool CollectionPrep::createMissingLines() {
 bool CollectionPrep::billedItemsAsRead() {
     const Month& m = *m_month;
     qsizetype billed = 0;
-    for (const Row& r : m_con.query(QString::fromLatin1(kItemsOfMonth), params()).rows) {
+    for (const Row& r : m_con.query(sqlText(kItemsOfMonth), params()).rows) {
         if (r[5].toString() != kYesFlag)
             continue;
         ++billed;
@@ -420,7 +416,7 @@ std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
     QSet<QPair<QString, qint64>> notTaken;
     Params earlier = params();
     earlier.set(QStringLiteral("pthang"), before);
-    for (const Row& r : m_con.query(QString::fromLatin1(kNotTakenInMonth), earlier).rows)
+    for (const Row& r : m_con.query(sqlText(kNotTakenInMonth), earlier).rows)
         if (!r[0].isNull() && !studentCodeKey(r[0]).trimmed().isEmpty())
             notTaken.insert({studentCodeKey(r[0]), r[1].toLongLong()});
     const qint64 base = m_con.drawIds(missing.size());
@@ -475,12 +471,13 @@ std::optional<bool> CollectionPrep::createMissingLinesOnce(bool lastTry) {
             if (noReduction(s.mienGiam))
                 l.giamTru = qint64(0);
             else if (std::fabs(pct) < kBlockPercentLimit && inLimits)
-                l.giamTru = computeDeduction(reductionPercent(s.mienGiam), l.soTien, l.soBuoi, k.perSession);
+                l.giamTru = moneyrules::computeDeduction(moneyrules::reductionPercent(s.mienGiam), l.soTien,
+                                                         l.soBuoi, k.perSession);
             else
                 pending = true;
         }
         if (!pending && inLimits)
-            l.phaiThu = amountDue(l.soTien, l.soBuoi, l.giamTru, k.perSession == kNoFlag);
+            l.phaiThu = moneyrules::amountDue(l.soTien, l.soBuoi, l.giamTru, k.perSession == kNoFlag);
         m.lines.push_back(std::move(l));
     }
     return false;
@@ -549,9 +546,9 @@ void CollectionPrep::alignSessionsAndDeductions() {
                 if (computed && noReduction(st->mienGiam))
                     giamTru = qint64(0);
                 else
-                    giamTru = computeDeduction(reductionPercent(st->mienGiam),
-                                               k.billed ? QVariant(orZero(k.soTien)) : l.soTien, soBuoi,
-                                               k.perSession);
+                    giamTru = moneyrules::computeDeduction(moneyrules::reductionPercent(st->mienGiam),
+                                                           k.billed ? QVariant(orZero(k.soTien)) : l.soTien,
+                                                           soBuoi, k.perSession);
             }
         }
         if (!sameValue(soBuoi, l.soBuoi) || !sameValue(giamTru, l.giamTru))
@@ -573,7 +570,7 @@ void CollectionPrep::copyAmounts() {
         const QVariant soTien = orZero(it->soTien);
         QVariant phaiThu = l.phaiThu;
         if (!l.danhDau.isNull() && l.danhDau.toString() == kYesFlag)
-            phaiThu = amountDueOrEmpty(soTien, l.soBuoi, l.giamTru, it->perSession == kNoFlag);
+            phaiThu = moneyrules::amountDueOrEmpty(soTien, l.soBuoi, l.giamTru, it->perSession == kNoFlag);
         if (!sameValue(soTien, l.soTien) || !sameValue(phaiThu, l.phaiThu))
             changes.push_back({i, soTien, phaiThu});
     }
@@ -690,126 +687,4 @@ CollectionPivot CollectionPrep::runAll(bool* noBilledItems) {
     copyAmounts();
     loadPivotItems();
     return buildPivot();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-qint64 reductionPercent(const QVariant& mienGiam) {
-    if (mienGiam.isNull() || !mienGiam.isValid())
-        return 0;
-    bool ok = false;
-    const double v = mienGiam.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 2147483647.0)
-        throw ConversionError(QStringLiteral("Tỷ lệ miễn giảm không hợp lệ: %1").arg(mienGiam.toString()));
-    return qint64(std::nearbyint(v)); // the default rounding mode sends halves to the even neighbour
-}
-
-namespace {
-
-// An unsigned 128-bit number in four 32-bit limbs, most significant first: enough for p x a x b, written
-// out so that every compiler takes it.
-struct Wide {
-    quint32 limb[4] = {0, 0, 0, 0};
-
-    explicit Wide(quint64 v) {
-        limb[2] = quint32(v >> 32);
-        limb[3] = quint32(v);
-    }
-    // Multiplies in place; false when the product needs more than 128 bits.
-    bool multiplyBy(quint64 m) {
-        const quint64 parts[2] = {m >> 32, m & 0xffffffffu};
-        quint32 out[6] = {0, 0, 0, 0, 0, 0}; // 192 bits, most significant first
-        for (int j = 1; j >= 0; --j) {
-            quint64 carry = 0;
-            for (int i = 3; i >= 0; --i) {
-                const int at = i + j + 1;
-                const quint64 t = quint64(limb[i]) * parts[j] + out[at] + carry;
-                out[at] = quint32(t);
-                carry = t >> 32;
-            }
-            out[j] = quint32(out[j] + carry);
-        }
-        if (out[0] != 0 || out[1] != 0)
-            return false;
-        for (int i = 0; i < 4; ++i)
-            limb[i] = out[i + 2];
-        return true;
-    }
-    // Divides in place; returns the remainder.
-    quint32 divideBy(quint32 d) {
-        quint64 rest = 0;
-        for (quint32& l : limb) {
-            const quint64 cur = (rest << 32) | l;
-            l = quint32(cur / d);
-            rest = cur % d;
-        }
-        return quint32(rest);
-    }
-    // Only when the two upper limbs are empty.
-    bool fitsIn64() const { return limb[0] == 0 && limb[1] == 0; }
-    quint64 low64() const { return (quint64(limb[2]) << 32) | limb[3]; }
-    bool isOdd() const { return (limb[3] & 1u) != 0; }
-    void increment() {
-        for (int i = 3; i >= 0; --i)
-            if (++limb[i] != 0)
-                break;
-    }
-};
-
-quint64 magnitude(qint64 v) {
-    return v < 0 ? quint64(0) - quint64(v) : quint64(v);
-}
-
-} // namespace
-
-qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b) {
-    const auto tooLarge = [] {
-        return ConversionError(QStringLiteral("Số tiền giảm trừ vượt quá giới hạn."));
-    };
-    const bool negative = ((percent < 0) != (a < 0)) != (b < 0);
-    // Rounding works on the magnitude: halves go to the even neighbour whatever the sign.
-    Wide q(magnitude(percent));
-    if (!q.multiplyBy(magnitude(a)) || !q.multiplyBy(magnitude(b)))
-        throw tooLarge();
-    const quint32 r = q.divideBy(100);
-    if (r * 2 > 100 || (r * 2 == 100 && q.isOdd()))
-        q.increment(); // q is at most (2^128 - 1) / 100 here: no carry out of 128 bits
-    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
-    if (!q.fitsIn64() || q.low64() > limit)
-        throw tooLarge();
-    const quint64 m = q.low64();
-    return negative ? qint64(quint64(0) - m) : qint64(m);
-}
-
-QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant& soBuoi,
-                          const QString& flag) {
-    const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
-    const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
-    if (flag == kYesFlag)
-        return percentOfRoundedHalfEven(percent, tien, buoi);
-    if (flag == kNoFlag)
-        return percentOfRoundedHalfEven(percent, tien, 1);
-    return QVariant();
-}
-
-qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat) {
-    const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
-    const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
-    const qint64 giam = giamTru.isNull() ? 0 : giamTru.toLongLong();
-    // A deduction left above an amount that was lowered afterwards takes the line to nothing, not below.
-    return std::max<qint64>(0, (flat ? tien : tien * buoi) - giam);
-}
-
-QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru,
-                          bool flat) {
-    const qint64 tien = soTien.isNull() ? 0 : soTien.toLongLong();
-    const qint64 buoi = soBuoi.isNull() ? 0 : soBuoi.toLongLong();
-    const qint64 giam = giamTru.isNull() ? 0 : giamTru.toLongLong();
-    // Both terms kept within half the range, so that neither the product nor the difference overflows.
-    constexpr quint64 kHalf = quint64(std::numeric_limits<qint64>::max() / 2);
-    if (magnitude(tien) > kHalf || magnitude(giam) > kHalf)
-        return {};
-    if (!flat && buoi != 0 && magnitude(tien) > kHalf / magnitude(buoi))
-        return {};
-    return std::max<qint64>(0, (flat ? tien : tien * buoi) - giam);
 }

@@ -36,7 +36,7 @@ public:
     // deduction but one the user typed becomes the student's deduction on the item's amount of the month.
     void alignSessionsAndDeductions();
     // Every line takes the amount of its billed item; every line the student pays ("C") then takes its
-    // amount due (amountDue()); the others keep theirs.
+    // amount due (moneyrules::amountDue()); the others keep theirs.
     void copyAmounts();
     // The billed items in fee-code order.
     QVector<PivotItem> loadPivotItems();
@@ -68,18 +68,3 @@ private:
     std::unique_ptr<Month> m_month;
     QVector<DuplicateCode> m_duplicates;
 };
-
-// Whole-number percentage of a student's reduction (the list stores it as a floating-point number).
-qint64 reductionPercent(const QVariant& mienGiam);
-// Deduction of a line: p % of the amount (flat item, flag "K") or of amount x sessions (per-session item,
-// "C"), the exact product rounded to the nearest whole amount, halves to the even neighbour. Any other flag
-// gives no deduction (an invalid value).
-QVariant computeDeduction(qint64 percent, const QVariant& soTien, const QVariant& soBuoi,
-                          const QString& flag);
-// p * a * b / 100 rounded half to even, exactly.
-qint64 percentOfRoundedHalfEven(qint64 percent, qint64 a, qint64 b);
-
-// Amount due of a line: amount (flat) or amount x sessions, less the deduction; empty counts as 0.
-qint64 amountDue(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);
-// The same, empty when the amount cannot be held in a whole number of 64 bits.
-QVariant amountDueOrEmpty(const QVariant& soTien, const QVariant& soBuoi, const QVariant& giamTru, bool flat);

@@ -1,4 +1,5 @@
 #include "CollectionSheet.h"
+#include "core/SqlText.h"
 
 namespace collectionsheet {
 
@@ -11,7 +12,7 @@ constexpr char kItemFlagsSql[] = "select o.ID, p.MIEN_GIAM, p.SO_BUOI from DSKT 
 
 QString sessionFlagOfMonthItem(Connection& con, int nam, const QString& thang, const QVariant& monthItemId) {
     const QueryResult r =
-        con.query(QLatin1String(kItemFlagsSql), {{"pnam", nam}, {"pthang", thang}, {"pID", monthItemId}});
+        con.query(sqlText(kItemFlagsSql), {{"pnam", nam}, {"pthang", thang}, {"pID", monthItemId}});
     return r.rows.isEmpty() ? QString() : r.rows[0].value(2).toString();
 }
 

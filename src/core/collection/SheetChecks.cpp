@@ -3,6 +3,7 @@
 #include "core/Calendar.h"
 #include "core/DbError.h"
 #include "core/FieldLimits.h"
+#include "core/SqlText.h"
 #include "core/collection/CollectionSheet.h"
 
 #include <QLocale>
@@ -30,7 +31,7 @@ LineLimits lineLimits(Connection& con, int nam, const QString& thang, const QVar
     LineLimits limits;
     limits.maxSessions = daysInMonth(quint16(parseInt(thang.mid(3, 4))), quint16(parseInt(thang.mid(0, 2))));
     const QueryResult r =
-        con.query(QLatin1String(kItemSessionsSql), {{"pID", monthItemId}, {"pthang", thang}, {"pnam", nam}});
+        con.query(sqlText(kItemSessionsSql), {{"pID", monthItemId}, {"pthang", thang}, {"pnam", nam}});
     if (r.rows.isEmpty())
         return limits;
     limits.maxSessions = qMax(limits.maxSessions, number(r.rows[0].value(0)));

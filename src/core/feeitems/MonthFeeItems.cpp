@@ -4,6 +4,7 @@
 #include "core/Collisions.h"
 #include "core/DbError.h"
 #include "core/FieldLimits.h"
+#include "core/SqlText.h"
 
 #include <QDate>
 #include <QLocale>
@@ -71,7 +72,7 @@ namespace {
 // Sessions recounted and amounts carried change what every row's fee amount must be, not only the row the
 // window is on. A row whose amount cannot be worked out keeps what it has.
 void alignFeeAmounts(Connection& con, const Params& p) {
-    const QueryResult rows = con.query(kFeeAmountInputs, p);
+    const QueryResult rows = con.query(sqlText(kFeeAmountInputs), p);
     std::unique_ptr<PreparedStatement> write;
     for (const Row& r : rows.rows) {
         qint64 tien = 0;
@@ -83,7 +84,7 @@ void alignFeeAmounts(Connection& con, const Params& p) {
         if (!r.value(3).isNull() && r.value(3).toLongLong() == tien)
             continue;
         if (!write)
-            write = std::make_unique<PreparedStatement>(con, kWriteFeeAmount);
+            write = std::make_unique<PreparedStatement>(con, sqlText(kWriteFeeAmount));
         write->params() = {{"pTien", tien}, {"pID", r.value(0)}};
         write->execute();
     }
@@ -94,7 +95,7 @@ void prepareOnce(Connection& con, int nam, const QString& thang, quint16 session
     Transaction tr(con, kWritesBalanceSources);
     const Params p{{"pnam", nam}, {"pthang", thang}};
 
-    const QueryResult missing = con.query(kMissingCatalogueItems, p);
+    const QueryResult missing = con.query(sqlText(kMissingCatalogueItems), p);
     const int n = int(missing.rows.size());
     if (n > 0) {
         int idCol = -1;
@@ -103,7 +104,7 @@ void prepareOnce(Connection& con, int nam, const QString& thang, quint16 session
                 idCol = i;
         // Items get their identifiers from the last one to the first, one block for all.
         const qint64 first = con.drawIds(n);
-        PreparedStatement ins(con, kInsertRow);
+        PreparedStatement ins(con, sqlText(kInsertRow));
         for (int i = n - 1; i >= 0; --i) {
             ins.params() = {{"ID", first + (n - 1 - i)},
                             {"ID_DMKT", missing.rows[i].value(idCol)},
@@ -114,9 +115,9 @@ void prepareOnce(Connection& con, int nam, const QString& thang, quint16 session
         }
     }
 
-    con.execute(kSetSessions, {{"pnam", nam}, {"pthang", thang}, {"pSO_BUOI", int(sessions)}});
-    con.execute(kClearSessions, p);
-    con.execute(kCarryAmounts, {{"pnam", nam}, {"pthang", thang}, {"pthangtruoc", truoc}});
+    con.execute(sqlText(kSetSessions), {{"pnam", nam}, {"pthang", thang}, {"pSO_BUOI", int(sessions)}});
+    con.execute(sqlText(kClearSessions), p);
+    con.execute(sqlText(kCarryAmounts), {{"pnam", nam}, {"pthang", thang}, {"pthangtruoc", truoc}});
     alignFeeAmounts(con, p);
 
     tr.commit();
@@ -134,11 +135,11 @@ void prepare(Connection& con, int nam, const QString& thang) {
 }
 
 void removeUnflagged(Connection& con, int nam, const QString& thang) {
-    con.execute(kDeleteUnflagged, {{"pnam", nam}, {"pthang", thang}});
+    con.execute(sqlText(kDeleteUnflagged), {{"pnam", nam}, {"pthang", thang}});
 }
 
 bool chargedPerSession(Connection& con, const QVariant& feeItemId) {
-    return con.scalar(kCatalogueFlag, {{"pID", feeItemId}}).toString() != QLatin1String(kFlat);
+    return con.scalar(sqlText(kCatalogueFlag), {{"pID", feeItemId}}).toString() != QLatin1String(kFlat);
 }
 
 namespace {
@@ -205,7 +206,7 @@ qint64 feeAmount(const QVariant& soTien, const QVariant& soBuoi, bool perSession
 }
 
 void writeFeeAmount(Connection& con, const QVariant& id, qint64 tien) {
-    con.execute(kWriteFeeAmount, {{"pTien", tien}, {"pID", id}});
+    con.execute(sqlText(kWriteFeeAmount), {{"pTien", tien}, {"pID", id}});
 }
 
 int daysOfMonth(const QString& thang) {

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,7 +32,7 @@ constexpr char kBilledAmounts[] = "select k.ID, coalesce(k.SO_TIEN, 0) from DSKT
 constexpr char kLinesOfMonth[] = "select ID_DSHS, ID_DSKT, SO_TIEN from DS_THU where THANG = :pthang";
 
 bool hasRows(Connection& con, const char* sql, const Params& p = {}) {
-    return !con.query(QLatin1String(sql), p).rows.isEmpty();
+    return !con.query(sqlText(sql), p).rows.isEmpty();
 }
 
 Params monthParams(int nam, const QString& thang) {
@@ -92,7 +93,7 @@ bool MonthOverview::hasStep(Step s) const {
 }
 
 QString latestMonthWithData(Connection& con, int nam) {
-    const QueryResult r = con.query(QLatin1String(kMonthsWithData), monthParams(nam, {}));
+    const QueryResult r = con.query(sqlText(kMonthsWithData), monthParams(nam, {}));
     return r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
 }
 
@@ -101,13 +102,13 @@ bool collectionSheetOutOfDate(Connection& con, int nam, const QString& thang) {
     // sending the lines.
     const Params p = monthParams(nam, thang);
     QSet<qint64> students;
-    for (const Row& r : con.query(QLatin1String(kStudentsOfMonth), p).rows)
+    for (const Row& r : con.query(sqlText(kStudentsOfMonth), p).rows)
         students.insert(r[0].toLongLong());
     QHash<qint64, qint64> billed; // DSKT.ID → the amount every line of it takes
-    for (const Row& r : con.query(QLatin1String(kBilledAmounts), p).rows)
+    for (const Row& r : con.query(sqlText(kBilledAmounts), p).rows)
         billed.insert(r[0].toLongLong(), r[1].toLongLong());
     QSet<std::pair<qint64, qint64>> pairs;
-    for (const Row& r : con.query(QLatin1String(kLinesOfMonth), p).rows) {
+    for (const Row& r : con.query(sqlText(kLinesOfMonth), p).rows) {
         if (r[0].isNull() || !students.contains(r[0].toLongLong()))
             return true; // a student no longer listed
         if (r[1].isNull())
@@ -135,7 +136,7 @@ MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang,
     MonthOverview o;
     o.nam = nam;
     o.thang = thang;
-    if (nam == 0 || con.scalar(QLatin1String(kSchoolYearExists), {{"pnam", nam}}).toLongLong() == 0) {
+    if (nam == 0 || con.scalar(sqlText(kSchoolYearExists), {{"pnam", nam}}).toLongLong() == 0) {
         o.steps << PendingStep{hasRows(con, kAnySchoolYear) ? Step::ChooseSchoolYear : Step::SchoolYear};
         return o;
     }
@@ -180,7 +181,7 @@ MonthOverview loadMonthOverview(Connection& con, int nam, const QString& thang,
     }
 
     const Params p = monthParams(nam, thang);
-    const bool billed = con.scalar(QLatin1String(kBilledItems), p).toLongLong() > 0;
+    const bool billed = con.scalar(sqlText(kBilledItems), p).toLongLong() > 0;
     if (o.school.students == 0)
         o.steps << PendingStep{Step::Students};
     if (!billed)

@@ -5,7 +5,8 @@
 #include "core/FieldLimits.h"
 #include "core/Flags.h"
 #include "core/absences/Absences.h"
-#include "core/collection/CollectionPrep.h"
+#include "core/moneyrules/AmountDue.h"
+#include "core/moneyrules/Reduction.h"
 
 #include <QDebug>
 #include <QHash>
@@ -26,10 +27,6 @@ constexpr char kScopeClass[] = " and c.ID_LOP = :plop";
 constexpr char kStudents[] =
     "select c.ID, c.MSHS, c.HO_TEN, c.ID_LOP, c.THOI_HOC %1 order by c.ID_LOP, c.MSHS, c.ID";
 
-// Amount due of a line by the collection sheet's rule: a deduction above the line's amount leaves nothing
-// due, never money owed to the family (as amountDue()).
-constexpr char kDue[] = "maxvalue(0, iif(m.SO_BUOI = :C, coalesce(t.SO_TIEN, 0) * coalesce(t.SO_BUOI, 0), "
-                        "coalesce(t.SO_TIEN, 0)) - coalesce(t.GIAM_TRU, 0))";
 // Left joins, with the conditions on the joined tables in the where clause, fix the order in which the
 // engine reads: from the scope's few rows to their lines by index. Left to itself, it reads every line of
 // every month first.
@@ -41,16 +38,12 @@ constexpr char kChargedLine[] = " and t.DANH_DAU = :C and d.DANH_DAU = :C and %1
 // p x rate x missed / 100 rounded half to even, in 64-bit integers. Columns: GID (%4, what the sums are
 // grouped by), K (the line's month key, %1), DUE (%2), LEAVER, R (refund before the reduction), RD (the
 // reduction of the refund). %3 is the from/where clause reading the lines as s (student row), t, d, m.
+// %5 to %7: the reduction's rounding (lineFigures()).
 constexpr char kLineFigures[] =
-    "(select z.*, iif(z.RED = 1 and z.R <> 0, z.Q + iif(z.V - z.Q * 100 > 50 or (z.V - z.Q * 100 = 50 "
-    "and mod(z.Q, 2) <> 0), 1, iif(z.V - z.Q * 100 < -50 or (z.V - z.Q * 100 = -50 and mod(z.Q, 2) <> 0), "
-    "-1, 0)), 0) as RD from (select y.*, y.P * y.R as V, (y.P * y.R) / 100 as Q from (select %4 as GID, "
-    "%1 as K, %2 as DUE, iif(s.THOI_HOC = :C, 1, 0) as LEAVER, iif(m.SO_BUOI = :C and t.SO_BUOI_NGHI > 0, "
-    "cast(minvalue(t.SO_BUOI_NGHI, coalesce(t.SO_BUOI, 0)) as bigint) * coalesce(t.SO_TIEN, 0), 0) as R, "
-    "iif(m.MIEN_GIAM = :C, 1, 0) as RED, cast(iif(abs(coalesce(s.MIEN_GIAM, 0) - trunc(coalesce(s.MIEN_GIAM, "
-    "0))) = 0.5, trunc(coalesce(s.MIEN_GIAM, 0)) + iif(mod(cast(trunc(coalesce(s.MIEN_GIAM, 0)) as bigint), "
-    "2) = 0, 0, sign(coalesce(s.MIEN_GIAM, 0))), round(coalesce(s.MIEN_GIAM, 0))) as bigint) as P %3) y) z) "
-    "x ";
+    "(select z.*, iif(z.RED = 1 and z.R <> 0, %7, 0) as RD from (select y.*, y.P * y.R as V, %6 as Q from "
+    "(select %4 as GID, %1 as K, %2 as DUE, iif(s.THOI_HOC = :C, 1, 0) as LEAVER, iif(m.SO_BUOI = :C and "
+    "t.SO_BUOI_NGHI > 0, cast(minvalue(t.SO_BUOI_NGHI, coalesce(t.SO_BUOI, 0)) as bigint) * "
+    "coalesce(t.SO_TIEN, 0), 0) as R, iif(m.MIEN_GIAM = :C, 1, 0) as RED, %5 as P %3) y) z) x ";
 
 // Over the scope's lines: due before, due now, given back before, given back now. A line's refund is
 // given back in the month after it (:pprev is the stored month before this one), or in its own month for
@@ -137,6 +130,21 @@ constexpr char kMonthsOfYear[] = "select THANG from THANG where NAM = :pnam orde
 constexpr char kClassesOfYear[] = "select l.ID, l.LOP, coalesce(k.ID, 0), k.KHOI from LOP_HOC l "
                                   "left join KHOI_LOP k on k.ID = l.ID_KHOI_LOP where l.NAM = :pnam "
                                   "order by k.STT nulls last, k.KHOI, l.LOP, l.ID";
+
+// Amount due of a line by the collection sheet's rule.
+QString lineDue() {
+    return moneyrules::amountDueSql(QStringLiteral("t.SO_TIEN"), QStringLiteral("t.SO_BUOI"),
+                                    QStringLiteral("t.GIAM_TRU"), QStringLiteral("m.SO_BUOI = :C"));
+}
+
+// kLineFigures with the reduction's rounding filled in.
+QString lineFigures(const QString& key, const QString& due, const QString& lines, const QString& group) {
+    return QString::fromLatin1(kLineFigures)
+        .arg(key, due, lines, group,
+             moneyrules::reductionPercentSql(QStringLiteral("coalesce(s.MIEN_GIAM, 0)")),
+             moneyrules::hundredthSql(QStringLiteral("y.P * y.R")),
+             moneyrules::roundedHundredthSql(QStringLiteral("z.V"), QStringLiteral("z.Q")));
+}
 
 int monthKey(const QString& label) {
     return label.mid(3, 4).toInt() * 100 + label.left(2).toInt();
@@ -231,10 +239,8 @@ bool sumEarlierMonths(Connection& con, const QString& thang, bool withIt) {
         con.executeRaw(QLatin1String(kMarkEveryWriter));
         con.execute(QLatin1String(kDropFrom), {{"pkey", first.key()}});
         con.execute(QLatin1String(kUnmarkFrom), {{"pkey", first.key()}});
-        const QString figures =
-            QString::fromLatin1(kLineFigures)
-                .arg(QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG")), QLatin1String(kDue),
-                     QLatin1String(kMonthLines), QStringLiteral("s.MSHS"));
+        const QString figures = lineFigures(QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG")),
+                                            lineDue(), QLatin1String(kMonthLines), QStringLiteral("s.MSHS"));
         PreparedStatement sum(con, QString::fromLatin1(kSumMonth).arg(figures));
         PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
         sum.setParam("C", QLatin1String(kYes));
@@ -258,8 +264,7 @@ bool sumEarlierMonths(Connection& con, const QString& thang, bool withIt) {
 
 void listItems(Connection& con, const QString& thisMonth, const Params& p, const QHash<qint64, int>& at,
                QVector<StudentBalance>& out) {
-    for (const Row& r :
-         con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, QLatin1String(kDue)), p).rows) {
+    for (const Row& r : con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, lineDue()), p).rows) {
         if (amount(r[2]) > 0)
             out[at.value(r[0].toLongLong())].items << r[1].toString();
     }
@@ -329,9 +334,8 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
                           (summed ? QStringLiteral("left join DSHS s on s.ID = c.ID ")
                                   : QStringLiteral("left join DSHS s on s.MSHS = c.MSHS ")) +
                           lineJoins + scopeWhere + charged;
-    const QString lineFigures =
-        QString::fromLatin1(kLineFigures).arg(keyOfRow, QLatin1String(kDue), lines, QStringLiteral("c.ID"));
-    for (const Row& r : con.query(QString::fromLatin1(kHistorySums).arg(lineFigures), p).rows) {
+    const QString perLine = lineFigures(keyOfRow, lineDue(), lines, QStringLiteral("c.ID"));
+    for (const Row& r : con.query(QString::fromLatin1(kHistorySums).arg(perLine), p).rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
         b.broughtForward += amount(r[1]) - amount(r[3]);
         b.due = amount(r[2]);

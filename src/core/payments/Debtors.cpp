@@ -1,6 +1,7 @@
 #include "Debtors.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 #include "core/payments/Balances.h"
 #include "core/payments/LeaverDebts.h"
 
@@ -114,7 +115,7 @@ DebtorsReport loadDebtors(Connection& con, const ReportPeriod& period, const Rep
     // The stored months up to this one, newest first.
     const int key = monthKey(period.thang);
     QVector<std::pair<int, QString>> months;
-    for (const Row& r : con.query(QLatin1String(kCalendarMonths)).rows)
+    for (const Row& r : con.query(sqlText(kCalendarMonths)).rows)
         if (monthKey(r[0].toString()) <= key)
             months.append({monthKey(r[0].toString()), r[0].toString()});
     std::sort(months.begin(), months.end(), std::greater<>());
@@ -127,7 +128,7 @@ DebtorsReport loadDebtors(Connection& con, const ReportPeriod& period, const Rep
         left.insert(r.code, r.owed);
     QHash<QString, int> since;
     if (sumMonthsThrough(con, period.thang)) {
-        PreparedStatement dues(con, QLatin1String(kDuesOfMonth));
+        PreparedStatement dues(con, sqlText(kDuesOfMonth));
         for (const auto& [k, label] : months) {
             if (left.isEmpty())
                 break;
@@ -152,7 +153,7 @@ DebtorsReport loadDebtors(Connection& con, const ReportPeriod& period, const Rep
         toFind.insert(r.code);
     for (int i = 0; i < std::min<int>(kMonthsReadTogether, int(months.size())) && !toFind.isEmpty(); ++i) {
         QHash<QString, std::pair<QDate, qint64>> latest;
-        for (const Row& r : con.query(QLatin1String(kReceiptsOfMonth), {{"pthang", months[i].second}}).rows) {
+        for (const Row& r : con.query(sqlText(kReceiptsOfMonth), {{"pthang", months[i].second}}).rows) {
             const QString code = r[0].toString();
             if (!toFind.contains(code))
                 continue;
@@ -166,7 +167,7 @@ DebtorsReport loadDebtors(Connection& con, const ReportPeriod& period, const Rep
             toFind.remove(it.key());
     }
     if (!toFind.isEmpty()) {
-        PreparedStatement payer(con, QLatin1String(kLatestPayerOf));
+        PreparedStatement payer(con, sqlText(kLatestPayerOf));
         for (const QString& code : std::as_const(toFind)) {
             payer.setParam(QStringLiteral("pmshs"), code);
             const QueryResult r = payer.execute();

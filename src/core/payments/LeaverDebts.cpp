@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 #include "core/payments/Balances.h"
 
 #include <QHash>
@@ -44,8 +45,7 @@ QVector<LeaverDebt> leaverDebts(Connection& con, const QString& thang) {
     // The latest row of each code up to thang; a leaver when it is marked as leaving.
     QHash<QString, Placed> latest;
     QHash<QString, int> latestKey;
-    for (const Row& r :
-         con.query(QString::fromLatin1(kRowsOfLeavers).arg(QLatin1String(kLeaverCodes)), p).rows) {
+    for (const Row& r : con.query(sqlText(kRowsOfLeavers).arg(sqlText(kLeaverCodes)), p).rows) {
         const QString month = r[3].toString();
         const int k = monthKey(month);
         const QString code = r[1].toString();
@@ -87,8 +87,7 @@ QVector<LeaverDebt> leaverDebts(Connection& con, const QString& thang) {
             d.owedWhenLeft = owed.value(d.studentRowId);
         }
     }
-    for (const Row& r :
-         con.query(QString::fromLatin1(kReceiptsOfLeavers).arg(QLatin1String(kLeaverCodes)), p).rows) {
+    for (const Row& r : con.query(sqlText(kReceiptsOfLeavers).arg(sqlText(kLeaverCodes)), p).rows) {
         const auto it = latest.find(r[0].toString());
         const int k = monthKey(r[1].toString());
         if (it != latest.end() && k > monthKey(it->debt.monthLeft) && k <= key)

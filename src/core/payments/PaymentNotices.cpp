@@ -2,6 +2,8 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
+#include "core/moneyrules/AmountDue.h"
 
 #include <QHash>
 
@@ -28,11 +30,11 @@ QVector<PaymentNotice> loadPaymentNotices(Connection& con, int nam, const QStrin
     }
     if (out.isEmpty())
         return out;
-    const QString className = con.scalar(QLatin1String(kClassName), {{"plop", classId}}).toString();
+    const QString className = con.scalar(sqlText(kClassName), {{"plop", classId}}).toString();
     for (PaymentNotice& n : out)
         n.className = className;
     const Params p{{"pthang", thang}, {"pnam", nam}, {"plop", classId}, {"C", QLatin1String(kYes)}};
-    for (const Row& r : con.query(QLatin1String(kLines), p).rows) {
+    for (const Row& r : con.query(sqlText(kLines), p).rows) {
         const auto i = at.constFind(r[0].toLongLong());
         if (i == at.constEnd())
             continue;
@@ -41,7 +43,7 @@ QVector<PaymentNotice> loadPaymentNotices(Connection& con, int nam, const QStrin
         line.perSession = r[2].toString() == QLatin1String(kYes);
         line.sessions = int(amountOf(r[3]));
         line.rate = amountOf(r[4]);
-        line.amount = line.perSession ? line.rate * line.sessions : line.rate;
+        line.amount = moneyrules::lineCharge(line.rate, line.sessions, !line.perSession);
         line.deduction = amountOf(r[5]);
         out[*i].lines << line;
     }

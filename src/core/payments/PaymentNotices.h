@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/moneyrules/AmountDue.h"
 #include "core/payments/Balances.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct NoticeLine {
     qint64 rate = 0;         // DS_THU.SO_TIEN
     qint64 amount = 0;       // rate, or sessions x rate
     qint64 deduction = 0;    // GIAM_TRU
-    qint64 due() const { return amount - deduction; }
+    qint64 due() const { return moneyrules::dueOf(amount, deduction); }
 };
 
 // "Giấy báo nộp tiền": what the parents of one student are asked to pay for a month.

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 #include "core/payments/Receipts.h"
 
 namespace {
@@ -10,7 +11,7 @@ constexpr char kBooks[] = "select QUYEN_SO, SO_CUOI, DANG_DUNG from QUYEN_PHIEU 
 
 QVector<ReceiptBook> receiptBooks(Connection& con) {
     QVector<ReceiptBook> out;
-    for (const Row& r : con.query(QLatin1String(kBooks)).rows)
+    for (const Row& r : con.query(sqlText(kBooks)).rows)
         out << ReceiptBook{r[0].toString(), r[1].toInt(), r[2].toString() == QLatin1String(kYes)};
     // The book in use may not have a row yet (the default one before its first receipt).
     const QString current = currentReceiptBook(con);

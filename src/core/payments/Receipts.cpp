@@ -5,6 +5,7 @@
 #include "core/DatabaseLocation.h"
 #include "core/FieldLimits.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 #include "core/payments/Balances.h"
 
 #include <QHash>
@@ -81,14 +82,14 @@ Receipt receiptOf(const Row& r) {
 
 QVector<Receipt> receiptsWhere(Connection& con, const char* filter, const Params& params) {
     QVector<Receipt> out;
-    for (const Row& r : con.query(QLatin1String(kReceipts) + QLatin1String(filter), params).rows)
+    for (const Row& r : con.query(sqlText(kReceipts) + sqlText(filter), params).rows)
         out << receiptOf(r);
     return out;
 }
 
 // First and last month of a school year as (year, month); none when the year is not there.
 std::optional<std::pair<QDate, QDate>> schoolYearSpan(Connection& con, int nam) {
-    const QueryResult r = con.query(QLatin1String(kSchoolYear), {{"pnam", nam}});
+    const QueryResult r = con.query(sqlText(kSchoolYear), {{"pnam", nam}});
     if (r.rows.isEmpty())
         return std::nullopt;
     const Row& y = r.rows.first();
@@ -130,7 +131,7 @@ qint64 readPaymentAmount(const QString& text) {
 }
 
 QString currentReceiptBook(Connection& con) {
-    const QVariant book = con.scalar(QLatin1String(kBookInUse), {{"C", QLatin1String(kYes)}});
+    const QVariant book = con.scalar(sqlText(kBookInUse), {{"C", QLatin1String(kYes)}});
     return book.isValid() && !book.toString().isEmpty() ? book.toString() : QLatin1String(kDefaultBook);
 }
 
@@ -139,15 +140,15 @@ void setCurrentReceiptBook(Connection& con, const QString& book) {
     if (name.isEmpty() || name.size() > kBookLength)
         throw PaymentError(
             QStringLiteral("Quyển số \"%1\" không hợp lệ (1 đến %2 ký tự).").arg(book).arg(kBookLength));
-    const bool known = con.scalar(QLatin1String(kLastNumber), {{"pquyen", name}}).isValid();
+    const bool known = con.scalar(sqlText(kLastNumber), {{"pquyen", name}}).isValid();
     if (!known)
         checkNewReceiptBook(name);
     Transaction tr(con, kWritesBalanceSources);
-    con.execute(QLatin1String(kUseNoBook));
+    con.execute(sqlText(kUseNoBook));
     if (known)
-        con.execute(QLatin1String(kUseBook), {{"C", QLatin1String(kYes)}, {"pquyen", name}});
+        con.execute(sqlText(kUseBook), {{"C", QLatin1String(kYes)}, {"pquyen", name}});
     else
-        con.execute(QLatin1String(kNewBook), {{"pquyen", name}, {"pso", 0}, {"pdung", QLatin1String(kYes)}});
+        con.execute(sqlText(kNewBook), {{"pquyen", name}, {"pso", 0}, {"pdung", QLatin1String(kYes)}});
     tr.commit();
 }
 
@@ -162,7 +163,7 @@ void checkNewReceiptBook(const QString& book) {
 }
 
 int nextReceiptNumber(Connection& con, const QString& book) {
-    const QVariant last = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
+    const QVariant last = con.scalar(sqlText(kLastNumber), {{"pquyen", book}});
     return last.isValid() ? last.toInt() + 1 : 1;
 }
 
@@ -218,22 +219,22 @@ void checkOwedAsShown(Connection& con, int nam, const QVector<NewPayment>& payme
 // One try at writing the receipts in a transaction of their own; returns their IDs.
 QVector<qint64> writeReceipts(Connection& con, int nam, const QVector<NewPayment>& payments) {
     Transaction tr(con, kWritesBalanceSources);
-    con.execute(QLatin1String(kHoldCounters));
+    con.execute(sqlText(kHoldCounters));
     // The counter first: its row stays locked until the end, so a second collection waits or fails
     // rather than take the same numbers.
     const QString book = currentReceiptBook(con);
     const int n = int(payments.size());
-    const QVariant last = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
+    const QVariant last = con.scalar(sqlText(kLastNumber), {{"pquyen", book}});
     int first = 1;
     if (last.isValid()) {
-        con.execute(QLatin1String(kRaiseCounter), {{"pn", n}, {"pquyen", book}});
+        con.execute(sqlText(kRaiseCounter), {{"pn", n}, {"pquyen", book}});
         first = last.toInt() + 1;
     } else {
-        con.execute(QLatin1String(kNewBook), {{"pquyen", book}, {"pso", n}, {"pdung", QLatin1String(kYes)}});
+        con.execute(sqlText(kNewBook), {{"pquyen", book}, {"pso", n}, {"pdung", QLatin1String(kYes)}});
     }
     QVector<Row> students;
     {
-        PreparedStatement student(con, QLatin1String(kStudentRow));
+        PreparedStatement student(con, sqlText(kStudentRow));
         for (int i = 0; i < n; ++i) {
             student.setParam(QStringLiteral("pid"), payments[i].studentRowId);
             const QueryResult s = student.execute();
@@ -245,7 +246,7 @@ QVector<qint64> writeReceipts(Connection& con, int nam, const QVector<NewPayment
     checkOwedAsShown(con, nam, payments, students);
     const qint64 firstId = con.drawIds(n);
     const QString collector = receiptCollector(con);
-    PreparedStatement insert(con, QLatin1String(kInsertReceipt));
+    PreparedStatement insert(con, sqlText(kInsertReceipt));
     QVector<qint64> ids;
     for (int i = 0; i < n; ++i) {
         const NewPayment& p = payments[i];
@@ -314,7 +315,7 @@ QVector<Receipt> collectPayments(Connection& con, int nam, const QVector<NewPaym
 
 void cancelReceipt(Connection& con, qint64 receiptId, const QString& reason) {
     Transaction tr(con, kWritesBalanceSources);
-    const QueryResult r = con.query(QLatin1String(kCancelled), {{"pid", receiptId}});
+    const QueryResult r = con.query(sqlText(kCancelled), {{"pid", receiptId}});
     if (r.rows.isEmpty())
         throw PaymentError(QStringLiteral("Không tìm thấy phiếu thu."));
     const QString name = QStringLiteral("%1/%2").arg(r.rows[0][1].toString()).arg(r.rows[0][2].toInt());
@@ -322,13 +323,13 @@ void cancelReceipt(Connection& con, qint64 receiptId, const QString& reason) {
         throw PaymentError(QStringLiteral("Phiếu thu số %1 đã bị hủy trước đó.").arg(name));
     if (reason.trimmed().isEmpty())
         throw PaymentError(QStringLiteral("Hãy ghi lý do hủy phiếu thu số %1.").arg(name));
-    con.execute(QLatin1String(kCancel),
+    con.execute(sqlText(kCancel),
                 {{"C", QLatin1String(kYes)}, {"preason", reason.trimmed()}, {"pid", receiptId}});
     tr.commit();
 }
 
 void markReceiptPrinted(Connection& con, qint64 receiptId) {
-    con.execute(QLatin1String(kPrinted), {{"pid", receiptId}});
+    con.execute(sqlText(kPrinted), {{"pid", receiptId}});
 }
 
 Receipt loadReceipt(Connection& con, qint64 receiptId) {

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 #include "core/payments/Balances.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ QHash<qint64, StudentBalance> balancesByRow(Connection& con, const ReportPeriod&
 // The month's receipt numbers by student code; with the book in front when the month used more than one.
 QHash<QString, QStringList> receiptNumbers(Connection& con, const QString& thang) {
     const QueryResult r =
-        con.query(QLatin1String(kReceiptsOfMonth),
+        con.query(sqlText(kReceiptsOfMonth),
                   {{"pthang", thang}, {"C", QLatin1String(kYes)}, {"K", QLatin1String(kNo)}});
     QSet<QString> books;
     for (const Row& row : r.rows)
@@ -55,7 +56,7 @@ PaymentStatus classStatus(const ClassStatistics& c) {
 } // namespace
 
 bool paymentsRecorded(Connection& con) {
-    return !con.query(QLatin1String(kAnyReceipt)).rows.isEmpty();
+    return !con.query(sqlText(kAnyReceipt)).rows.isEmpty();
 }
 
 void addPayments(Connection& con, ClassCollectionReport& report) {

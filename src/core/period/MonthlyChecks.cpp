@@ -1,6 +1,7 @@
 #include "MonthlyChecks.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 
 namespace {
 // Each check asks for one row at most.
@@ -12,7 +13,7 @@ constexpr char kAnyStudentOfYear[] = "select first 1 1 from LOP_HOC l where l.NA
                                      "exists (select 1 from DSHS s where s.ID_LOP = l.ID)";
 
 bool hasRows(Connection& con, const char* sql, const Params& params = {}) {
-    return !con.query(QString::fromUtf8(sql), params).rows.isEmpty();
+    return !con.query(sqlText(sql), params).rows.isEmpty();
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "SchoolYears.h"
 #include "core/Calendar.h"
+#include "core/SqlText.h"
 
 namespace {
 constexpr char kInsertYear[] =
@@ -39,20 +40,21 @@ void SchoolYearData::create(const QString& nam1, const QString& nam2, const QStr
 
     Transaction tr(m_con);
     const char* writeYear = schoolyears::exists(m_con, firstYear) ? kUpdateYear : kInsertYear;
-    m_con.execute(writeYear, {{"pnam", nam1}, {"pnam2", nam2}, {"pthang1", thang1}, {"pthang2", thang2}});
+    m_con.execute(sqlText(writeYear),
+                  {{"pnam", nam1}, {"pnam2", nam2}, {"pthang1", thang1}, {"pthang2", thang2}});
     writeMonths(firstYear, lastYear, firstMonth, lastMonth);
     tr.commit();
 }
 
 void SchoolYearData::writeMonths(int nam1, int nam2, int thang1, int thang2) {
-    m_con.execute(kDeleteMonthsOfYear, {{"pNam", nam1}});
+    m_con.execute(sqlText(kDeleteMonthsOfYear), {{"pNam", nam1}});
 
     const int monthCount = (nam2 - nam1) * 12 + thang2 - thang1 + 1;
     if (monthCount <= 0)
         return;
     // One block of identifiers, in STT order.
     const qint64 firstId = m_con.drawIds(monthCount);
-    PreparedStatement insertMonth(m_con, kInsertMonth);
+    PreparedStatement insertMonth(m_con, sqlText(kInsertMonth));
     QString thang = monthLabel(thang1, nam1);
     for (int i = 1; i <= monthCount; ++i) {
         insertMonth.params() = {{"pID", firstId + i - 1}, {"pNam", nam1}, {"pSTT", i}, {"pTHANG", thang}};
@@ -65,7 +67,7 @@ QList<SchoolYearData::TakenMonths> SchoolYearData::monthsOfOtherYears(int nam1, 
                                                                       int thang2) {
     const int first = ordinal(thang1, nam1), last = ordinal(thang2, nam2);
     QList<TakenMonths> out;
-    for (const Row& r : m_con.query(kMonthsOfOtherYears, {{"pnam", nam1}}).rows) {
+    for (const Row& r : m_con.query(sqlText(kMonthsOfOtherYears), {{"pnam", nam1}}).rows) {
         const QString label = r.value(0).toString();
         const int k = ordinal(label);
         if (k < first || k > last)
@@ -87,7 +89,7 @@ QStringList SchoolYearData::monthsWithDataOutside(int nam1, int nam2, int thang1
         const int k = ordinal(label);
         if (k >= first && k <= last)
             continue;
-        if (m_con.scalar(kMonthHoldsData, {{"pTHANG", label}}).toInt() > 0)
+        if (m_con.scalar(sqlText(kMonthHoldsData), {{"pTHANG", label}}).toInt() > 0)
             out << label;
     }
     return out;

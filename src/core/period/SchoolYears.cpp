@@ -1,6 +1,7 @@
 #include "SchoolYears.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 
 namespace {
 constexpr char kLatestYear[] = "select max(NAM) from NAM_HOC";
@@ -20,7 +21,7 @@ QStringList firstColumn(const QueryResult& r) {
 namespace schoolyears {
 
 int latest(Connection& con) {
-    const QueryResult r = con.query(kLatestYear);
+    const QueryResult r = con.query(sqlText(kLatestYear));
     return r.rows.isEmpty() ? 0 : r.rows.first().value(0).toInt();
 }
 
@@ -31,22 +32,22 @@ int proposedNext(Connection& con, const QDate& today) {
 }
 
 bool exists(Connection& con, int year) {
-    return con.scalar(kCountYear, {{"pnam", year}}).toLongLong() > 0;
+    return con.scalar(sqlText(kCountYear), {{"pnam", year}}).toLongLong() > 0;
 }
 
 Span span(Connection& con, int year) {
-    const QueryResult r = con.query(kSpanOfYear, {{"pnam", year}});
+    const QueryResult r = con.query(sqlText(kSpanOfYear), {{"pnam", year}});
     if (r.rows.isEmpty())
         return {};
     return {r.rows.first().value(0).toString(), r.rows.first().value(1).toString()};
 }
 
 QStringList labelsNewestFirst(Connection& con) {
-    return firstColumn(con.query(kYearLabels));
+    return firstColumn(con.query(sqlText(kYearLabels)));
 }
 
 QStringList monthsOf(Connection& con, int year) {
-    return firstColumn(con.query(kMonthsOfYear, {{"pnam", year}}));
+    return firstColumn(con.query(sqlText(kMonthsOfYear), {{"pnam", year}}));
 }
 
 } // namespace schoolyears

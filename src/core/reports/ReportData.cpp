@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/Connection.h"
-#include "core/collection/CollectionPrep.h"
+#include "core/SqlText.h"
+#include "core/moneyrules/AmountDue.h"
 
 #include <QHash>
 #include <QSet>
@@ -62,7 +63,7 @@ qint64 toAmount(const QVariant& v) {
 
 QVector<BilledItem> loadBilledItems(Connection& con, const ReportPeriod& period) {
     QVector<BilledItem> items;
-    for (const Row& r : con.query(QString::fromLatin1(kBilledItems), periodParams(period)).rows) {
+    for (const Row& r : con.query(sqlText(kBilledItems), periodParams(period)).rows) {
         BilledItem item;
         item.dsktId = r[0].toLongLong();
         item.code = r[1].toString();
@@ -80,7 +81,7 @@ QVector<BilledItem> loadBilledItems(Connection& con, const ReportPeriod& period)
 
 QVector<ClassInfo> loadClasses(Connection& con, int nam, const ReportScope& scope) {
     QVector<ClassInfo> classes;
-    const QString sql = QLatin1String(kClasses) + scopeClause(scope) + QLatin1String(kClassOrder);
+    const QString sql = sqlText(kClasses) + scopeClause(scope) + sqlText(kClassOrder);
     for (const Row& r :
          con.query(sql, {{QStringLiteral("pnam"), nam}, {QStringLiteral("pscope"), scope.id}}).rows)
         classes.append({r[0].toLongLong(), r[1].toString(), r[2].toLongLong(), r[3].toString()});
@@ -88,7 +89,7 @@ QVector<ClassInfo> loadClasses(Connection& con, int nam, const ReportScope& scop
 }
 
 bool hasLines(Connection& con, const ReportPeriod& period) {
-    return con.scalar(QString::fromLatin1(kLineCount), periodParams(period)).toLongLong() > 0;
+    return con.scalar(sqlText(kLineCount), periodParams(period)).toLongLong() > 0;
 }
 
 // One paid line, its item's position among the billed items and its amount due by the sheet's rule.
@@ -98,7 +99,7 @@ struct PaidLine {
     qint64 base = 0;
     qint64 deduction = 0;
     std::optional<qint64> sessions;
-    qint64 due() const { return std::max<qint64>(0, base - deduction); } // as the collection sheet
+    qint64 due() const { return moneyrules::dueOf(base, deduction); }
     // What the deduction takes off: all of it, or the whole base when it is larger.
     qint64 deducted() const { return base - due(); }
 };
@@ -109,8 +110,7 @@ QVector<PaidLine> loadPaidLines(Connection& con, const ReportPeriod& period, con
     for (int i = 0; i < items.size(); ++i)
         position.insert(items[i].dsktId, i);
     QVector<PaidLine> lines;
-    const QueryResult r =
-        con.query(QLatin1String(kPaidLines) + scopeClause(scope), periodParams(period, scope));
+    const QueryResult r = con.query(sqlText(kPaidLines) + scopeClause(scope), periodParams(period, scope));
     lines.reserve(r.rows.size());
     for (const Row& row : r.rows) {
         const auto it = position.constFind(row[1].toLongLong());
@@ -121,7 +121,7 @@ QVector<PaidLine> loadPaidLines(Connection& con, const ReportPeriod& period, con
         line.studentId = row[0].toLongLong();
         line.item = *it;
         line.deduction = toAmount(row[4]);
-        line.base = amountDue(row[2], row[3], QVariant(), !item.perSession);
+        line.base = moneyrules::amountDue(row[2], row[3], QVariant(), !item.perSession);
         if (item.perSession)
             line.sessions = toAmount(row[3]);
         lines.append(line);
@@ -140,7 +140,7 @@ PaymentFigures& PaymentFigures::operator+=(const PaymentFigures& other) {
 }
 
 qint64 BilledItem::monthAmount() const {
-    return perSession ? rate * sessions.value_or(0) : rate;
+    return moneyrules::lineCharge(rate, sessions.value_or(0), !perSession);
 }
 
 FeeItemListReport loadFeeItemList(Connection& con, const ReportPeriod& period) {
@@ -152,7 +152,7 @@ FeeItemListReport loadFeeItemList(Connection& con, const ReportPeriod& period) {
         return report;
     }
     QHash<qint64, int> paying;
-    for (const Row& r : con.query(QString::fromLatin1(kPayingPerItem), periodParams(period)).rows)
+    for (const Row& r : con.query(sqlText(kPayingPerItem), periodParams(period)).rows)
         paying.insert(r[0].toLongLong(), r[1].toInt());
     for (const BilledItem& item : items) {
         report.rows.append({item, paying.value(item.dsktId)});
@@ -196,7 +196,7 @@ ClassCollectionReport loadClassCollection(Connection& con, const ReportPeriod& p
     }
     // Where each student row sits: its class block and its row in it.
     QHash<qint64, std::pair<int, int>> studentAt;
-    const QString studentSql = QLatin1String(kStudents) + scopeClause(scope) + QLatin1String(kStudentOrder);
+    const QString studentSql = sqlText(kStudents) + scopeClause(scope) + sqlText(kStudentOrder);
     for (const Row& r : con.query(studentSql, periodParams(period, scope)).rows) {
         const auto c = classIndex.constFind(r[1].toLongLong());
         if (c == classIndex.constEnd())
@@ -260,7 +260,7 @@ FeeStatisticsReport loadFeeStatistics(Connection& con, const ReportPeriod& perio
     }
     QHash<qint64, int> classOfStudent;
     QHash<qint64, int> studentAt;
-    for (const Row& r : con.query(QString::fromLatin1(kStudents), periodParams(period)).rows) {
+    for (const Row& r : con.query(sqlText(kStudents), periodParams(period)).rows) {
         const auto c = classIndex.constFind(r[1].toLongLong());
         if (c == classIndex.constEnd())
             continue;
@@ -341,27 +341,27 @@ FeeStatisticsReport loadFeeStatistics(Connection& con, const ReportPeriod& perio
 }
 
 ReportPeriod reportPeriod(Connection& con, int nam, const QString& thang) {
-    const QVariant nam2 = con.scalar(QString::fromLatin1(kSchoolYearEnd), {{QStringLiteral("pnam"), nam}});
+    const QVariant nam2 = con.scalar(sqlText(kSchoolYearEnd), {{QStringLiteral("pnam"), nam}});
     return {nam, thang, nam2.isNull() ? 0 : nam2.toInt()};
 }
 
 QStringList monthsOfYear(Connection& con, int nam) {
     QStringList months;
-    for (const Row& r : con.query(QString::fromLatin1(kMonths), {{QStringLiteral("pnam"), nam}}).rows)
+    for (const Row& r : con.query(sqlText(kMonths), {{QStringLiteral("pnam"), nam}}).rows)
         months.append(r[0].toString());
     return months;
 }
 
 QString firstMonthWithData(Connection& con, int nam) {
     return con
-        .scalar(QString::fromLatin1(kFirstMonthWithItems),
+        .scalar(sqlText(kFirstMonthWithItems),
                 {{QStringLiteral("pnam"), nam}, {QStringLiteral("C"), QLatin1String(kFlagYes)}})
         .toString();
 }
 
 QVector<NamedId> gradesOfYear(Connection& con) {
     QVector<NamedId> grades;
-    for (const Row& r : con.query(QString::fromLatin1(kGrades)).rows)
+    for (const Row& r : con.query(sqlText(kGrades)).rows)
         grades.append({r[0].toLongLong(), r[1].toString()});
     return grades;
 }

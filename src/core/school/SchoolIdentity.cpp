@@ -1,6 +1,7 @@
 #include "SchoolIdentity.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 
 namespace {
 constexpr char kSelect[] = "select CO_QUAN_CAP_TREN, TEN_TRUONG, MA_QHNS, DIA_CHI, DIA_DANH, HIEU_TRUONG, "
@@ -13,7 +14,7 @@ constexpr char kUpdateOrInsert[] =
 } // namespace
 
 SchoolIdentity SchoolIdentity::load(Connection& con) {
-    const QueryResult r = con.query(QString::fromLatin1(kSelect));
+    const QueryResult r = con.query(sqlText(kSelect));
     SchoolIdentity id;
     if (r.rows.isEmpty())
         return id;
@@ -30,14 +31,14 @@ SchoolIdentity SchoolIdentity::load(Connection& con) {
 }
 
 void SchoolIdentity::save(Connection& con) const {
-    con.execute(QString::fromLatin1(kUpdateOrInsert), {{QStringLiteral("superior"), superiorBody},
-                                                       {QStringLiteral("school"), schoolName},
-                                                       {QStringLiteral("code"), budgetCode},
-                                                       {QStringLiteral("address"), address},
-                                                       {QStringLiteral("place"), placeName},
-                                                       {QStringLiteral("principal"), principal},
-                                                       {QStringLiteral("accountant"), accountant},
-                                                       {QStringLiteral("cashier"), cashier}});
+    con.execute(sqlText(kUpdateOrInsert), {{QStringLiteral("superior"), superiorBody},
+                                           {QStringLiteral("school"), schoolName},
+                                           {QStringLiteral("code"), budgetCode},
+                                           {QStringLiteral("address"), address},
+                                           {QStringLiteral("place"), placeName},
+                                           {QStringLiteral("principal"), principal},
+                                           {QStringLiteral("accountant"), accountant},
+                                           {QStringLiteral("cashier"), cashier}});
 }
 
 bool SchoolIdentity::saveOver(Connection& con, const SchoolIdentity& read) const {

@@ -2,6 +2,7 @@
 
 #include "core/Calendar.h"
 #include "core/Collisions.h"
+#include "core/SqlText.h"
 
 #include <algorithm>
 
@@ -75,7 +76,7 @@ constexpr int kNamedInFull = 6;
 
 QStringList receiptNames(Connection& con, const char* where, const Params& p) {
     QStringList out;
-    for (const Row& r : con.query(QLatin1String(kReceiptColumns) + QLatin1String(where), p).rows)
+    for (const Row& r : con.query(sqlText(kReceiptColumns) + sqlText(where), p).rows)
         out << QStringLiteral("số %1 quyển %2%3")
                    .arg(r[1].toString(), r[0].toString().trimmed(),
                         r[2].toString() == QLatin1String("C") ? QStringLiteral(" đã hủy") : QString());
@@ -89,7 +90,7 @@ QString listed(const QStringList& names) {
 }
 
 bool hasRow(Connection& con, const char* sql, const Params& p) {
-    return !con.query(QString::fromUtf8(sql), p).rows.isEmpty();
+    return !con.query(sqlText(sql), p).rows.isEmpty();
 }
 
 // One try at starting the month, in one transaction.
@@ -107,14 +108,14 @@ MonthStart startMonthOnce(Connection& con, int nam, const QString& thang) {
         tr.commit();
         return out;
     }
-    con.query(QString::fromUtf8(kLockMonth), {{"pthang", thang}, {"pnam", nam}});
+    con.query(sqlText(kLockMonth), {{"pthang", thang}, {"pnam", nam}});
     out.from = previousMonth(thang);
     const qint64 count =
-        con.scalar(QString::fromUtf8(kStillAtSchoolCountSql), {{"K", kStillAtSchool}, {"pthang", out.from}})
+        con.scalar(sqlText(kStillAtSchoolCountSql), {{"K", kStillAtSchool}, {"pthang", out.from}})
             .toLongLong();
     if (count > 0) {
         const qint64 firstId = con.drawIds(count);
-        con.executeRaw(QString::fromUtf8(kCopyStillAtSchoolBlock)
+        con.executeRaw(sqlText(kCopyStillAtSchoolBlock)
                            .arg(firstId)
                            .arg(quoted(out.from), quoted(thang), quoted(kStillAtSchool)));
         out.copied = int(count);
@@ -137,15 +138,15 @@ QString codeKey(const QString& mshs) {
 
 QHash<QString, QString> codesOfMonth(Connection& con, const QString& thang) {
     QHash<QString, QString> out;
-    for (const Row& r : con.query(QString::fromUtf8(kCodesOfMonthSql), {{"pthang", thang}}).rows)
+    for (const Row& r : con.query(sqlText(kCodesOfMonthSql), {{"pthang", thang}}).rows)
         out.insert(codeKey(r.value(0).toString()), r.value(1).toString());
     return out;
 }
 
 std::optional<QString> classWithCode(Connection& con, const QString& thang, const QString& mshs,
                                      qint64 exceptId) {
-    const QueryResult r = con.query(QString::fromUtf8(kClassWithCodeSql),
-                                    {{"pthang", thang}, {"mshs", mshs}, {"id", exceptId}});
+    const QueryResult r =
+        con.query(sqlText(kClassWithCodeSql), {{"pthang", thang}, {"mshs", mshs}, {"id", exceptId}});
     if (r.rows.isEmpty())
         return std::nullopt;
     return r.rows.first().value(0).toString();
@@ -180,7 +181,7 @@ CodeCorrection codeCorrection(Connection& con, qint64 id, const QString& thang, 
     if (carriesAll) {
         out.receipts = receiptNames(con, kReceiptsOfRowOrCodeSql, {{"id", id}, {"mshs", oldCode}});
         for (const Row& r :
-             con.query(QString::fromUtf8(kOtherMonthsOfCodeSql), {{"mshs", oldCode}, {"pthang", thang}}).rows)
+             con.query(sqlText(kOtherMonthsOfCodeSql), {{"mshs", oldCode}, {"pthang", thang}}).rows)
             out.otherMonths << r[0].toString();
         // In the months' order, not the labels'.
         std::sort(out.otherMonths.begin(), out.otherMonths.end(), [](const QString& a, const QString& b) {
@@ -189,11 +190,11 @@ CodeCorrection codeCorrection(Connection& con, qint64 id, const QString& thang, 
     } else {
         out.receipts = receiptNames(con, "where ID_DSHS = :id order by QUYEN_SO, SO_PHIEU", {{"id", id}});
     }
-    const QueryResult taken = con.query(QString::fromUtf8(kNewCodeTakenSql), {{"newcode", newCode},
-                                                                              {"id", id},
-                                                                              {"pthang", thang},
-                                                                              {"all", carriesAll ? 1 : 0},
-                                                                              {"mshs", oldCode}});
+    const QueryResult taken = con.query(sqlText(kNewCodeTakenSql), {{"newcode", newCode},
+                                                                    {"id", id},
+                                                                    {"pthang", thang},
+                                                                    {"all", carriesAll ? 1 : 0},
+                                                                    {"mshs", oldCode}});
     if (!taken.rows.isEmpty())
         out.taken = std::make_pair(taken.rows[0][0].toString(), taken.rows[0][1].toString());
     return out;
@@ -213,7 +214,7 @@ QString codeCorrectionQuestion(const QString& oldCode, const QString& newCode, c
 }
 
 void deleteNameless(Connection& con, qint64 idLop, const QString& thang) {
-    con.execute(QString::fromUtf8(kCleanUpSql),
+    con.execute(sqlText(kCleanUpSql),
                 {{"pthang", thang}, {"pID", idLop}, {"blank", QString(QLatin1String(""))}});
 }
 
@@ -225,7 +226,7 @@ QVector<qint64> insertStudents(Connection& con, qint64 idLop, const QString& tha
     Transaction tr(con, kWritesBalanceSources);
     const qint64 firstId = con.drawIds(rows.size());
     {
-        PreparedStatement st(con, kInsertSql);
+        PreparedStatement st(con, sqlText(kInsertSql));
         for (int i = 0; i < rows.size(); ++i) {
             const NewStudent& r = rows[i];
             const qint64 id = firstId + i;

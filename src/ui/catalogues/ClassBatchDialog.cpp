@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/DataSet.h"
+#include "core/SqlText.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "core/catalogues/ClassGeneration.h"
 #include "ui/framework/DbGrid.h"
@@ -23,9 +24,9 @@ ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
 
     m_scratch = new DataSet(&m_context.connection(), this);
     m_scratch->setObjectName(QStringLiteral("qNHAP_NHIEU_LOP"));
-    m_scratch->setSQL(kScratchClassList);
-    m_scratch->setInsertSQL(kScratchClassInsert);
-    m_scratch->setDeleteSQL(kScratchClassDelete);
+    m_scratch->setSQL(sqlText(kScratchClassList));
+    m_scratch->setInsertSQL(sqlText(kScratchClassInsert));
+    m_scratch->setDeleteSQL(sqlText(kScratchClassDelete));
     m_scratch->setKeyFields({});
     m_scratch->afterPost = [this](DataSet& d) { removeUnnumberedAndReload(d); };
     m_scratchSource = new DataSource(m_scratch, this);

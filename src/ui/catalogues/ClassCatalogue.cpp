@@ -4,6 +4,7 @@
 #include "DeletionGuard.h"
 #include "core/AppContext.h"
 #include "core/DataSet.h"
+#include "core/SqlText.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "core/catalogues/CatalogueUse.h"
 #include "ui/framework/DbGrid.h"
@@ -21,14 +22,14 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
 
     m_gradeLevels = new DataSet(&m_context.connection(), this);
     m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
-    m_gradeLevels->setSQL(catalogues::kGradeLevelList);
+    m_gradeLevels->setSQL(sqlText(catalogues::kGradeLevelList));
     m_gradeLevels->setReadOnly(true);
     m_gradeSource = new DataSource(m_gradeLevels, this);
     m_gradeSource->setObjectName(QStringLiteral("ds"));
 
     m_classes = new DataSet(&m_context.connection(), this);
     m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
-    m_classes->setSQL(catalogues::kAllClassesList);
+    m_classes->setSQL(sqlText(catalogues::kAllClassesList));
     m_classes->afterInsert = [this](DataSet& d) { fillNewClass(d); };
     m_classes->afterPost = [this](DataSet& d) { removeEmptyAndReload(d); };
     source()->setDataSet(m_classes);
@@ -74,7 +75,7 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
 void ClassCatalogue::finishCreation() {
     CatalogueWindow::finishCreation();
     m_classes->close();
-    m_classes->setSQL(catalogues::kAllClassesList);
+    m_classes->setSQL(sqlText(catalogues::kAllClassesList));
     m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     m_classes->open();
     m_gradeLevels->close();
@@ -94,7 +95,7 @@ void ClassCatalogue::listClassesOfCurrentGrade(qint64 keepId) {
     if (m_filtered && grade == m_listedGrade && m_classes->active())
         return;
     m_classes->close();
-    m_classes->setSQL(catalogues::kClassesOfGradeList);
+    m_classes->setSQL(sqlText(catalogues::kClassesOfGradeList));
     m_classes->setParam(QStringLiteral("pID"), grade);
     m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
     m_classes->open();

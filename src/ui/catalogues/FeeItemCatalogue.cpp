@@ -4,6 +4,7 @@
 #include "FeeItemDialog.h"
 #include "core/AppContext.h"
 #include "core/DataSet.h"
+#include "core/SqlText.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "core/catalogues/CatalogueUse.h"
 #include "ui/framework/DbGrid.h"
@@ -18,8 +19,8 @@ FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
 
     m_feeItems = new DataSet(&m_context.connection(), this);
     m_feeItems->setObjectName(QStringLiteral("q1"));
-    m_feeItems->setSQL(catalogues::kFeeItemList);
-    m_feeItems->setInsertSQL(catalogues::kFeeItemInsert);
+    m_feeItems->setSQL(sqlText(catalogues::kFeeItemList));
+    m_feeItems->setInsertSQL(sqlText(catalogues::kFeeItemInsert));
     // Changes and deletions by the data set's own rule, which refuses a row changed meanwhile elsewhere.
     m_feeItems->afterInsert = [this](DataSet& d) { fillNewFeeItem(d); };
     m_feeItems->afterPost = [this](DataSet& d) { normaliseAndReload(d); };

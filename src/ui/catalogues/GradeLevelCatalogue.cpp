@@ -4,6 +4,7 @@
 #include "GradeLevelDialog.h"
 #include "core/AppContext.h"
 #include "core/DataSet.h"
+#include "core/SqlText.h"
 #include "core/catalogues/CatalogueSql.h"
 #include "core/catalogues/CatalogueUse.h"
 #include "ui/framework/DbGrid.h"
@@ -18,7 +19,7 @@ GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
 
     m_gradeLevels = new DataSet(&m_context.connection(), this);
     m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
-    m_gradeLevels->setSQL(catalogues::kGradeLevelList);
+    m_gradeLevels->setSQL(sqlText(catalogues::kGradeLevelList));
     m_gradeLevels->afterInsert = [this](DataSet& d) { giveNewGradeLevelId(d); };
     m_gradeLevels->afterPost = [this](DataSet& d) { removeIncompleteAndReload(d); };
     source()->setDataSet(m_gradeLevels);

@@ -4,6 +4,7 @@
 #include "core/ConnectionFailure.h"
 #include "core/DatabaseLocation.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "ui/framework/Messages.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ void DatabaseLocationDialog::tryConnection() {
     probe.setUserName(m_userEdit->text().trimmed());
     probe.setPassword(m_passwordEdit->text());
     try {
-        probe.scalar(QString::fromLatin1(kProbe));
+        probe.scalar(sqlText(kProbe));
     } catch (const DbError& e) {
         m_result->setText(QStringLiteral("Không kết nối được."));
         Messages::error(this, e.message(), e.details());

@@ -272,8 +272,6 @@ void NavigatorBar::initButtons() {
         m_d->buttons[i] = b;
         x += m_d->minButtonSize.width();
     }
-    m_d->buttons[NavigatorButton::Prior]->setAutoRepeatStyle(true);
-    m_d->buttons[NavigatorButton::Next]->setAutoRepeatStyle(true);
     m_d->built = true;
 }
 

@@ -61,9 +61,6 @@ public:
     bool hasGlyph() const { return !m_glyph.isNull(); }
     void setGlyphLayout(GlyphLayout layout);
     GlyphLayout glyphLayout() const { return m_layout; }
-    // Marks a button that repeats while held (kept for its own sake; nothing acts on it).
-    void setAutoRepeatStyle(bool on) { m_repeatStyle = on; }
-    bool autoRepeatStyle() const { return m_repeatStyle; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,7 +69,6 @@ private:
     NavigatorButton m_index;
     QPixmap m_glyph;
     GlyphLayout m_layout = GlyphLayout::Top;
-    bool m_repeatStyle = false;
 };
 
 // The data navigator bar: up to 22 buttons bound to a data source, with a save prompt before moves.

@@ -122,7 +122,7 @@ int runStyledMessage(QWidget* parent, const MessageRequest& request) {
     return result;
 }
 
-int styledMessageAt(const QString& title, const QString& text, MsgDlgType, MsgDlgButtons buttons, int, int x,
+int styledMessageAt(const QString& title, const QString& text, MsgDlgType, MsgDlgButtons buttons, int x,
                     int y, MsgDlgBtn defaultButton, int position) {
     MessageRequest r;
     r.kind = MessageRequest::Styled;
@@ -138,5 +138,5 @@ int styledMessageAt(const QString& title, const QString& text, MsgDlgType, MsgDl
 
 int styledMessage(MsgDlgBtn defaultButton, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
                   const QString& title) {
-    return styledMessageAt(title, text, type, buttons, 0, 0, 0, defaultButton, poScreenCenter);
+    return styledMessageAt(title, text, type, buttons, 0, 0, defaultButton, poScreenCenter);
 }

@@ -28,7 +28,7 @@ QWidget* makeWindow(const QString& shown) {
     pal.setColor(QPalette::WindowText, Qt::red);
     panel->setPalette(pal);
     layout->addWidget(panel);
-    // Width from the main window's font, as the office machines' windows have always been sized.
+    // Wide enough for the text in the main window's font, the one the user reads everywhere else.
     QWidget* main = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->inherits("QMainWindow")) {

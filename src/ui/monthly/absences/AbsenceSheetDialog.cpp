@@ -2,6 +2,7 @@
 
 #include "core/DataSet.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "core/collection/CollectionPrep.h"
 #include "core/collection/CollectionSheet.h"
 #include "ui/framework/DbGrid.h"
@@ -52,10 +53,10 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     Connection* c = &m_context.connection();
 
     m_gradeLevels = makeList(this, c, "qKHOI_LOP");
-    m_gradeLevels->setSQL(QString::fromUtf8(collectionsheet::kGradeLevelsSql));
+    m_gradeLevels->setSQL(sqlText(collectionsheet::kGradeLevelsSql));
     m_gradeLevels->setReadOnly(true);
     m_classes = makeList(this, c, "qLOP_HOC");
-    m_classes->setSQL(QString::fromUtf8(collectionsheet::kClassesOfGradeSql));
+    m_classes->setSQL(sqlText(collectionsheet::kClassesOfGradeSql));
     m_classes->setReadOnly(true);
     m_students = makeList(this, c, "qNGHI");
     m_students->beforePost = [this](DataSet& row) { checkRowBeforePost(row); };

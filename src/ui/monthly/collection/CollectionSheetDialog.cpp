@@ -3,8 +3,10 @@
 #include "FlagCell.h"
 #include "core/AppContext.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "core/collection/CollectionSheet.h"
 #include "core/collection/SheetChecks.h"
+#include "core/moneyrules/AmountDue.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
@@ -28,7 +30,7 @@ const QString kFlagRefused = QStringLiteral("Ô khoản thu chỉ nhận C (có 
 DataSet* makeList(QObject* owner, Connection* con, const char* name, const char* sql) {
     auto* list = new DataSet(con, owner);
     list->setObjectName(QLatin1String(name));
-    list->setSQL(QString::fromUtf8(sql));
+    list->setSQL(sqlText(sql));
     return list;
 }
 
@@ -413,10 +415,10 @@ void CollectionSheetDialog::saveLinesWithAmountsDue() {
     for (int i = 0; i < n; ++i) {
         m_lines->edit();
         m_lines->setValue(QStringLiteral("PHAI_THU"),
-                          amountDue(m_lines->value(QStringLiteral("SO_TIEN")),
-                                    m_lines->value(QStringLiteral("SO_BUOI")),
-                                    m_lines->value(QStringLiteral("GIAM_TRU")),
-                                    m_sessionFlag == QLatin1String(collectionsheet::kNo)));
+                          moneyrules::amountDue(m_lines->value(QStringLiteral("SO_TIEN")),
+                                                m_lines->value(QStringLiteral("SO_BUOI")),
+                                                m_lines->value(QStringLiteral("GIAM_TRU")),
+                                                m_sessionFlag == QLatin1String(collectionsheet::kNo)));
         m_lines->post();
         m_lines->prior();
     }

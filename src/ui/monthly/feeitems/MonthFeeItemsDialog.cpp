@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/DataSet.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "core/feeitems/MonthFeeItems.h"
 #include "ui/framework/DataBrowser.h"
 #include "ui/framework/DbGrid.h"
@@ -47,7 +48,7 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
 
     m_items = new DataSet(&m_context.connection(), this);
     m_items->setObjectName(QStringLiteral("qDSKT"));
-    m_items->setSQL(QString::fromLatin1(MonthFeeItems::kMonthList));
+    m_items->setSQL(sqlText(MonthFeeItems::kMonthList));
     m_items->afterPost = [](DataSet& d) { d.refresh(); };
     m_items->beforePost = [this](DataSet& d) { checkRowBeforePost(d); };
     m_itemsSource = new DataSource(m_items, this);

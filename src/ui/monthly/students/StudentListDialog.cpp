@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/DataSet.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "core/students/PastedStudents.h"
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
@@ -43,16 +44,16 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
 
     m_gradeLevels = new DataSet(con, this);
     m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
-    m_gradeLevels->setSQL(QString::fromUtf8(kGradeLevelsSql));
+    m_gradeLevels->setSQL(sqlText(kGradeLevelsSql));
     m_gradeLevels->setReadOnly(true);
     m_classes = new DataSet(con, this);
     m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
-    m_classes->setSQL(QString::fromUtf8(kClassesOfGradeSql));
+    m_classes->setSQL(sqlText(kClassesOfGradeSql));
     m_classes->setReadOnly(true);
     m_students = new DataSet(con, this);
     m_students->setObjectName(QStringLiteral("qDSHS"));
-    m_students->setSQL(QString::fromUtf8(kListSql));
-    m_students->setInsertSQL(QString::fromUtf8(kInsertSql));
+    m_students->setSQL(sqlText(kListSql));
+    m_students->setInsertSQL(sqlText(kInsertSql));
     // Changes and deletions go by the data set's own rule: a row another workstation changed meanwhile is
     // refused rather than overwritten.
     m_students->afterInsert = [this](DataSet& ds) { fillNewStudent(ds); };
