@@ -271,9 +271,19 @@ bool parseStatementAmount(const Cell& cell, qint64& amount) {
     }
     QString whole = decimal >= 0 ? t.left(decimal) : t;
     const QString fraction = decimal >= 0 ? t.mid(decimal + 1) : QString();
-    whole.remove(u'.');
-    whole.remove(u',');
-    if (whole.isEmpty() || fraction.contains(u'.') || fraction.contains(u','))
+    if (fraction.contains(u'.') || fraction.contains(u','))
+        return false;
+    // Thousands in groups of three, with one separator throughout: "1.2.3" is no amount.
+    const QChar thousands = decimal >= 0 ? (t[decimal] == u'.' ? u',' : u'.') : (lastDot >= 0 ? u'.' : u',');
+    if (whole.contains(thousands == u'.' ? u',' : u'.'))
+        return false;
+    const QStringList groups = whole.split(thousands);
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        if (groups[g].isEmpty() || (g > 0 && groups[g].size() != 3) ||
+            (groups.size() > 1 && g == 0 && groups[g].size() > 3))
+            return false;
+    whole.remove(thousands);
+    if (whole.isEmpty())
         return false;
     bool ok = false;
     qint64 v = whole.toLongLong(&ok);

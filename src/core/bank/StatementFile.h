@@ -42,8 +42,8 @@ struct StatementOptions {
     const ColumnMapping* byHand = nullptr;
     // The school's account (SchoolIdentity::accountNumber) and bank's short name; empty when not known.
     // A file of another account is refused, lines of another account are left out.
-    QString schoolAccount;
-    QString schoolBank;
+    QString schoolAccount = {};
+    QString schoolBank = {};
 };
 
 // Reads a statement the bank let the school download (.xlsx, .xls or .csv): its credit lines, and every line
