@@ -1,7 +1,9 @@
 #include "QrPainting.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QVector>
+
+#include <vector>
 
 namespace {
 constexpr int kQuietZone = 4;
@@ -10,8 +12,14 @@ constexpr int kQuietZone = 4;
 void paintQr(QPainter& painter, const bank::QrMatrix& m, const QRectF& rect) {
     const double module = std::min(rect.width(), rect.height()) / (m.size + 2 * kQuietZone);
     const QPointF origin = rect.topLeft() + QPointF(kQuietZone * module, kQuietZone * module);
-    QPainterPath path;
+    // Runs of dark modules, a run the same as the one above it making that one taller.
+    struct Run {
+        int x, y, width, height;
+    };
+    std::vector<Run> runs;
+    std::vector<int> above(size_t(m.size), -1); // the run that ends at a column's start in the row above
     for (int y = 0; y < m.size; ++y) {
+        std::vector<int> here(size_t(m.size), -1);
         int x = 0;
         while (x < m.size) {
             if (!m.at(x, y)) {
@@ -21,14 +29,29 @@ void paintQr(QPainter& painter, const bank::QrMatrix& m, const QRectF& rect) {
             const int start = x;
             while (x < m.size && m.at(x, y))
                 ++x;
-            path.addRect(
-                QRectF(origin.x() + start * module, origin.y() + y * module, (x - start) * module, module));
+            const int prior = above[size_t(start)];
+            if (prior >= 0 && runs[size_t(prior)].width == x - start &&
+                runs[size_t(prior)].y + runs[size_t(prior)].height == y) {
+                ++runs[size_t(prior)].height;
+                here[size_t(start)] = prior;
+            } else {
+                runs.push_back({start, y, x - start, 1});
+                here[size_t(start)] = int(runs.size()) - 1;
+            }
         }
+        above = std::move(here);
     }
+    QVector<QRectF> rects;
+    rects.reserve(qsizetype(runs.size()));
+    for (const Run& r : runs)
+        rects << QRectF(origin.x() + r.x * module, origin.y() + r.y * module, r.width * module,
+                        r.height * module);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(rect, Qt::white);
-    painter.fillPath(path, Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRects(rects);
     painter.restore();
 }
 
