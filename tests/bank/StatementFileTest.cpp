@@ -62,6 +62,7 @@ TEST_F(StatementFileTest, EveryBanksLayoutGivesTheSameCreditLines) {
         {"vietinbank", "LichSuGiaoDich.xlsx", "VietinBank", false, false},
         {"techcombank", "SaoKeTK_01102026_31102026.xlsx", "Techcombank", true, true},
         {"xls", "saoke.xls", "", true, false},
+        {"html", "SaoKe_web.xls", "Vietcombank", true, false},
         {"csv-utf-8-sig", "saoke-utf8.csv", "", true, false},
         {"csv-utf-16", "saoke-utf16.csv", "", true, false},
         {"csv-cp1258", "saoke-1258.csv", "", true, false},

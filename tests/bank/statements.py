@@ -104,6 +104,25 @@ elif layout == "xls":  # an older workbook: money out and in as "Rút ra" and "G
         if credit:
             ws.write(r, 4, credit)
     wb.save(path)
+elif layout == "html":  # a web page saved as .xls, as some internet banking gives "Excel"
+    from html.entities import codepoint2name
+
+    def entities(v):  # letters written as named or numbered characters, as such pages do
+        return "".join("&%s;" % codepoint2name[ord(c)] if ord(c) in codepoint2name
+                       else "&#%d;" % ord(c) if ord(c) > 127 else c for c in v)
+
+    out = ['<html><head><meta charset="utf-8"></head><body><table border="1">',
+           '<tr><td colspan="6"><b>VIETCOMBANK</b> &ndash; SAO K&Ecirc; T&Agrave;I KHO&#7842;N</td></tr>',
+           '<tr><td colspan="2">Số tài khoản:</td><td colspan="4">0071001234567</td></tr>',
+           '<tr><th>Ngày giao dịch<br/>Transaction Date</th><th>Số tham chiếu<br>Reference No.</th>'
+           '<th>Số tiền ghi nợ<br>Debit</th><th>Số tiền ghi có<br>Credit</th><th>Số dư<br>Balance</th>'
+           '<th>Nội dung chi tiết<br>Description</th></tr>']
+    for d, ref, debit, credit, text, _ in rows:
+        cells = [d.strftime("%d/%m/%Y"), ref, dots(debit) or "&nbsp;", dots(credit) or "&nbsp;", "&nbsp;",
+                 entities(text)]
+        out.append("<tr>" + "".join('<td style="mso-number-format:\'\\@\'">%s</td>' % c for c in cells) + "</tr>")
+    out.append("</table></body></html>")
+    open(path, "w", encoding="utf-8").write("\n".join(out))
 elif layout.startswith("csv-"):  # csv-ENCODING: UTF-8 with a mark, UTF-16 with a mark, Windows-1258
     encoding = layout[4:]
     sep = {"utf-8-sig": ",", "utf-16": "\t", "cp1258": ";"}[encoding]

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -9,6 +11,7 @@
 #include <iconv.h>
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace bank {
@@ -349,6 +352,86 @@ std::vector<CellRow> readCsv(const QByteArray& bytes) {
     return rows;
 }
 
+// ---- a web page named .xls: what several banks' internet banking gives for "Excel"
+
+// The named characters a page in Vietnamese uses: the Latin-1 letters with marks, and punctuation.
+QString namedCharacter(const QString& name) {
+    static const QHash<QString, char16_t> names = [] {
+        QHash<QString, char16_t> h{{QStringLiteral("nbsp"), u' '},    {QStringLiteral("amp"), u'&'},
+                                   {QStringLiteral("lt"), u'<'},      {QStringLiteral("gt"), u'>'},
+                                   {QStringLiteral("quot"), u'"'},    {QStringLiteral("apos"), u'\''},
+                                   {QStringLiteral("ndash"), 0x2013}, {QStringLiteral("mdash"), 0x2014}};
+        const struct {
+            const char* letter;
+            char16_t upper;
+        } marked[] = {{"Agrave", 0xC0}, {"Aacute", 0xC1}, {"Acirc", 0xC2},  {"Atilde", 0xC3},
+                      {"Egrave", 0xC8}, {"Eacute", 0xC9}, {"Ecirc", 0xCA},  {"Igrave", 0xCC},
+                      {"Iacute", 0xCD}, {"Ograve", 0xD2}, {"Oacute", 0xD3}, {"Ocirc", 0xD4},
+                      {"Otilde", 0xD5}, {"Ugrave", 0xD9}, {"Uacute", 0xDA}, {"Yacute", 0xDD}};
+        for (const auto& m : marked) {
+            const QString upper = QString::fromLatin1(m.letter);
+            h.insert(upper, m.upper);
+            h.insert(upper.left(1).toLower() + upper.mid(1), char16_t(m.upper + 0x20));
+        }
+        return h;
+    }();
+    const auto it = names.constFind(name);
+    return it == names.cend() ? QStringLiteral("&%1;").arg(name) : QString(QChar(*it));
+}
+
+QString htmlText(QString html) {
+    static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression entity(QStringLiteral("&(#x?)?([0-9a-zA-Z]+);"));
+    html.replace(breaks, QStringLiteral(" "));
+    html.remove(tags);
+    QString out;
+    qsizetype at = 0;
+    for (auto it = entity.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out += html.mid(at, m.capturedStart() - at);
+        if (m.captured(1).isEmpty()) {
+            out += namedCharacter(m.captured(2));
+        } else {
+            bool ok = false;
+            const char32_t code = m.captured(2).toUInt(&ok, m.captured(1) == u"#" ? 10 : 16);
+            if (ok && code > 0 && code < 0x110000)
+                out += QString::fromUcs4(&code, 1);
+        }
+        at = m.capturedEnd();
+    }
+    out += html.mid(at);
+    return out.simplified();
+}
+
+std::vector<CellRow> readHtml(const QByteArray& bytes) {
+    const QString page = decodeText(bytes);
+    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<t([dh])([^>]*)>(.*?)</t\\1>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression spanRe(QStringLiteral("colspan\\s*=\\s*[\"']?(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    std::vector<CellRow> rows;
+    for (auto r = rowRe.globalMatch(page); r.hasNext();) {
+        CellRow row;
+        const QString inner = r.next().captured(1);
+        for (auto c = cellRe.globalMatch(inner); c.hasNext();) {
+            const auto cell = c.next();
+            row.push_back({htmlText(cell.captured(3)), false});
+            const int span = std::clamp(spanRe.match(cell.captured(2)).captured(1).toInt(), 1, 100);
+            for (int k = 1; k < span;
+                 ++k) // a merged cell keeps its text in the first column, as a workbook does
+                row.push_back({});
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 bool isBlank(const std::vector<CellRow>& rows) {
     for (const CellRow& r : rows)
         for (const Cell& c : r)
@@ -377,6 +460,9 @@ std::vector<CellRow> readCells(const QString& path) {
         if (all.contains(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e", 32)))
             passwordProtected(path);
         rows = readXls(path);
+    } else if (const QByteArray start = file.peek(512).trimmed();
+               start.startsWith('<') || start.startsWith("\xEF\xBB\xBF<")) {
+        rows = readHtml(file.readAll());
     } else if (suffix == u"xlsx" || suffix == u"xls") {
         if (file.size() == 0)
             throw StatementFileError(QStringLiteral("Tệp «%1» trống.").arg(nameOf(path)));
