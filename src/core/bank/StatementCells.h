@@ -22,7 +22,8 @@ using CellRow = std::vector<Cell>;
 
 // The first sheet of a .xlsx or .xls, the table rows of a web page saved as .xls (as some internet banking
 // gives "Excel"), or the rows of a .csv (UTF-8, UTF-16 with a byte order mark, or Windows-1258; separated by
-// commas, semicolons or tabs), known by what the file holds rather than by its name. Throws StatementFileError for an empty, corrupt or password-protected file.
+// commas, semicolons or tabs), known by what the file holds rather than by its name. Throws
+// StatementFileError for an empty, corrupt or password-protected file.
 std::vector<CellRow> readCells(const QString& path);
 
 } // namespace bank
