@@ -197,6 +197,11 @@ constexpr char kCreateTongThangKhoa[] = R"(CREATE TABLE TONG_THANG_KHOA (
 constexpr char kReceiptCollector[] = "ALTER TABLE PHIEU_THU ADD NGUOI_THU VARCHAR(63) CHARACTER SET UTF8";
 constexpr char kIndexPhieuThuDate[] = "CREATE INDEX IX_PHIEU_THU_NGAY ON PHIEU_THU (NGAY_THU)";
 
+// Version 11: the school's bank account, for the transfer QR of the payment notices.
+constexpr char kBankBin[] = "ALTER TABLE DON_VI ADD NGAN_HANG_BIN VARCHAR(6) CHARACTER SET UTF8";
+constexpr char kAccountNumber[] = "ALTER TABLE DON_VI ADD SO_TAI_KHOAN VARCHAR(19) CHARACTER SET UTF8";
+constexpr char kAccountHolder[] = "ALTER TABLE DON_VI ADD CHU_TAI_KHOAN VARCHAR(100) CHARACTER SET UTF8";
+
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
         return 1;
@@ -257,6 +262,10 @@ const std::vector<Step>& steps() {
         {8, {QString::fromUtf8(kCreateTongThangKhoa)}, {}},
 
         {9, {QString::fromLatin1(kReceiptCollector), QString::fromLatin1(kIndexPhieuThuDate)}, {}},
+        {11,
+         {QString::fromLatin1(kBankBin), QString::fromLatin1(kAccountNumber),
+          QString::fromLatin1(kAccountHolder)},
+         {}},
     };
     return all;
 }

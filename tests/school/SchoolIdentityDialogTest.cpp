@@ -3,11 +3,16 @@
 #include "core/SchemaUpgrade.h"
 #include "core/school/SchoolIdentity.h"
 
+#include "../bank/QrTools.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -85,6 +90,12 @@ TEST_F(SchoolIdentityTest, TypedFieldsAreSavedAndShownNextTime) {
         ASSERT_EQ(QApplication::focusWidget(), edit(i)) << kEdits[i].objectName;
         typeText(edit(i), " " + kTyped[i] + " "); // spaces around are dropped
         QTest::keyClick(edit(i), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Then the bank and its account, left empty.
+    for (const char* name : {"bankCombo", "accountNumberEdit", "accountHolderEdit"}) {
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
     }
     EXPECT_EQ(QApplication::focusWidget(), button("btChapNhan"));
@@ -258,4 +269,93 @@ TEST_F(SchoolIdentityTest, ASaveOverAnotherWorkstationsIsRefusedAndShowsTheirs) 
     theirs.address = QStringLiteral("12 Lê Lợi");
     EXPECT_EQ(SchoolIdentity::load(app->con()), theirs);
     other.close();
+}
+
+// The account families transfer to: the bank from the list, the account and its holder, kept with the
+// identity.
+TEST_F(SchoolIdentityTest, TheBankAccountIsChosenSavedAndShownNextTime) {
+    open();
+    auto* bank = dialog->findChild<QComboBox*>("bankCombo");
+    auto* account = dialog->findChild<QLineEdit*>("accountNumberEdit");
+    auto* holder = dialog->findChild<QLineEdit*>("accountHolderEdit");
+    ASSERT_TRUE(bank && account && holder);
+    EXPECT_EQ(bank->currentText(), QStringLiteral("(chưa có tài khoản)"));
+    bank->setCurrentIndex(bank->findText(QStringLiteral("Vietcombank — 970436")));
+    typeText(account, "0071001234567");
+    typeText(holder, "Trường Mầm non Hoa Sen");
+    QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Đã thực hiện xong!"});
+    EXPECT_EQ(app->scalar("select NGAN_HANG_BIN from DON_VI where ID = 1").toString(), "970436");
+    EXPECT_EQ(app->scalar("select SO_TAI_KHOAN from DON_VI where ID = 1").toString(), "0071001234567");
+    EXPECT_EQ(app->scalar("select CHU_TAI_KHOAN from DON_VI where ID = 1").toString(),
+              "Trường Mầm non Hoa Sen");
+
+    open();
+    bank = dialog->findChild<QComboBox*>("bankCombo");
+    EXPECT_EQ(bank->currentText(), QStringLiteral("Vietcombank — 970436"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("accountNumberEdit")->text(), "0071001234567");
+}
+
+TEST_F(SchoolIdentityTest, AnAccountABankCannotTakeIsRefused) {
+    const struct {
+        const char* bank; // "" for none
+        const char* account;
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        {"BIDV — 970418", "1234 5678",
+         "Số tài khoản chỉ gồm chữ số và chữ cái không dấu, không có khoảng trắng", "accountNumberEdit"},
+        {"BIDV — 970418", "12345678Đ",
+         "Số tài khoản chỉ gồm chữ số và chữ cái không dấu, không có khoảng trắng", "accountNumberEdit"},
+        {"", "12345678", "Hãy chọn ngân hàng của tài khoản", "bankCombo"},
+        {"BIDV — 970418", "", "Hãy nhập số tài khoản của nhà trường", "accountNumberEdit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        boxes.clear();
+        open();
+        auto* bank = dialog->findChild<QComboBox*>("bankCombo");
+        bank->setCurrentIndex(*c.bank ? bank->findText(QString::fromUtf8(c.bank)) : 0);
+        dialog->findChild<QLineEdit*>("accountNumberEdit")->setText(QString::fromUtf8(c.account));
+        QTest::mouseClick(button("btChapNhan"), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(app->count("DON_VI"), 0);
+        boxes.push(mrNo);
+        dialog->close();
+    }
+}
+
+// "Thử" shows the QR of the account on screen, before it is saved: read back, it names the bank and the
+// account and asks for no amount.
+TEST_F(SchoolIdentityTest, TryShowsAScannableQrOfTheAccountTyped) {
+    open();
+    QTest::mouseClick(button("btThu"), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{"Hãy chọn ngân hàng và nhập số tài khoản trước khi thử"});
+
+    auto* bank = dialog->findChild<QComboBox*>("bankCombo");
+    bank->setCurrentIndex(bank->findText(QStringLiteral("Techcombank — 970407")));
+    typeText(dialog->findChild<QLineEdit*>("accountNumberEdit"), "19036688776011");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath("sample.png");
+    QString title, text;
+    whenModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        text = modal->findChild<QLabel*>("sampleQrText")->text();
+        modal->findChild<QLabel*>("sampleQrImage")->pixmap().save(png);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button("btThu"), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Mã QR chuyển khoản mẫu"));
+    EXPECT_TRUE(text.contains("19036688776011"));
+    const QStringList scanned = decodeQrImage(png);
+    ASSERT_EQ(scanned.size(), 1);
+    const QMap<QString, QByteArray> tags = emvObjects(scanned.first().toLatin1());
+    EXPECT_EQ(tags.value("01"), "11");
+    EXPECT_FALSE(tags.contains("54"));
+    const QMap<QString, QByteArray> to = emvObjects(emvObjects(tags.value("38")).value("01"));
+    EXPECT_EQ(to.value("00"), "970407");
+    EXPECT_EQ(to.value("01"), "19036688776011");
+    EXPECT_EQ(app->count("DON_VI"), 0); // trying saves nothing
 }

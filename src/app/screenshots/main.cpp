@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/school/SchoolIdentity.h"
 #include "ui/catalogues/ClassBatchDialog.h"
 #include "ui/catalogues/ClassCatalogue.h"
 #include "ui/catalogues/ClassDialog.h"
@@ -447,6 +448,35 @@ void collectionSheet() {
         });
 }
 
+// The payment notices of the family that paid in part and of one that has not paid, with the school's account
+// given: a transfer QR on each for what is left to pay. The identity is put back as it was afterwards.
+void noticesWithQr(const QString& month, qint64 classId) {
+    Connection& con = g_context->connection();
+    const SchoolIdentity before = SchoolIdentity::load(con);
+    SchoolIdentity id = before;
+    id.superiorBody = QStringLiteral("PHÒNG GD&ĐT QUẬN 1");
+    id.schoolName = QStringLiteral("Trường Mầm non Hoa Sen");
+    id.placeName = QStringLiteral("TP. Hồ Chí Minh");
+    id.bankBin = QStringLiteral("970436");
+    id.accountNumber = QStringLiteral("0071001234567");
+    id.accountHolder = QStringLiteral("TRUONG MAM NON HOA SEN");
+    id.save(con);
+    const QVector<PaymentNotice> notices = loadPaymentNotices(con, g_context->schoolYear(), month, classId);
+    const QString pdf = g_outDir + QStringLiteral("/19-giay-bao-qr.pdf");
+    const QString error =
+        exportJobPdf(noticeJob(con, month, QStringLiteral("Mầm A"), notices.mid(2, 2)), pdf);
+    before.save(con);
+    if (!error.isEmpty())
+        fail(error);
+    else if (QProcess::execute(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-png"),
+                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                g_outDir + QStringLiteral("/19-giay-bao-qr")}) != 0)
+        fail(QStringLiteral("pdftoppm could not turn the notices into a picture"));
+    QFile::remove(pdf);
+}
+
 // Money received in the month: two families pay in full, one in part, the rest not yet.
 void payments() {
     drive<PaymentsDialog>(
@@ -482,6 +512,7 @@ void payments() {
                                         g_outDir + QStringLiteral("/16-phieu-thu")}) != 0)
                 fail(QStringLiteral("pdftoppm could not turn the receipt into a picture"));
             QFile::remove(pdf);
+            noticesWithQr(month, w->balances().at(2).classId);
             if (auto* table = w->findChild<QTableWidget*>())
                 table->selectRow(2);
             settle();

@@ -4,13 +4,14 @@
 #include "core/SqlText.h"
 
 namespace {
-constexpr char kSelect[] = "select CO_QUAN_CAP_TREN, TEN_TRUONG, MA_QHNS, DIA_CHI, DIA_DANH, HIEU_TRUONG, "
-                           "KE_TOAN, THU_QUY from DON_VI where ID = 1";
+constexpr char kSelect[] =
+    "select CO_QUAN_CAP_TREN, TEN_TRUONG, MA_QHNS, DIA_CHI, DIA_DANH, HIEU_TRUONG, "
+    "KE_TOAN, THU_QUY, NGAN_HANG_BIN, SO_TAI_KHOAN, CHU_TAI_KHOAN from DON_VI where ID = 1";
 constexpr char kUpdateOrInsert[] =
     "update or insert into DON_VI (ID, CO_QUAN_CAP_TREN, TEN_TRUONG, MA_QHNS, DIA_CHI, DIA_DANH, "
     "HIEU_TRUONG, "
-    "KE_TOAN, THU_QUY) values (1, :superior, :school, :code, :address, :place, :principal, :accountant, "
-    ":cashier) matching (ID)";
+    "KE_TOAN, THU_QUY, NGAN_HANG_BIN, SO_TAI_KHOAN, CHU_TAI_KHOAN) values (1, :superior, :school, :code, "
+    ":address, :place, :principal, :accountant, :cashier, :bin, :account, :holder) matching (ID)";
 } // namespace
 
 SchoolIdentity SchoolIdentity::load(Connection& con) {
@@ -27,6 +28,9 @@ SchoolIdentity SchoolIdentity::load(Connection& con) {
     id.principal = row.value(5).toString();
     id.accountant = row.value(6).toString();
     id.cashier = row.value(7).toString();
+    id.bankBin = row.value(8).toString();
+    id.accountNumber = row.value(9).toString();
+    id.accountHolder = row.value(10).toString();
     return id;
 }
 
@@ -38,7 +42,10 @@ void SchoolIdentity::save(Connection& con) const {
                                            {QStringLiteral("place"), placeName},
                                            {QStringLiteral("principal"), principal},
                                            {QStringLiteral("accountant"), accountant},
-                                           {QStringLiteral("cashier"), cashier}});
+                                           {QStringLiteral("cashier"), cashier},
+                                           {QStringLiteral("bin"), bankBin},
+                                           {QStringLiteral("account"), accountNumber},
+                                           {QStringLiteral("holder"), accountHolder}});
 }
 
 bool SchoolIdentity::saveOver(Connection& con, const SchoolIdentity& read) const {

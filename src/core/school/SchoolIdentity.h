@@ -15,6 +15,10 @@ struct SchoolIdentity {
     QString principal;    // HIEU_TRUONG
     QString accountant;   // KE_TOAN
     QString cashier;      // THU_QUY
+    // The account families transfer to, printed as a QR on the payment notices.
+    QString bankBin;       // NGAN_HANG_BIN, the bank's NAPAS number (see core/bank/Banks.h)
+    QString accountNumber; // SO_TAI_KHOAN
+    QString accountHolder; // CHU_TAI_KHOAN, as the bank spells it
 
     // Lengths of the columns, in characters.
     static constexpr int kSuperiorBodyLength = 200;
@@ -22,7 +26,11 @@ struct SchoolIdentity {
     static constexpr int kBudgetCodeLength = 20;
     static constexpr int kAddressLength = 200;
     static constexpr int kPlaceNameLength = 100;
-    static constexpr int kPersonNameLength = 100; // principal, accountant, cashier
+    static constexpr int kPersonNameLength = 100;   // principal, accountant, cashier
+    static constexpr int kAccountNumberLength = 19; // the longest a NAPAS transfer carries
+    static constexpr int kAccountHolderLength = 100;
+
+    bool hasBankAccount() const { return !bankBin.isEmpty() && !accountNumber.isEmpty(); }
 
     bool operator==(const SchoolIdentity&) const = default;
 

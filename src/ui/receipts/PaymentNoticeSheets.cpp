@@ -1,5 +1,6 @@
 #include "PaymentNoticeSheets.h"
 
+#include "core/bank/Banks.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/receipts/SheetPainter.h"
 #include "ui/reports/ReportDocument.h"
@@ -11,6 +12,56 @@
 namespace {
 constexpr double kMarginMm = 15, kTopMm = 10, kBottomMm = 10, kGapMm = 8;
 constexpr double kRowMm = 5.6, kPadMm = 1.2;
+// Large enough for a phone held over the sheet; the payload needs a symbol of about 45 modules.
+constexpr double kQrMm = 30;
+
+// What a notice asks to be transferred, and its symbol: made once, as notices are laid out, then painted.
+struct NoticeQr {
+    bank::NoticeTransfer transfer;
+    bank::QrMatrix matrix;
+    qint64 amount = 0;
+};
+
+// What is left to pay after this month's payments, as the notice's last line of the table says.
+qint64 restToPay(const StudentBalance& b) {
+    return b.paid != 0 ? b.owed() : b.toPay();
+}
+
+QVector<NoticeQr> noticeQrs(const NoticeSheets& sheets) {
+    QVector<NoticeQr> out;
+    out.reserve(sheets.notices.size());
+    const SchoolIdentity& id = sheets.identity;
+    for (const PaymentNotice& n : sheets.notices) {
+        NoticeQr q;
+        q.amount = restToPay(n.balance);
+        q.transfer =
+            bank::noticeTransfer(id.bankBin, id.accountNumber, n.balance.code, sheets.month, q.amount);
+        if (!q.transfer.payload.isEmpty())
+            q.matrix = bank::qrMatrix(q.transfer.payload);
+        out << q;
+    }
+    return out;
+}
+
+// The transfer block beside the signature: the QR and what it carries, or why there is none; its height.
+double paintTransfer(SheetPainter& s, const SchoolIdentity& id, const NoticeQr& q, double x, double y,
+                     double w) {
+    if (q.transfer.payload.isEmpty())
+        return s.text(q.transfer.whyNone, s.font(8.5, false, true), x, y, w);
+    s.qr(q.matrix, x, y, kQrMm);
+    const double tx = x + kQrMm + 2, tw = w - kQrMm - 2;
+    const bank::Bank* b = bank::bankByBin(id.bankBin);
+    double h = s.text(QStringLiteral("Chuyển khoản: quét mã bằng ứng dụng ngân hàng"), s.font(8.5, true), tx,
+                      y + 2, tw);
+    const QFont f = s.font(8.5);
+    for (const QString& line : {QStringLiteral("Ngân hàng: ") + (b ? b->shortName : id.bankBin),
+                                QStringLiteral("Số tài khoản: ") + id.accountNumber,
+                                QStringLiteral("Chủ tài khoản: ") + id.accountHolder,
+                                QStringLiteral("Số tiền: %1 đồng").arg(formatAmount(q.amount)),
+                                QStringLiteral("Nội dung: ") + q.transfer.memo})
+        h += s.text(line, f, tx, y + 2 + h, tw);
+    return std::max(kQrMm, h + 2);
+}
 
 struct NoticeColumn {
     const char* caption;
@@ -60,8 +111,8 @@ double tableRow(SheetPainter& s, double x, double y, const QStringList& cells, b
 }
 
 // One notice from top, the sheet width wide; returns its height. Measures only while the painter does.
-double paintNotice(SheetPainter& s, const NoticeSheets& sheets, const PaymentNotice& n, double top,
-                   double pageWidth) {
+double paintNotice(SheetPainter& s, const NoticeSheets& sheets, const PaymentNotice& n, const NoticeQr& qr,
+                   double top, double pageWidth) {
     const SchoolIdentity& id = sheets.identity;
     const StudentBalance& b = n.balance;
     const double x0 = kMarginMm, w = pageWidth - 2 * kMarginMm;
@@ -114,11 +165,13 @@ double paintNotice(SheetPainter& s, const NoticeSheets& sheets, const PaymentNot
         y += s.labelled(QStringLiteral("Bằng chữ: "), amountInWords(rest), 9.5, x0, y, w);
     y += 1.5;
     const double signX = x0 + w * 0.55, signW = w * 0.45;
+    const double transferBottom = y + paintTransfer(s, id, qr, x0, y, w * 0.55 - 3);
     y += s.text(dateLine(id.placeName, sheets.date), s.font(9.5, false, true), signX, y, signW,
                 Qt::AlignHCenter);
     y += s.text(QStringLiteral("NGƯỜI LẬP"), s.font(9, true), signX, y, signW, Qt::AlignHCenter);
     y += s.text(QStringLiteral("(Ký, họ tên)"), s.font(8, false, true), signX, y, signW, Qt::AlignHCenter);
     y += 12;
+    y = std::max(y, transferBottom + 3);
     return y - top;
 }
 
@@ -130,14 +183,15 @@ double slotHeight(double pageHeight) {
 
 // The notices of each sheet, by their index: as many whole notices as fit. heights receives each
 // notice's height on paper, scales the size it prints at (1 when it fits its slot).
-QVector<QVector<int>> layOut(SheetPainter& s, const NoticeSheets& sheets, double pageWidth, double pageHeight,
-                             QVector<double>& heights, QVector<double>& scales) {
+QVector<QVector<int>> layOut(SheetPainter& s, const NoticeSheets& sheets, const QVector<NoticeQr>& qrs,
+                             double pageWidth, double pageHeight, QVector<double>& heights,
+                             QVector<double>& scales) {
     s.setMeasuring(true);
     heights.clear();
     scales.clear();
     const double slot = slotHeight(pageHeight);
-    for (const PaymentNotice& n : sheets.notices) {
-        const double natural = paintNotice(s, sheets, n, 0, pageWidth);
+    for (int i = 0; i < sheets.notices.size(); ++i) {
+        const double natural = paintNotice(s, sheets, sheets.notices[i], qrs[i], 0, pageWidth);
         const double scale = natural > slot ? slot / natural : 1.0;
         heights << natural * scale;
         scales << scale;
@@ -159,13 +213,14 @@ QVector<QVector<int>> layOut(SheetPainter& s, const NoticeSheets& sheets, double
 } // namespace
 
 bool printPaymentNotices(const NoticeSheets& sheets, QPagedPaintDevice* device) {
+    const QVector<NoticeQr> qrs = noticeQrs(sheets);
     QPainter painter;
     if (!painter.begin(device))
         return false;
     SheetPainter s(painter, device);
     const double pageWidth = device->width() / s.mm(1), pageHeight = device->height() / s.mm(1);
     QVector<double> heights, scales;
-    const QVector<QVector<int>> pages = layOut(s, sheets, pageWidth, pageHeight, heights, scales);
+    const QVector<QVector<int>> pages = layOut(s, sheets, qrs, pageWidth, pageHeight, heights, scales);
     for (int page = 0; page < pages.size(); ++page) {
         if (page > 0 && !device->newPage())
             return false;
@@ -179,7 +234,7 @@ bool printPaymentNotices(const NoticeSheets& sheets, QPagedPaintDevice* device) 
             painter.translate(s.mm(pageWidth / 2), s.mm(y));
             painter.scale(scales[i], scales[i]);
             painter.translate(-s.mm(pageWidth / 2), -s.mm(y));
-            paintNotice(s, sheets, sheets.notices[i], y, pageWidth);
+            paintNotice(s, sheets, sheets.notices[i], qrs[i], y, pageWidth);
             painter.restore();
             y += heights[i] + kGapMm;
         }

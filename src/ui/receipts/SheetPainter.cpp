@@ -1,5 +1,6 @@
 #include "SheetPainter.h"
 
+#include "ui/bank/QrPainting.h"
 #include "ui/reports/ReportRenderer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -83,4 +84,9 @@ void SheetPainter::box(const QRectF& r, double widthMm) {
 void SheetPainter::fill(const QRectF& r, const QColor& colour) {
     if (!m_measuring)
         m_painter.fillRect(QRectF(mm(r.x()), mm(r.y()), mm(r.width()), mm(r.height())), colour);
+}
+
+void SheetPainter::qr(const bank::QrMatrix& matrix, double x, double y, double sizeMm) {
+    if (!m_measuring)
+        paintQr(m_painter, matrix, QRectF(mm(x), mm(y), mm(sizeMm), mm(sizeMm)));
 }

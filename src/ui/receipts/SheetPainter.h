@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bank/VietQr.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -34,6 +36,8 @@ public:
               Qt::PenStyle style = Qt::SolidLine);
     void box(const QRectF& mmRect, double widthMm = 0.2);
     void fill(const QRectF& mmRect, const QColor& colour);
+    // A QR symbol, its quiet zone included, sizeMm square from (x, y).
+    void qr(const bank::QrMatrix& matrix, double x, double y, double sizeMm);
 
 private:
     QPainter& m_painter;

@@ -6,9 +6,11 @@
 #include <array>
 
 class AppContext;
+class QComboBox;
 class QLineEdit;
 
-// "Thông tin đơn vị": the school's identity that the reports print, one line edit per field.
+// "Thông tin đơn vị": the school's identity that the reports print, one line edit per field, and the bank
+// account the payment notices' QR sends transfers to.
 class SchoolIdentityDialog : public BaseDialog {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ private:
         Principal,
         Accountant,
         Cashier,
+        AccountNumber,
+        AccountHolder,
         Count
     };
 
@@ -41,8 +45,12 @@ private:
     // saved.
     void showSavedElsewhere(SchoolIdentity mine);
     void saveAndClose();
+    // "Thử": the QR of the account on screen, to scan with a phone before the notices are printed.
+    void showSampleQr();
+    void showBank(const QString& bin);
 
     AppContext& m_context;
     std::array<QLineEdit*, Count> m_edits{};
-    SchoolIdentity m_saved; // what DON_VI holds, to tell whether anything changed
+    QComboBox* m_bankCombo = nullptr; // item data: the bank's BIN; the first item, no bank
+    SchoolIdentity m_saved;           // what DON_VI holds, to tell whether anything changed
 };
