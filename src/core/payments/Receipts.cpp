@@ -43,7 +43,8 @@ constexpr char kPrinted[] = "update PHIEU_THU set SO_LAN_IN = coalesce(SO_LAN_IN
 constexpr char kReceipts[] =
     "select p.ID, p.QUYEN_SO, p.SO_PHIEU, p.ID_DSHS, p.MSHS, s.HO_TEN, l.LOP, p.THANG, p.NGAY_THU, "
     "p.SO_TIEN, "
-    "p.NGUOI_NOP, p.DIA_CHI, p.NOI_DUNG, p.DA_HUY, p.LY_DO_HUY, p.SO_LAN_IN, p.NGUOI_THU from PHIEU_THU p "
+    "p.NGUOI_NOP, p.DIA_CHI, p.NOI_DUNG, p.DA_HUY, p.LY_DO_HUY, p.SO_LAN_IN, p.NGUOI_THU, p.HINH_THUC, "
+    "p.SO_THAM_CHIEU from PHIEU_THU p "
     "left join DSHS s on s.ID = p.ID_DSHS left join LOP_HOC l on l.ID = s.ID_LOP ";
 constexpr char kById[] = "where p.ID = :pid";
 constexpr char kByStudent[] =
@@ -76,6 +77,9 @@ Receipt receiptOf(const Row& r) {
     x.cancelReason = r[14].toString();
     x.printCount = r[15].toInt();
     x.collector = r[16].toString();
+    x.method = r[17].toString().trimmed() == QLatin1String(kTransferMethod) ? PaymentMethod::Transfer
+                                                                            : PaymentMethod::Cash;
+    x.bankReference = r[18].toString();
     return x;
 }
 
@@ -99,6 +103,10 @@ std::optional<std::pair<QDate, QDate>> schoolYearSpan(Connection& con, int nam) 
     return std::make_pair(QDate(nam, first, 1), QDate(nam2, last, daysInMonth(quint16(nam2), quint16(last))));
 }
 } // namespace
+
+QString paymentMethodText(PaymentMethod method) {
+    return method == PaymentMethod::Transfer ? QStringLiteral("Chuyển khoản") : QStringLiteral("Tiền mặt");
+}
 
 QString receiptCollector(const Connection& con) {
     if (DatabaseLocation::isServerString(con.database()))
@@ -139,6 +147,11 @@ void setCurrentReceiptBook(Connection& con, const QString& book) {
     if (name.isEmpty() || name.size() > kBookLength)
         throw PaymentError(
             QStringLiteral("Quyển số \"%1\" không hợp lệ (1 đến %2 ký tự).").arg(book).arg(kBookLength));
+    if (name == QLatin1String(kTransferBook))
+        throw PaymentError(
+            QStringLiteral(
+                "Quyển số \"%1\" dành cho các khoản chuyển khoản, không dùng cho phiếu thu tiền mặt.")
+                .arg(name));
     const bool known = con.scalar(QLatin1String(kLastNumber), {{"pquyen", name}}).isValid();
     if (!known)
         checkNewReceiptBook(name);
