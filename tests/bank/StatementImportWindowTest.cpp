@@ -1,11 +1,16 @@
 #include "ui/bank/StatementImportWindow.h"
+#include "../reports/ReportFixture.h"
 #include "../support/TestApp.h"
 #include "BankFixture.h"
+#include "ui/monthly/payments/PaymentsDialog.h"
+#include "ui/receipts/PrintOutput.h"
+#include "ui/receipts/ReceiptJobs.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -95,6 +100,34 @@ TEST_F(StatementImportWindowTest, RefusalsLeaveTheDatabaseAlone) {
     EXPECT_EQ(boxes.last(), "Chưa chọn dòng nào để ghi nhận.");
     EXPECT_EQ(app->count("PHIEU_THU"), 0);
     EXPECT_EQ(app->count("SAO_KE"), 0);
+}
+
+// A transfer is shown as such among the student's payments, and prints as the school's acknowledgement of
+// money received, not as a cash voucher with a book number.
+TEST_F(StatementImportWindowTest, TransferShownAndAcknowledged) {
+    const bank::Statement s =
+        statementOf({statementLine(1, 300000, "HP HS00123", "FT17278", QDate(2017, 10, 5), "NGUYEN VAN X")});
+    const bank::RecordedTransfers r = bank::recordTransfers(
+        app->con(), bank::StatementMatch(s, bank::loadMatchingData(app->con(), 2017, s)));
+    ASSERT_EQ(r.transfers.size(), 1);
+
+    PaymentsDialog w(app->context());
+    showActive(&w);
+    w.showClass("10/2017", app->scalar("select ID from LOP_HOC").toLongLong());
+    auto* table = w.findChild<QTableWidget*>("tbPHIEU_THU");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(cell(table, 0, PaymentsDialog::Book), "Chuyển khoản");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("ack.pdf");
+    ASSERT_EQ(exportJobPdf(receiptJob(app->con(), r.transfers, false), pdf), QString());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("GIẤY XÁC NHẬN ĐÃ NHẬN TIỀN")) << text.toStdString();
+    EXPECT_TRUE(text.contains("FT17278"));
+    EXPECT_TRUE(text.contains("Ba trăm nghìn đồng"));
+    EXPECT_FALSE(text.contains("C40-BB"));
+    EXPECT_FALSE(text.contains("Quyển số"));
 }
 
 } // namespace

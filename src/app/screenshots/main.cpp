@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/StudentSearch.h"
 #include "core/payments/Balances.h"
 #include "ui/bank/StatementImportWindow.h"
 #include "ui/catalogues/ClassBatchDialog.h"
@@ -553,7 +554,8 @@ void statementImportShot() {
     add(owing[0].owed(),
         QStringLiteral("MBVCB.4525077405.HP %1 T0917.CT tu 0011004 toi 0071000").arg(owing[0].code),
         QStringLiteral("5243.65937"), QStringLiteral("NGUYEN VAN HUNG"));
-    add(owing[1].owed(), QStringLiteral("IBVCB nop hoc phi cho be %1").arg(owing[1].name),
+    add(owing[1].owed(),
+        QStringLiteral("IBVCB nop hoc phi cho be %1").arg(foldForSearch(owing[1].name).toUpper()),
         QStringLiteral("5243.66012"), QStringLiteral("TRAN THI MAI"));
     add(owing[2].owed() / 2 / 1000 * 1000, QStringLiteral("HP %1 T0917").arg(owing[2].code),
         QStringLiteral("5243.66480"), QStringLiteral("LE VAN NAM"));
