@@ -68,13 +68,15 @@ int main() {
     con.setDatabase(file);
     con.open();
     bench::printLoad("before");
-    std::vector<double> match, record;
+    std::vector<double> match, read, matchOnly, record;
     int matched = 0, recorded = 0;
     for (int run = 0; run < 5; ++run) {
         const bank::Statement s = statement(con, run);
         bank::StatementMatch m;
-        match.push_back(
-            seconds([&] { m = bank::StatementMatch(s, bank::loadMatchingData(con, kFirstYear, s)); }));
+        bank::MatchingData data;
+        read.push_back(seconds([&] { data = bank::loadMatchingData(con, kFirstYear, s); }));
+        matchOnly.push_back(seconds([&] { m = bank::StatementMatch(s, data); }));
+        match.push_back(read.back() + matchOnly.back());
         matched = m.total(bank::MatchGroup::Full).lines + m.total(bank::MatchGroup::Different).lines;
         for (int i = kCoded; i < kLines; ++i)
             m.setChosen(i, false);
@@ -82,7 +84,10 @@ int main() {
         record.push_back(seconds([&] { r = bank::recordTransfers(con, m); }));
         recorded = int(r.transfers.size());
     }
-    std::printf("2,000 lines matched (%d of them to students): median %.3f s\n", matched, median(match));
+    std::printf(
+        "2,000 lines matched (%d of them to students): median %.3f s (students and balances read %.3f s, "
+        "lines matched %.3f s)\n",
+        matched, median(match), median(read), median(matchOnly));
     std::printf("%d matched lines recorded as transfers: median %.3f s\n", recorded, median(record));
     bench::printLoad("after");
     con.close();

@@ -11,11 +11,7 @@ constexpr char kHoldCounters[] = "update QUYEN_PHIEU set SO_CUOI = SO_CUOI";
 constexpr char kLastNumber[] = "select SO_CUOI from QUYEN_PHIEU where QUYEN_SO = :pquyen";
 constexpr char kNewBook[] = "insert into QUYEN_PHIEU (QUYEN_SO, SO_CUOI) values (:pquyen, :pso)";
 constexpr char kRaiseCounter[] = "update QUYEN_PHIEU set SO_CUOI = SO_CUOI + :pn where QUYEN_SO = :pquyen";
-constexpr char kStudentRow[] = "select s.MSHS from DSHS s where s.ID = :pid";
-constexpr char kRecordedLine[] =
-    "select d.NGAY, d.SO_TIEN, d.THAM_CHIEU, d.NOI_DUNG from SAO_KE_DONG d where d.NGAY = :pngay and "
-    "d.SO_TIEN = :ptien and exists (select 1 from PHIEU_THU p where p.ID_SAO_KE_DONG = d.ID and p.DA_HUY "
-    "is distinct from 'C')";
+constexpr char kStudentRowsOfMonth[] = "select s.ID from DSHS s where s.THANG = :pthang";
 constexpr char kInsertStatement[] =
     "insert into SAO_KE (ID, NGAY_NHAP, NGUOI_NHAP, TEN_TEP, NGAN_HANG, TAI_KHOAN, TU_NGAY, DEN_NGAY, "
     "TONG_CO) "
@@ -44,12 +40,9 @@ QString lineName(const MatchedLine& m) {
     return QStringLiteral("dòng %1").arg(m.line.row);
 }
 
-struct Written {
-    qint64 statementId = 0;
-    QVector<qint64> ids;
-};
-
-Written write(Connection& con, const StatementMatch& match) {
+// One try at writing the statement and its transfers in a transaction of their own; returns the statement's
+// ID.
+qint64 write(Connection& con, const StatementMatch& match) {
     const QVector<MatchedLine>& lines = match.lines();
     Transaction tr(con, kWritesBalanceSources);
     // Every book's counter: cash collections and transfers take their turn, so a line cannot be recorded
@@ -60,61 +53,73 @@ Written write(Connection& con, const StatementMatch& match) {
     for (const MatchedLine& m : lines)
         if (m.chosen)
             transfers += int(m.shares.size());
-    const QVariant last = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
-    const int first = last.isValid() ? last.toInt() + 1 : 1;
-    if (last.isValid())
+    const QVariant lastNumber = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
+    const int firstNumber = lastNumber.isValid() ? lastNumber.toInt() + 1 : 1;
+    if (lastNumber.isValid())
         con.execute(QLatin1String(kRaiseCounter), {{"pn", transfers}, {"pquyen", book}});
     else
         con.execute(QLatin1String(kNewBook), {{"pquyen", book}, {"pso", transfers}});
 
+    // What was checked when the lines were matched, checked again as this transaction sees it.
+    QDate from, to;
+    QSet<QString> months;
+    for (const MatchedLine& m : lines)
+        if (m.chosen) {
+            from = from.isValid() ? std::min(from, m.line.date) : m.line.date;
+            to = to.isValid() ? std::max(to, m.line.date) : m.line.date;
+            for (const Share& s : m.shares)
+                months.insert(s.student.month);
+        }
+    const QSet<QString> recorded = recordedLineKeys(con, from, to);
+    QSet<qint64> studentRows;
+    for (const QString& month : std::as_const(months))
+        for (const Row& r : con.query(QLatin1String(kStudentRowsOfMonth), {{"pthang", month}}).rows)
+            studentRows.insert(r[0].toLongLong());
     for (const MatchedLine& m : lines) {
         if (!m.chosen)
             continue;
-        const QString key = lineKey(m.line);
-        for (const Row& r :
-             con.query(QLatin1String(kRecordedLine), {{"pngay", m.line.date}, {"ptien", m.line.amount}}).rows)
-            if (lineKey(r[0].toDate(), r[1].toLongLong(), r[2].toString(), r[3].toString()) == key)
-                throw PaymentError(
-                    QStringLiteral(
-                        "Chưa ghi nhận dòng nào: %1 (%2 đồng, ngày %3) vừa được ghi nhận ở máy khác.")
-                        .arg(lineName(m))
-                        .arg(m.line.amount)
-                        .arg(m.line.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        if (recorded.contains(lineKey(m.line)))
+            throw PaymentError(
+                QStringLiteral("Chưa ghi nhận dòng nào: %1 (%2 đồng, ngày %3) vừa được ghi nhận ở máy khác.")
+                    .arg(lineName(m))
+                    .arg(m.line.amount)
+                    .arg(m.line.date.toString(QStringLiteral("dd/MM/yyyy"))));
         for (const Share& s : m.shares)
-            if (con.query(QLatin1String(kStudentRow), {{"pid", s.student.studentRowId}}).rows.isEmpty())
+            if (!studentRows.contains(s.student.studentRowId))
                 throw PaymentError(QStringLiteral("Chưa ghi nhận dòng nào: không tìm thấy học sinh %1 (%2).")
                                        .arg(s.student.name, lineName(m)));
     }
 
     const Statement& st = match.statement();
-    QDate from, to;
+    QDate first, last;
     for (const StatementLine& l : st.lines)
         if (l.date.isValid()) {
-            from = from.isValid() ? std::min(from, l.date) : l.date;
-            to = to.isValid() ? std::max(to, l.date) : l.date;
+            first = first.isValid() ? std::min(first, l.date) : l.date;
+            last = last.isValid() ? std::max(last, l.date) : l.date;
         }
-    Written out;
     const QString collector = receiptCollector(con);
-    out.statementId = con.drawIds(1);
-    con.execute(QLatin1String(kInsertStatement), {{"ID", out.statementId},
+    const qint64 statementId = con.drawIds(1);
+    con.execute(QLatin1String(kInsertStatement), {{"ID", statementId},
                                                   {"NGUOI_NHAP", text(collector, 63)},
                                                   {"TEN_TEP", text(st.fileName, kFileNameLength)},
                                                   {"NGAN_HANG", text(st.bankShortName, kBankLength)},
                                                   {"TAI_KHOAN", text(st.account, kAccountLength)},
-                                                  {"TU_NGAY", from},
-                                                  {"DEN_NGAY", to},
+                                                  {"TU_NGAY", first},
+                                                  {"DEN_NGAY", last},
                                                   {"TONG_CO", st.totalCredit}});
-    int number = first;
+    int number = firstNumber;
+    qint64 nextLineId = con.drawIds(qint64(lines.size()));
+    qint64 nextTransferId = transfers > 0 ? con.drawIds(transfers) : 0;
     PreparedStatement insertLine(con, QLatin1String(kInsertLine));
     PreparedStatement insertTransfer(con, QLatin1String(kInsertTransfer));
     for (const MatchedLine& m : lines) {
-        const qint64 lineId = con.drawIds(1);
+        const qint64 lineId = nextLineId++;
         QString reason = m.reason;
         if (!m.chosen && reason.isEmpty())
             reason = QStringLiteral("Không chọn ghi nhận.");
         Params& q = insertLine.params();
         q.set(QStringLiteral("ID"), lineId);
-        q.set(QStringLiteral("ID_SAO_KE"), out.statementId);
+        q.set(QStringLiteral("ID_SAO_KE"), statementId);
         q.set(QStringLiteral("DONG"), m.line.row);
         q.set(QStringLiteral("NGAY"), m.line.date.isValid() ? QVariant(m.line.date) : QVariant());
         q.set(QStringLiteral("SO_TIEN"), m.line.amount);
@@ -126,7 +131,7 @@ Written write(Connection& con, const StatementMatch& match) {
         if (!m.chosen)
             continue;
         for (const Share& s : m.shares) {
-            const qint64 id = con.drawIds(1);
+            const qint64 id = nextTransferId++;
             Params& p = insertTransfer.params();
             p.set(QStringLiteral("ID"), id);
             p.set(QStringLiteral("QUYEN_SO"), book);
@@ -146,13 +151,12 @@ Written write(Connection& con, const StatementMatch& match) {
             p.set(QStringLiteral("SO_THAM_CHIEU"), text(m.line.reference, kReferenceLength));
             p.set(QStringLiteral("ID_SAO_KE_DONG"), lineId);
             insertTransfer.execute();
-            out.ids << id;
         }
     }
     insertLine.free();
     insertTransfer.free();
     tr.commit();
-    return out;
+    return statementId;
 }
 } // namespace
 
@@ -191,10 +195,10 @@ RecordedTransfers recordTransfers(Connection& con, const StatementMatch& match) 
     }
     if (!any)
         throw PaymentError(QStringLiteral("Chưa chọn dòng nào để ghi nhận."));
-    Written written;
+    qint64 statementId = 0;
     for (int attempt = 1;; ++attempt) {
         try {
-            written = write(con, match);
+            statementId = write(con, match);
             break;
         } catch (const DbError& e) {
             // Another workstation numbered receipts or transfers since this try began.
@@ -202,11 +206,7 @@ RecordedTransfers recordTransfers(Connection& con, const StatementMatch& match) 
                 throw;
         }
     }
-    RecordedTransfers out;
-    out.statementId = written.statementId;
-    for (qint64 id : std::as_const(written.ids))
-        out.transfers << loadReceipt(con, id);
-    return out;
+    return {statementId, transfersOfStatement(con, statementId)};
 }
 
 } // namespace bank

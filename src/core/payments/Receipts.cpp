@@ -51,6 +51,9 @@ constexpr char kByStudent[] =
     "where p.MSHS = :pmshs order by p.NGAY_THU desc, p.QUYEN_SO desc, p.SO_PHIEU desc";
 constexpr char kByMonth[] = "where p.THANG = :pthang order by p.QUYEN_SO, p.SO_PHIEU";
 constexpr char kByDays[] = "where p.NGAY_THU between :pfirst and :plast order by p.QUYEN_SO, p.SO_PHIEU";
+constexpr char kByStatement[] =
+    "join SAO_KE_DONG k on k.ID = p.ID_SAO_KE_DONG where k.ID_SAO_KE = :pid order by "
+    "p.QUYEN_SO, p.SO_PHIEU";
 constexpr char kByMonthAndClass[] =
     "where p.THANG = :pthang and s.ID_LOP = :plop order by p.QUYEN_SO, p.SO_PHIEU";
 
@@ -363,4 +366,8 @@ QVector<Receipt> receiptsOfMonth(Connection& con, const QString& thang, qint64 c
 
 QVector<Receipt> receiptsOfDays(Connection& con, const QDate& first, const QDate& last) {
     return receiptsWhere(con, kByDays, {{"pfirst", first}, {"plast", last}});
+}
+
+QVector<Receipt> transfersOfStatement(Connection& con, qint64 statementId) {
+    return receiptsWhere(con, kByStatement, {{"pid", statementId}});
 }

@@ -141,3 +141,5 @@ QVector<Receipt> receiptsOfStudent(Connection& con, const QString& studentCode);
 QVector<Receipt> receiptsOfMonth(Connection& con, const QString& thang, qint64 classId);
 // The receipts dated from first to last (both included), in book and number order; cancelled ones included.
 QVector<Receipt> receiptsOfDays(Connection& con, const QDate& first, const QDate& last);
+// The transfers recorded from a bank statement read in (SAO_KE.ID), in number order.
+QVector<Receipt> transfersOfStatement(Connection& con, qint64 statementId);
