@@ -5,6 +5,9 @@
 #include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/receipts/PrintOutput.h"
 #include "ui/receipts/ReceiptJobs.h"
+#include "ui/reports/ReportWindow.h"
+
+#include <QComboBox>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +131,41 @@ TEST_F(StatementImportWindowTest, TransferShownAndAcknowledged) {
     EXPECT_TRUE(text.contains("Ba trăm nghìn đồng"));
     EXPECT_FALSE(text.contains("C40-BB"));
     EXPECT_FALSE(text.contains("Quyển số"));
+}
+
+// "Bảng kê thu qua ngân hàng" through "Báo biểu": one statement chosen, its list saved as PDF.
+TEST_F(StatementImportWindowTest, BankListOfOneStatementFromTheReportWindow) {
+    const bank::Statement s =
+        statementOf({statementLine(1, 300000, "HP HS00123", "FT1", QDate(2017, 10, 5), "NGUYEN VAN X"),
+                     statementLine(2, 90000, "CHUYEN TIEN", "FT2", QDate(2017, 10, 6))});
+    bank::recordTransfers(app->con(), bank::StatementMatch(s, bank::loadMatchingData(app->con(), 2017, s)));
+    // Another day's transfer, outside the statement.
+    const bank::Statement other =
+        statementOf({statementLine(1, 300000, "HP HS00124", "FT9", QDate(2017, 10, 20))});
+    bank::recordTransfers(app->con(),
+                          bank::StatementMatch(other, bank::loadMatchingData(app->con(), 2017, other)));
+
+    ReportWindow w(app->context(), ReportKind::BankTransfers);
+    showActive(&w);
+    auto* statements = w.findChild<QComboBox*>("cbSAO_KE");
+    ASSERT_NE(statements, nullptr);
+    ASSERT_EQ(statements->count(), 3); // the days, then both statements
+    int at = -1;
+    for (int i = 1; i < statements->count(); ++i)
+        if (statements->itemText(i).contains("05/10/2017 đến 06/10/2017"))
+            at = i;
+    ASSERT_GT(at, 0);
+    statements->setCurrentIndex(at);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("bank.pdf");
+    w.setFileChooser([pdf](QWidget*, const QString&, const QString&, const QString&) { return pdf; });
+    QTest::mouseClick(w.findChild<QPushButton*>("btXuatPdf"), Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("FT1"));
+    EXPECT_TRUE(text.contains("FT2"));
+    EXPECT_FALSE(text.contains("FT9"));
+    EXPECT_TRUE(text.contains("Tổng số tiền ghi có của sao kê: 390.000 đồng.")) << text.toStdString();
 }
 
 } // namespace
