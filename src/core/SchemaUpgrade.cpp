@@ -201,6 +201,41 @@ constexpr char kIndexPhieuThuDate[] = "CREATE INDEX IX_PHIEU_THU_NGAY ON PHIEU_T
 constexpr char kBankBin[] = "ALTER TABLE DON_VI ADD NGAN_HANG_BIN VARCHAR(6) CHARACTER SET UTF8";
 constexpr char kAccountNumber[] = "ALTER TABLE DON_VI ADD SO_TAI_KHOAN VARCHAR(19) CHARACTER SET UTF8";
 constexpr char kAccountHolder[] = "ALTER TABLE DON_VI ADD CHU_TAI_KHOAN VARCHAR(100) CHARACTER SET UTF8";
+// Version 12: money by bank transfer: the statements read in and their lines, and a receipt's method, bank
+// reference and statement line.
+constexpr char kCreateSaoKe[] = R"(CREATE TABLE SAO_KE (
+  ID BIGINT NOT NULL,
+  NGAY_NHAP TIMESTAMP,
+  NGUOI_NHAP VARCHAR(63) CHARACTER SET UTF8,
+  TEN_TEP VARCHAR(260) CHARACTER SET UTF8,
+  NGAN_HANG VARCHAR(50) CHARACTER SET UTF8,
+  TAI_KHOAN VARCHAR(40) CHARACTER SET UTF8,
+  TU_NGAY DATE,
+  DEN_NGAY DATE,
+  TONG_CO BIGINT,
+  CONSTRAINT PK_SAO_KE PRIMARY KEY (ID)
+))";
+constexpr char kCreateSaoKeDong[] = R"(CREATE TABLE SAO_KE_DONG (
+  ID BIGINT NOT NULL,
+  ID_SAO_KE BIGINT NOT NULL,
+  DONG INTEGER,
+  NGAY DATE,
+  SO_TIEN BIGINT,
+  NOI_DUNG VARCHAR(1000) CHARACTER SET UTF8,
+  THAM_CHIEU VARCHAR(100) CHARACTER SET UTF8,
+  NGUOI_CHUYEN VARCHAR(200) CHARACTER SET UTF8,
+  LY_DO VARCHAR(300) CHARACTER SET UTF8,
+  CONSTRAINT PK_SAO_KE_DONG PRIMARY KEY (ID),
+  CONSTRAINT FK_SAO_KE_DONG_SAO_KE FOREIGN KEY (ID_SAO_KE) REFERENCES SAO_KE (ID)
+))";
+constexpr char kIndexStatementLinesByDay[] =
+    "CREATE INDEX IX_SAO_KE_DONG_NGAY ON SAO_KE_DONG (NGAY, SO_TIEN)";
+constexpr char kReceiptMethod[] = "ALTER TABLE PHIEU_THU ADD HINH_THUC CHAR(2) CHARACTER SET UTF8";
+constexpr char kReceiptBankReference[] =
+    "ALTER TABLE PHIEU_THU ADD SO_THAM_CHIEU VARCHAR(100) CHARACTER SET UTF8";
+constexpr char kReceiptStatementLine[] = "ALTER TABLE PHIEU_THU ADD ID_SAO_KE_DONG BIGINT";
+constexpr char kIndexReceiptsByStatementLine[] =
+    "CREATE INDEX IX_PHIEU_THU_SAO_KE_DONG ON PHIEU_THU (ID_SAO_KE_DONG)";
 
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
@@ -265,6 +300,12 @@ const std::vector<Step>& steps() {
         {11,
          {QString::fromLatin1(kBankBin), QString::fromLatin1(kAccountNumber),
           QString::fromLatin1(kAccountHolder)},
+         {}},
+        {12,
+         {QString::fromLatin1(kCreateSaoKe), QString::fromLatin1(kCreateSaoKeDong),
+          QString::fromLatin1(kIndexStatementLinesByDay), QString::fromLatin1(kReceiptMethod),
+          QString::fromLatin1(kReceiptBankReference), QString::fromLatin1(kReceiptStatementLine),
+          QString::fromLatin1(kIndexReceiptsByStatementLine)},
          {}},
     };
     return all;

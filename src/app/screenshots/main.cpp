@@ -7,6 +7,8 @@
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/StudentSearch.h"
+#include "core/payments/Balances.h"
 #include "core/school/SchoolIdentity.h"
 #include "ui/catalogues/ClassBatchDialog.h"
 #include "ui/catalogues/ClassCatalogue.h"
@@ -34,6 +36,7 @@
 #include "ui/period/SchoolYearChooser.h"
 #include "ui/receipts/ReceiptJobs.h"
 #include "ui/reports/ReportWindow.h"
+#include "ui/transfers/StatementImportWindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -556,6 +559,50 @@ void debtorsShot() {
         });
 }
 
+// A statement of the school's account read in: a family paying with the notice's memo among the bank's
+// own words, one by the child's name alone, one paying part, one with nothing to go by and one line
+// repeated.
+void statementImportShot() {
+    const QVector<StudentBalance> balances =
+        loadBalances(g_context->connection(), 2017, QStringLiteral("09/2017"), 0);
+    QVector<StudentBalance> owing;
+    for (const StudentBalance& b : balances)
+        if (b.owed() > 0)
+            owing << b;
+    if (owing.size() < 3) {
+        fail(QStringLiteral("fewer than 3 students owe for the statement"));
+        return;
+    }
+    const QDate day(2017, 9, 18);
+    bank::Statement s;
+    s.fileName = QStringLiteral("SaoKeTK_01092017_18092017.xlsx");
+    s.bankShortName = QStringLiteral("Vietcombank");
+    const auto add = [&s, day](qint64 amount, const QString& memo, const QString& ref,
+                               const QString& remitter) {
+        s.lines.push_back({int(s.lines.size()) + 8, day, amount, memo, ref, remitter});
+        s.totalCredit += amount;
+    };
+    add(owing[0].owed(),
+        QStringLiteral("MBVCB.4525077405.HP %1 T0917.CT tu 0011004 toi 0071000").arg(owing[0].code),
+        QStringLiteral("5243.65937"), QStringLiteral("NGUYEN VAN HUNG"));
+    add(owing[1].owed(),
+        QStringLiteral("IBVCB nop hoc phi cho be %1").arg(foldForSearch(owing[1].name).toUpper()),
+        QStringLiteral("5243.66012"), QStringLiteral("TRAN THI MAI"));
+    add(owing[2].owed() / 2 / 1000 * 1000, QStringLiteral("HP %1 T0917").arg(owing[2].code),
+        QStringLiteral("5243.66480"), QStringLiteral("LE VAN NAM"));
+    add(500000, QStringLiteral("CHUYEN TIEN"), QStringLiteral("5243.67001"), QStringLiteral("PHAM THI HOA"));
+    add(owing[0].owed(),
+        QStringLiteral("MBVCB.4525077405.HP %1 T0917.CT tu 0011004 toi 0071000").arg(owing[0].code),
+        QStringLiteral("5243.65937"), QStringLiteral("NGUYEN VAN HUNG"));
+    StatementImportWindow w(*g_context, g_mainWindow);
+    w.resize(1180, 460);
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    w.setStatement(s);
+    shoot(&w, QStringLiteral("20-nhap-sao-ke"));
+    w.close();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -609,6 +656,7 @@ int main(int argc, char* argv[]) {
         payments();
         overviewShot();
         debtorsShot();
+        statementImportShot();
 
         mainWindow.close();
         g_mainWindow = nullptr;

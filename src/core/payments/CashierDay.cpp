@@ -12,6 +12,11 @@ CashierDayReport loadCashierDay(Connection& con, const QDate& first, const QDate
             report.cancelled << r;
             continue;
         }
+        if (r.isTransfer()) {
+            report.transfers << r;
+            report.transferTotal += r.amount;
+            continue;
+        }
         report.receipts << r;
         report.total += r.amount;
         CollectorTotal& t = byName[r.collector];

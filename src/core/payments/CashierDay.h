@@ -15,12 +15,15 @@ struct CollectorTotal {
     qint64 amount = 0;
 };
 
+// Cash is what the cashier hands over; transfers reached the bank account and are listed apart.
 struct CashierDayReport {
     QDate first, last;
-    QVector<Receipt> receipts;  // counted, in book and number order
-    QVector<Receipt> cancelled; // listed apart, counted for nothing
-    qint64 total = 0;
-    QVector<CollectorTotal> byCollector; // by name, the unnamed last
+    QVector<Receipt> receipts;           // cash, counted, in book and number order
+    QVector<Receipt> cancelled;          // listed apart, counted for nothing
+    qint64 total = 0;                    // cash
+    QVector<CollectorTotal> byCollector; // cash by name, the unnamed last
+    QVector<Receipt> transfers;          // by bank transfer, counted, in number order
+    qint64 transferTotal = 0;
 };
 
 CashierDayReport loadCashierDay(Connection& con, const QDate& first, const QDate& last);

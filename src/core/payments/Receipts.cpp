@@ -44,13 +44,17 @@ constexpr char kPrinted[] = "update PHIEU_THU set SO_LAN_IN = coalesce(SO_LAN_IN
 constexpr char kReceipts[] =
     "select p.ID, p.QUYEN_SO, p.SO_PHIEU, p.ID_DSHS, p.MSHS, s.HO_TEN, l.LOP, p.THANG, p.NGAY_THU, "
     "p.SO_TIEN, "
-    "p.NGUOI_NOP, p.DIA_CHI, p.NOI_DUNG, p.DA_HUY, p.LY_DO_HUY, p.SO_LAN_IN, p.NGUOI_THU from PHIEU_THU p "
+    "p.NGUOI_NOP, p.DIA_CHI, p.NOI_DUNG, p.DA_HUY, p.LY_DO_HUY, p.SO_LAN_IN, p.NGUOI_THU, p.HINH_THUC, "
+    "p.SO_THAM_CHIEU from PHIEU_THU p "
     "left join DSHS s on s.ID = p.ID_DSHS left join LOP_HOC l on l.ID = s.ID_LOP ";
 constexpr char kById[] = "where p.ID = :pid";
 constexpr char kByStudent[] =
     "where p.MSHS = :pmshs order by p.NGAY_THU desc, p.QUYEN_SO desc, p.SO_PHIEU desc";
 constexpr char kByMonth[] = "where p.THANG = :pthang order by p.QUYEN_SO, p.SO_PHIEU";
 constexpr char kByDays[] = "where p.NGAY_THU between :pfirst and :plast order by p.QUYEN_SO, p.SO_PHIEU";
+constexpr char kByStatement[] =
+    "join SAO_KE_DONG k on k.ID = p.ID_SAO_KE_DONG where k.ID_SAO_KE = :pid order by "
+    "p.QUYEN_SO, p.SO_PHIEU";
 constexpr char kByMonthAndClass[] =
     "where p.THANG = :pthang and s.ID_LOP = :plop order by p.QUYEN_SO, p.SO_PHIEU";
 
@@ -77,6 +81,9 @@ Receipt receiptOf(const Row& r) {
     x.cancelReason = r[14].toString();
     x.printCount = r[15].toInt();
     x.collector = r[16].toString();
+    x.method = r[17].toString().trimmed() == QLatin1String(kTransferMethod) ? PaymentMethod::Transfer
+                                                                            : PaymentMethod::Cash;
+    x.bankReference = r[18].toString();
     return x;
 }
 
@@ -100,6 +107,10 @@ std::optional<std::pair<QDate, QDate>> schoolYearSpan(Connection& con, int nam) 
     return std::make_pair(QDate(nam, first, 1), QDate(nam2, last, daysInMonth(quint16(nam2), quint16(last))));
 }
 } // namespace
+
+QString paymentMethodText(PaymentMethod method) {
+    return method == PaymentMethod::Transfer ? QStringLiteral("Chuyển khoản") : QStringLiteral("Tiền mặt");
+}
 
 QString receiptCollector(const Connection& con) {
     if (DatabaseLocation::isServerString(con.database()))
@@ -140,6 +151,11 @@ void setCurrentReceiptBook(Connection& con, const QString& book) {
     if (name.isEmpty() || name.size() > kBookLength)
         throw PaymentError(
             QStringLiteral("Quyển số \"%1\" không hợp lệ (1 đến %2 ký tự).").arg(book).arg(kBookLength));
+    if (name == QLatin1String(kTransferBook))
+        throw PaymentError(
+            QStringLiteral(
+                "Quyển số \"%1\" dành cho các khoản chuyển khoản, không dùng cho phiếu thu tiền mặt.")
+                .arg(name));
     const bool known = con.scalar(sqlText(kLastNumber), {{"pquyen", name}}).isValid();
     if (!known)
         checkNewReceiptBook(name);
@@ -351,4 +367,8 @@ QVector<Receipt> receiptsOfMonth(Connection& con, const QString& thang, qint64 c
 
 QVector<Receipt> receiptsOfDays(Connection& con, const QDate& first, const QDate& last) {
     return receiptsWhere(con, kByDays, {{"pfirst", first}, {"plast", last}});
+}
+
+QVector<Receipt> transfersOfStatement(Connection& con, qint64 statementId) {
+    return receiptsWhere(con, kByStatement, {{"pid", statementId}});
 }

@@ -15,6 +15,17 @@ public:
     using AppError::AppError;
 };
 
+// How a payment reached the school (PHIEU_THU.HINH_THUC): cash at the office ('TM', or empty on receipts
+// made before it was kept) or a bank transfer ('CK'), read from the school account's statement.
+enum class PaymentMethod { Cash, Transfer };
+inline constexpr char kCashMethod[] = "TM";
+inline constexpr char kTransferMethod[] = "CK";
+// "Tiền mặt", "Chuyển khoản".
+QString paymentMethodText(PaymentMethod method);
+// Transfers take no number of a cash receipt book (the cash voucher is for cash): they are numbered on in
+// a book of their own, which no cash book can be named (cash books are digits).
+inline constexpr char kTransferBook[] = "CK";
+
 // One receipt (PHIEU_THU): the payment itself, and everything a printed receipt shows of it.
 struct Receipt {
     qint64 id = 0;
@@ -34,6 +45,10 @@ struct Receipt {
     QString cancelReason;    // LY_DO_HUY
     int printCount = 0;      // SO_LAN_IN: a receipt printed before prints as a copy
     QString collector;       // NGUOI_THU: who took the money; empty on receipts made before it was kept
+    PaymentMethod method = PaymentMethod::Cash; // HINH_THUC
+    QString bankReference;                      // SO_THAM_CHIEU: the bank's reference of a transfer
+
+    bool isTransfer() const { return method == PaymentMethod::Transfer; }
 
     // The address line of the printed receipt: the address, or the class when there is none.
     QString addressLine() const { return address.isEmpty() ? className : address; }
@@ -126,3 +141,5 @@ QVector<Receipt> receiptsOfStudent(Connection& con, const QString& studentCode);
 QVector<Receipt> receiptsOfMonth(Connection& con, const QString& thang, qint64 classId);
 // The receipts dated from first to last (both included), in book and number order; cancelled ones included.
 QVector<Receipt> receiptsOfDays(Connection& con, const QDate& first, const QDate& last);
+// The transfers recorded from a bank statement read in (SAO_KE.ID), in number order.
+QVector<Receipt> transfersOfStatement(Connection& con, qint64 statementId);

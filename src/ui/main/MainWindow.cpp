@@ -173,6 +173,8 @@ void MainWindow::buildMenu() {
     entry(lists, QStringLiteral("5. Danh sách học sinh còn nợ"),
           [this] { openReport(m_context, ReportKind::Debtors, this); });
     entry(lists, QStringLiteral("6. Học sinh thôi học còn nợ"), [this] { openLeaverDebts(m_context, this); });
+    entry(lists, QStringLiteral("7. Bảng kê thu qua ngân hàng"),
+          [this] { openReport(m_context, ReportKind::BankTransfers, this); });
     QMenu* statistics = reports->addMenu(QStringLiteral("2. Thống kê"));
     statistics->menuAction()->setStatusTip(statistics->title());
     entry(statistics, QStringLiteral("1. Thống kê các khoản thu"),

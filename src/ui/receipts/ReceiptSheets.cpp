@@ -1,5 +1,6 @@
 #include "ReceiptSheets.h"
 
+#include "core/Clock.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/receipts/SheetPainter.h"
 #include "ui/reports/ReportDocument.h"
@@ -32,10 +33,85 @@ void paintCancelledStamp(SheetPainter& s, const Receipt& r, double centreX, doub
     p.setPen(Qt::black);
 }
 
+// A transfer is no cash voucher: the family gets the school's word that the money reached its account,
+// with no cash book number, no cashier and no form number of the cash voucher.
+void paintTransferAcknowledgement(SheetPainter& s, const ReceiptSheets& sheets, const ReceiptCopy& copy,
+                                  double top, double pageWidth, double halfHeight) {
+    const Receipt& r = copy.receipt;
+    const SchoolIdentity& id = sheets.identity;
+    const double x0 = kLeftMm, w = pageWidth - kLeftMm - kRightMm;
+    s.painter().setPen(Qt::black);
+    double y = top + kTopMm;
+    const double leftW = w * 0.6, rightX = x0 + w * 0.6, rightW = w * 0.4;
+    double yl = y;
+    if (!id.superiorBody.trimmed().isEmpty())
+        yl += s.text(id.superiorBody, s.font(9), x0, yl, leftW);
+    yl += s.text(orBlank(id.schoolName), s.font(9, true), x0, yl, leftW);
+    double yr = y;
+    yr += s.labelled(QStringLiteral("Số: "), QStringLiteral("%1/%2").arg(r.book).arg(r.number), 9, rightX, yr,
+                     rightW);
+    if (!copy.part.isEmpty())
+        yr += s.text(copy.part, s.font(8.5, false, true), rightX, yr, rightW);
+    y = std::max(yl, yr) + 3;
+    y += s.text(QStringLiteral("GIẤY XÁC NHẬN ĐÃ NHẬN TIỀN"), s.font(16, true), x0, y, w, Qt::AlignHCenter);
+    y += s.text(QStringLiteral("(Nộp bằng chuyển khoản)"), s.font(9.5, false, true), x0, y, w,
+                Qt::AlignHCenter);
+    if (r.printsAsCopy()) {
+        const QFont f = s.font(11, true);
+        const double h = s.height(QStringLiteral("BẢN SAO"), f, 30);
+        s.box(QRectF(x0, y - h - 1, 30, h + 2), 0.4);
+        s.text(QStringLiteral("BẢN SAO"), f, x0, y - h, 30, Qt::AlignHCenter);
+    }
+    y += 4;
+    const double gap = 2;
+    y += gap +
+         s.labelled(QStringLiteral("Nhà trường đã nhận tiền của: "), orBlank(r.payer), kFieldPt, x0, y, w);
+    y += gap + s.labelled(QStringLiteral("Nộp cho học sinh: "),
+                          QStringLiteral("%1 (%2), lớp %3").arg(r.studentName, r.studentCode, r.className),
+                          kFieldPt, x0, y, w);
+    y += gap + s.labelled(QStringLiteral("Tính vào tháng: "), r.month, kFieldPt, x0, y, w);
+    y += gap + s.labelled(QStringLiteral("Ngày tiền về tài khoản: "),
+                          r.date.toString(QStringLiteral("dd/MM/yyyy")), kFieldPt, x0, y, w);
+    y += gap + s.labelled(QStringLiteral("Số tham chiếu của ngân hàng: "), orBlank(r.bankReference), kFieldPt,
+                          x0, y, w);
+    y += gap + s.labelled(QStringLiteral("Nội dung: "), orBlank(r.content), kFieldPt, x0, y, w);
+    y += gap + s.labelled(QStringLiteral("Số tiền: "), formatAmount(r.amount) + QStringLiteral(" đồng"),
+                          kFieldPt, x0, y, w);
+    y += gap + s.labelled(QStringLiteral("(Viết bằng chữ): "), amountInWords(r.amount), kFieldPt, x0, y, w);
+    y += 3;
+    QString dateLine = receiptDateText(Clock::today());
+    if (!id.placeName.trimmed().isEmpty())
+        dateLine = id.placeName.trimmed() + QStringLiteral(", n") + dateLine.mid(1);
+    y += s.text(dateLine, s.font(9.5, false, true), x0 + w / 2, y, w / 2, Qt::AlignHCenter);
+    const QString titles[] = {QStringLiteral("KẾ TOÁN"), QStringLiteral("THỦ TRƯỞNG ĐƠN VỊ")};
+    const QString names[] = {id.accountant, id.principal};
+    const double colW = w / 2;
+    double titleH = 0;
+    for (int i = 0; i < 2; ++i)
+        titleH =
+            std::max(titleH, s.text(titles[i], s.font(9, true), x0 + i * colW, y, colW, Qt::AlignHCenter));
+    for (int i = 0; i < 2; ++i)
+        s.text(QStringLiteral("(Ký, họ tên)"), s.font(7.5, false, true), x0 + i * colW, y + titleH, colW,
+               Qt::AlignHCenter);
+    const double namesY = y + titleH + 18;
+    double nameH = 0;
+    for (int i = 0; i < 2; ++i)
+        if (!names[i].trimmed().isEmpty())
+            nameH = std::max(
+                nameH, s.text(names[i], s.font(9, true), x0 + i * colW, namesY, colW, Qt::AlignHCenter));
+    y = namesY + nameH;
+    if (r.cancelled)
+        paintCancelledStamp(s, r, x0 + w / 2, std::min(top + halfHeight / 2, (top + y) / 2 + 4));
+}
+
 // One receipt in the half of the sheet that starts at top (millimetres), pageWidth wide.
 void paintReceipt(SheetPainter& s, const ReceiptSheets& sheets, const ReceiptCopy& copy, double top,
                   double pageWidth, double halfHeight) {
     const Receipt& r = copy.receipt;
+    if (r.isTransfer()) {
+        paintTransferAcknowledgement(s, sheets, copy, top, pageWidth, halfHeight);
+        return;
+    }
     const SchoolIdentity& id = sheets.identity;
     const double x0 = kLeftMm, w = pageWidth - kLeftMm - kRightMm;
     s.painter().setPen(Qt::black);

@@ -246,7 +246,7 @@ void ReceiptWindow::showLists() {
     m_receiptTable->setRowCount(int(m_receiptsShown.size()));
     for (int i = 0; i < m_receiptsShown.size(); ++i) {
         const Receipt& r = m_receiptsShown[i];
-        m_receiptTable->setItem(i, Book, readOnlyCell(r.book));
+        m_receiptTable->setItem(i, Book, readOnlyCell(r.isTransfer() ? paymentMethodText(r.method) : r.book));
         m_receiptTable->setItem(i, Number, readOnlyCell(QString::number(r.number), true));
         m_receiptTable->setItem(i, Date, readOnlyCell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
         m_receiptTable->setItem(i, Student, readOnlyCell(r.studentName));

@@ -78,7 +78,7 @@ ReportDocument cashierDayDocument(const CashierDayReport& report, const SchoolId
     c.sheetName = QStringLiteral("Theo người thu");
     c.heading = QStringLiteral("B. TỔNG THEO NGƯỜI THU");
     c.startsNewPage = false;
-    c.signatures = report.cancelled.isEmpty();
+    c.signatures = report.cancelled.isEmpty() && report.transfers.isEmpty();
     c.columns = {text(QStringLiteral("STT"), 10, true), text(QStringLiteral("Người thu"), 70),
                  amount(QStringLiteral("Số phiếu"), 25), amount(QStringLiteral("Số tiền"), 35)};
     int stt = 0;
@@ -103,7 +103,27 @@ ReportDocument cashierDayDocument(const CashierDayReport& report, const SchoolId
         for (const Receipt& r : report.cancelled)
             x.rows << receiptRow(++stt, r, r.cancelReason);
         x.notes << QStringLiteral("Tổng số: %1 phiếu đã hủy").arg(report.cancelled.size());
+        x.signatures = report.transfers.isEmpty();
         doc.sections << x;
+    }
+    if (!report.transfers.isEmpty()) {
+        ReportSection t;
+        t.sheetName = QStringLiteral("Chuyển khoản");
+        t.heading =
+            QStringLiteral("%1. THU QUA CHUYỂN KHOẢN (vào tài khoản ngân hàng, không qua quỹ tiền mặt)")
+                .arg(report.cancelled.isEmpty() ? QStringLiteral("C") : QStringLiteral("D"));
+        t.startsNewPage = false;
+        t.columns = receiptColumns(QStringLiteral("Số tham chiếu"));
+        stt = 0;
+        for (const Receipt& r : report.transfers)
+            t.rows << receiptRow(++stt, r, r.bankReference);
+        t.rows.append({{QString(), QString(), QString(), QString(), QStringLiteral("Cộng"), QString(),
+                        QString(), QString(), number(report.transferTotal), QString()},
+                       RowKind::Total});
+        t.notes << QStringLiteral("Tiền mặt: %1 đồng; chuyển khoản: %2 đồng; tổng thu: %3 đồng.")
+                       .arg(formatAmount(report.total), formatAmount(report.transferTotal),
+                            formatAmount(report.total + report.transferTotal));
+        doc.sections << t;
     }
     return doc;
 }

@@ -4,6 +4,7 @@
 #include "core/payments/ReportPayments.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/SaveFileDialog.h"
+#include "ui/reports/BankReportDocument.h"
 #include "ui/reports/MoneyListDocuments.h"
 #include "ui/reports/ReportDocuments.h"
 #include "ui/reports/ReportExport.h"
@@ -44,6 +45,8 @@ QString reportTitle(ReportKind kind) {
         return QStringLiteral("Bảng kê thu tiền");
     case ReportKind::Debtors:
         return QStringLiteral("Danh sách học sinh còn nợ");
+    case ReportKind::BankTransfers:
+        return QStringLiteral("Bảng kê thu qua ngân hàng");
     case ReportKind::FeeStatistics:
         break;
     }
@@ -62,6 +65,8 @@ QString fileStem(ReportKind kind) {
         return QStringLiteral("Bang ke thu tien");
     case ReportKind::Debtors:
         return QStringLiteral("Danh sach hoc sinh con no");
+    case ReportKind::BankTransfers:
+        return QStringLiteral("Bang ke thu qua ngan hang");
     case ReportKind::FeeStatistics:
         break;
     }
@@ -88,7 +93,9 @@ ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent
     if (kind == ReportKind::Debtors)
         resize(860, 370);
     else
-        resize(640, scoped ? 330 : (kind == ReportKind::CashierDay ? 280 : 240));
+        resize(640, scoped
+                        ? 330
+                        : (kind == ReportKind::CashierDay || kind == ReportKind::BankTransfers ? 280 : 240));
 
     auto* root = new QVBoxLayout(clientArea());
     root->setContentsMargins(18, 14, 18, 8);
@@ -112,7 +119,7 @@ ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent
     auto* monthLabel = new QLabel(QStringLiteral("&Tháng:"), clientArea());
     monthLabel->setBuddy(m_monthCombo);
     form->addRow(monthLabel, m_monthCombo);
-    if (kind == ReportKind::CashierDay) {
+    if (kind == ReportKind::CashierDay || kind == ReportKind::BankTransfers) {
         // The cashier's list is of days, not of a month.
         monthLabel->hide();
         m_monthCombo->hide();
@@ -131,6 +138,27 @@ ReportWindow::ReportWindow(AppContext& context, ReportKind kind, QWidget* parent
         auto* lastLabel = new QLabel(QStringLiteral("Đế&n ngày:"), clientArea());
         lastLabel->setBuddy(m_lastDay);
         form->addRow(lastLabel, m_lastDay);
+    }
+    if (kind == ReportKind::BankTransfers) {
+        m_statementCombo = new QComboBox(clientArea());
+        m_statementCombo->setObjectName(QStringLiteral("cbSAO_KE"));
+        m_statementCombo->addItem(QStringLiteral("(Theo các ngày đã chọn)"), 0);
+        for (const bank::ImportedStatement& st : bank::importedStatements(context.connection()))
+            m_statementCombo->addItem(
+                QStringLiteral("%1 — %2%3, từ %4 đến %5")
+                    .arg(st.importedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), st.fileName,
+                         st.bank.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(st.bank),
+                         st.first.toString(QStringLiteral("dd/MM/yyyy")),
+                         st.last.toString(QStringLiteral("dd/MM/yyyy"))),
+                st.id);
+        auto* statementLabel = new QLabel(QStringLiteral("&Sao kê:"), clientArea());
+        statementLabel->setBuddy(m_statementCombo);
+        form->addRow(statementLabel, m_statementCombo);
+        connect(m_statementCombo, &QComboBox::currentIndexChanged, this, [this] {
+            const bool days = m_statementCombo->currentData().toLongLong() == 0;
+            m_firstDay->setEnabled(days);
+            m_lastDay->setEnabled(days);
+        });
     }
 
     if (scoped) {
@@ -306,6 +334,11 @@ ReportDocument ReportWindow::document() const {
                                   today);
     case ReportKind::Debtors:
         return debtorsDocument(debtors(), identity, today);
+    case ReportKind::BankTransfers:
+        if (const qint64 id = m_statementCombo->currentData().toLongLong(); id != 0)
+            return bankReportDocument(bank::bankReportOfStatement(con, id), identity, today);
+        return bankReportDocument(bank::bankReportOfDays(con, m_firstDay->date(), m_lastDay->date()),
+                                  identity, today);
     case ReportKind::FeeStatistics:
         break;
     }

@@ -21,11 +21,13 @@ enum class ReportKind {
     FeeStatistics,
     AbsenceStatistics,
     CashierDay,
-    Debtors
+    Debtors,
+    BankTransfers
 };
 
 // Chooses the month (and for the class list, the absences and the debtors, a class, a grade or the whole
-// school; for the cashier's list the days instead of a month) and previews, prints or exports the report as
+// school; for the cashier's list the days instead of a month; for the bank's list the days or one statement
+// read in) and previews, prints or exports the report as
 // PDF or Excel. The debtors' list also gives each family's message, copied or as a CSV file.
 class ReportWindow : public BaseDialog {
     Q_OBJECT
@@ -74,6 +76,7 @@ private:
     QRadioButton* m_schoolScope = nullptr;
     QDateEdit* m_firstDay = nullptr;
     QDateEdit* m_lastDay = nullptr;
+    QComboBox* m_statementCombo = nullptr; // the bank's list: one statement, or the days
     QLineEdit* m_thresholdEdit = nullptr;
     QVector<ClassInfo> m_classes; // of the school year, all grades
 };

@@ -315,7 +315,7 @@ void PaymentsDialog::showReceiptsOfCurrentStudent() {
     m_receipts->setRowCount(int(m_receiptsShown.size()));
     for (int i = 0; i < m_receiptsShown.size(); ++i) {
         const Receipt& r = m_receiptsShown[i];
-        m_receipts->setItem(i, Book, readOnlyCell(r.book));
+        m_receipts->setItem(i, Book, readOnlyCell(r.isTransfer() ? paymentMethodText(r.method) : r.book));
         m_receipts->setItem(i, ReceiptNumber, readOnlyCell(QString::number(r.number), true));
         m_receipts->setItem(i, Date, readOnlyCell(r.date.toString(QStringLiteral("dd/MM/yyyy"))));
         m_receipts->setItem(i, Amount, readOnlyCell(money(r.amount), true));
