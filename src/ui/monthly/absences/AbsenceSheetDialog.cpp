@@ -58,7 +58,7 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     m_classes->setSQL(QString::fromUtf8(collectionsheet::kClassesOfGradeSql));
     m_classes->setReadOnly(true);
     m_students = makeList(this, c, "qNGHI");
-    m_students->beforePost = [this](DataSet& row) { checkRowBeforePost(row); };
+    m_students->setHook(DataSet::Hook::BeforePost, [this](DataSet& row) { checkRowBeforePost(row); });
     m_gradeSource = makeSource(this, m_gradeLevels, "dsKHOI_LOP");
     m_classSource = makeSource(this, m_classes, "dsLOP_HOC");
     m_studentSource = makeSource(this, m_students, "dsNGHI");

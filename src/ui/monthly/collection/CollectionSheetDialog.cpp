@@ -81,7 +81,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     m_lines->setFieldSources(
         QStringLiteral("PHAI_THU"),
         {QStringLiteral("SO_TIEN"), QStringLiteral("SO_BUOI"), QStringLiteral("GIAM_TRU")});
-    m_lines->beforePost = [this](DataSet& line) { checkLineBeforePost(line); };
+    m_lines->setHook(DataSet::Hook::BeforePost, [this](DataSet& line) { checkLineBeforePost(line); });
     // A deduction the user changes stays as he typed it at every preparation; emptied, it is the program's
     // to work out again.
     connect(m_lines, &DataSet::dataChange, this, [this](int field) {

@@ -48,8 +48,8 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     m_items = new DataSet(&m_context.connection(), this);
     m_items->setObjectName(QStringLiteral("qDSKT"));
     m_items->setSQL(QString::fromLatin1(MonthFeeItems::kMonthList));
-    m_items->afterPost = [](DataSet& d) { d.refresh(); };
-    m_items->beforePost = [this](DataSet& d) { checkRowBeforePost(d); };
+    m_items->setHook(DataSet::Hook::AfterPost, [](DataSet& d) { d.refresh(); });
+    m_items->setHook(DataSet::Hook::BeforePost, [this](DataSet& d) { checkRowBeforePost(d); });
     m_itemsSource = new DataSource(m_items, this);
     m_itemsSource->setObjectName(QStringLiteral("ds"));
 

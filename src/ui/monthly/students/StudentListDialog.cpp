@@ -55,9 +55,9 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     m_students->setInsertSQL(QString::fromUtf8(kInsertSql));
     // Changes and deletions go by the data set's own rule: a row another workstation changed meanwhile is
     // refused rather than overwritten.
-    m_students->afterInsert = [this](DataSet& ds) { fillNewStudent(ds); };
-    m_students->beforePost = [this](DataSet& ds) { checkStudentBeforePost(ds); };
-    m_students->afterPost = [this](DataSet& ds) { removeNamelessStudents(ds); };
+    m_students->setHook(DataSet::Hook::AfterInsert, [this](DataSet& ds) { fillNewStudent(ds); });
+    m_students->setHook(DataSet::Hook::BeforePost, [this](DataSet& ds) { checkStudentBeforePost(ds); });
+    m_students->setHook(DataSet::Hook::AfterPost, [this](DataSet& ds) { removeNamelessStudents(ds); });
     // What a changed row held when it was read: only what the user changes is checked again.
     connect(m_students, &DataSet::stateChanged, this, [this] {
         if (m_students->state() == DataSet::State::Edit)
