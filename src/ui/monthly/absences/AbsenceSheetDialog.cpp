@@ -6,6 +6,7 @@
 #include "core/collection/CollectionSheet.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 #include "ui/framework/StyledMessageBox.h"
@@ -51,46 +52,32 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Nhập số buổi nghỉ của học sinh"));
     Connection* c = &m_context.connection();
 
-    m_gradeLevels = makeList(this, c, "qKHOI_LOP");
-    m_gradeLevels->setSQL(QString::fromUtf8(collectionsheet::kGradeLevelsSql));
-    m_gradeLevels->setReadOnly(true);
-    m_classes = makeList(this, c, "qLOP_HOC");
-    m_classes->setSQL(QString::fromUtf8(collectionsheet::kClassesOfGradeSql));
-    m_classes->setReadOnly(true);
     m_students = makeList(this, c, "qNGHI");
     m_students->setHook(DataSet::Hook::BeforePost, [this](DataSet& row) { checkRowBeforePost(row); });
-    m_gradeSource = makeSource(this, m_gradeLevels, "dsKHOI_LOP");
-    m_classSource = makeSource(this, m_classes, "dsLOP_HOC");
     m_studentSource = makeSource(this, m_students, "dsNGHI");
 
     QWidget* area = clientArea();
-    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
-    m_gradeCombo = new DbLookupCombo(area);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), area);
-    m_classCombo = new DbLookupCombo(area);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
-    classLabel->setBuddy(m_classCombo);
+    m_selector = new GradeClassSelector({QStringLiteral("qKHOI_LOP"), QStringLiteral("qLOP_HOC"),
+                                         QStringLiteral("dsKHOI_LOP"), QStringLiteral("dsLOP_HOC"),
+                                         QStringLiteral("cbKHOI_LOP"), QStringLiteral("cbLOP_HOC")},
+                                        {QStringLiteral("Thuộc Khối"), QStringLiteral("Thuộc Lớp")},
+                                        GradeClassSelector::Arrangement::Stacked, area);
+    m_selector->setQueries(c, QString::fromUtf8(collectionsheet::kGradeLevelsSql),
+                           QString::fromUtf8(collectionsheet::kClassesOfGradeSql), m_context.schoolYear());
+    m_selector->grid()->setVerticalSpacing(10);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
     monthLabel->setObjectName(QStringLiteral("monthLabel"));
     QFont bold = monthLabel->font();
     bold.setBold(true);
     monthLabel->setFont(bold);
-    m_gradeCombo->setMinimumWidth(220);
-    m_classCombo->setMinimumWidth(220);
+    m_selector->gradeCombo()->setMinimumWidth(220);
+    m_selector->classCombo()->setMinimumWidth(220);
 
     auto* selectors = new QGridLayout;
     selectors->setContentsMargins(16, 12, 16, 8);
-    selectors->setVerticalSpacing(10);
-    selectors->addWidget(gradeLabel, 0, 0);
-    selectors->addWidget(m_gradeCombo, 0, 1);
-    selectors->addWidget(classLabel, 1, 0);
-    selectors->addWidget(m_classCombo, 1, 1);
-    selectors->addWidget(monthLabel, 0, 3, Qt::AlignRight);
-    selectors->setColumnStretch(2, 1);
+    selectors->addWidget(m_selector, 0, 0, 2, 1);
+    selectors->addWidget(monthLabel, 0, 2, Qt::AlignRight);
+    selectors->setColumnStretch(1, 1);
 
     m_grid = new DbGrid(area);
     m_grid->setObjectName(QStringLiteral("grdNGHI"));
@@ -135,11 +122,9 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     column->addLayout(barRow);
 
     connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
-    setTabOrder(m_gradeCombo, m_classCombo);
-    setTabOrder(m_classCombo, m_grid);
+    setTabOrder(m_selector->classCombo(), m_grid);
 
-    connectRowChange(m_gradeSource, this, [this] { reloadClassesOfGrade(); });
-    connectRowChange(m_classSource, this, [this] { reloadStudentsOfClass(); });
+    connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadStudentsOfClass(); });
 
     resize(720, 640);
     guarded(this, [this] { finishCreation(); });
@@ -147,8 +132,8 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
 
 AbsenceSheetDialog::~AbsenceSheetDialog() {
     // The data sets go before the widgets bound to them; nothing may react on the way out.
-    for (DataSource* s : {m_gradeSource, m_classSource, m_studentSource})
-        s->disconnect(this);
+    m_selector->disconnect(this);
+    m_studentSource->disconnect(this);
 }
 
 void AbsenceSheetDialog::addItemColumns() {
@@ -175,11 +160,7 @@ void AbsenceSheetDialog::onShow() {
                                    {QStringLiteral("DS_THU"), QStringLiteral("SO_BUOI_NGHI"), lineField(k)});
     m_students->setReadOnly(m_items.isEmpty());
     addItemColumns();
-    m_gradeLevels->close();
-    m_gradeLevels->open();
-    if (m_gradeCombo->count() > 0)
-        m_gradeCombo->setCurrentIndex(0);
-    reloadClassesOfGrade();
+    m_selector->reload();
     setGridMode(GridMode::Typing);
     if (m_items.isEmpty())
         Messages::information(
@@ -196,23 +177,10 @@ void AbsenceSheetDialog::prepareLines() {
     prep.copyAmounts();
 }
 
-void AbsenceSheetDialog::reloadClassesOfGrade() {
-    if (!m_gradeLevels->active())
-        return;
-    m_classes->close();
-    m_classes->setParam(QStringLiteral("pID"),
-                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
-    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    m_classes->open();
-    if (!m_classes->isEmpty() && m_classCombo->currentIndex() != 0)
-        m_classCombo->setCurrentIndex(0);
-    reloadStudentsOfClass();
-}
-
 void AbsenceSheetDialog::reloadStudentsOfClass() {
-    if (!m_classes->active() || m_students->sql().isEmpty())
+    if (m_students->sql().isEmpty())
         return;
-    const QVariant id = m_classes->isEmpty() ? QVariant(qint64(0)) : m_classes->value(QStringLiteral("ID"));
+    const QVariant id = m_selector->classId().toLongLong();
     if (m_students->active() && m_students->param(QStringLiteral("pID")) == id)
         return;
     // A row still being typed belongs to the class shown so far.
@@ -244,13 +212,13 @@ void AbsenceSheetDialog::setGridMode(GridMode mode) {
 }
 
 void AbsenceSheetDialog::pasteAbsences(const QList<QStringList>& lines) {
-    if (m_gridMode != GridMode::Paste || !m_classes->active() || m_classes->isEmpty())
+    if (m_gridMode != GridMode::Paste || !m_selector->classes()->active() || m_selector->classes()->isEmpty())
         return;
     postPending(m_students);
-    const qint64 classId = m_classes->value(QStringLiteral("ID")).toLongLong();
+    const qint64 classId = m_selector->classes()->value(QStringLiteral("ID")).toLongLong();
     const PastedAbsences pasted = readPastedAbsences(
         lines, m_items, studentLinesOfClass(m_context.connection(), m_context.month(), classId, m_items),
-        m_classes->value(QStringLiteral("LOP")).toString());
+        m_selector->classes()->value(QStringLiteral("LOP")).toString());
     if (!pasted.ok()) {
         Messages::information(this, pasteRefusedMessage(pasted.problems));
         return;

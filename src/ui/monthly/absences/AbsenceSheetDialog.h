@@ -10,7 +10,7 @@
 class DataSet;
 class DataSource;
 class DbGrid;
-class DbLookupCombo;
+class GradeClassSelector;
 class NavigatorBar;
 class QPushButton;
 
@@ -40,7 +40,6 @@ private:
     // The month's lines brought in line with its students and items, as the collection sheet does.
     void prepareLines();
     void addItemColumns();
-    void reloadClassesOfGrade();
     void reloadStudentsOfClass();
     void checkRowBeforePost(DataSet& row);
     void saveCurrentRow();
@@ -51,15 +50,10 @@ private:
 
     QVector<absences::SessionItem> m_items;
 
-    DataSet* m_gradeLevels;
-    DataSet* m_classes;
     DataSet* m_students;
-    DataSource* m_gradeSource;
-    DataSource* m_classSource;
     DataSource* m_studentSource;
 
-    DbLookupCombo* m_gradeCombo;
-    DbLookupCombo* m_classCombo;
+    GradeClassSelector* m_selector;
     DbGrid* m_grid;
     NavigatorBar* m_navigator;
     QPushButton* m_pasteButton;

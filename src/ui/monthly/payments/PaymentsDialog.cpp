@@ -5,6 +5,8 @@
 #include "core/FieldLimits.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/framework/DateLineEdit.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/ReadOnlyTable.h"
 #include "ui/framework/StudentSearchField.h"
@@ -69,14 +71,10 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     m_monthCombo = new QComboBox(area);
     m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
     monthLabel->setBuddy(m_monthCombo);
-    auto* gradeLabel = new QLabel(QStringLiteral("&Khối lớp"), area);
-    m_gradeCombo = new QComboBox(area);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("&Lớp"), area);
-    m_classCombo = new QComboBox(area);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    classLabel->setBuddy(m_classCombo);
+    m_selector = new GradeClassSelector(
+        {.gradeCombo = QStringLiteral("cbKHOI_LOP"), .classCombo = QStringLiteral("cbLOP_HOC")},
+        {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")}, GradeClassSelector::Arrangement::InRow, area);
+    m_selector->grid()->setHorizontalSpacing(8);
     m_bookLabel = new QLabel(area);
     m_bookLabel->setObjectName(QStringLiteral("lbQUYEN_SO"));
     m_search = new StudentSearchField(context.connection(), area);
@@ -107,11 +105,7 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     selectors->addWidget(monthLabel);
     selectors->addWidget(m_monthCombo);
     selectors->addSpacing(12);
-    selectors->addWidget(gradeLabel);
-    selectors->addWidget(m_gradeCombo, 1);
-    selectors->addSpacing(12);
-    selectors->addWidget(classLabel);
-    selectors->addWidget(m_classCombo, 1);
+    selectors->addWidget(m_selector, 2);
     selectors->addSpacing(12);
     selectors->addWidget(m_bookLabel);
     auto* searchRow = new QHBoxLayout;
@@ -145,11 +139,7 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
         if (!m_filling)
             guarded(this, [this] { refresh(); });
     });
-    connect(m_gradeCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            guarded(this, [this] { reloadClassesOfGrade(); });
-    });
-    connect(m_classCombo, &QComboBox::currentIndexChanged, this, [this] {
+    connect(m_selector, &GradeClassSelector::classChanged, this, [this] {
         if (!m_filling)
             guarded(this, [this] { refresh(); });
     });
@@ -167,7 +157,6 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
         finishCreation();
         fillMonths();
         fillGrades();
-        reloadClassesOfGrade();
     });
 }
 
@@ -176,7 +165,7 @@ QString PaymentsDialog::month() const {
 }
 
 qint64 PaymentsDialog::classId() const {
-    return m_classCombo->currentData().toLongLong();
+    return m_selector->classId().toLongLong();
 }
 
 void PaymentsDialog::fillMonths() {
@@ -189,28 +178,9 @@ void PaymentsDialog::fillMonths() {
 }
 
 void PaymentsDialog::fillGrades() {
-    m_filling = true;
     m_classes = classesOfSchoolYear(m_context.connection(), m_context.schoolYear());
-    m_gradeCombo->clear();
-    for (const ClassOfYear& c : m_classes)
-        if (m_gradeCombo->findData(c.gradeId) < 0)
-            m_gradeCombo->addItem(c.gradeName, c.gradeId);
-    m_filling = false;
-}
-
-void PaymentsDialog::reloadClassesOfGrade() {
-    fillClassesOfGrade();
-    refresh();
-}
-
-void PaymentsDialog::fillClassesOfGrade() {
-    m_filling = true;
-    m_classCombo->clear();
-    const qint64 grade = m_gradeCombo->currentData().toLongLong();
-    for (const ClassOfYear& c : m_classes)
-        if (c.gradeId == grade)
-            m_classCombo->addItem(c.name, c.id);
-    m_filling = false;
+    m_selector->setClasses(m_classes);
+    m_selector->reload(); // the first class shows through classChanged
 }
 
 void PaymentsDialog::showClass(const QString& month, qint64 classId) {
@@ -220,12 +190,7 @@ void PaymentsDialog::showClass(const QString& month, qint64 classId) {
     if (const int m = m_monthCombo->findText(month); m >= 0)
         m_monthCombo->setCurrentIndex(m);
     if (schoolClass != m_classes.cend())
-        m_gradeCombo->setCurrentIndex(m_gradeCombo->findData(schoolClass->gradeId));
-    m_filling = false;
-    fillClassesOfGrade();
-    m_filling = true;
-    if (const int c = m_classCombo->findData(classId); c >= 0)
-        m_classCombo->setCurrentIndex(c);
+        m_selector->choose(schoolClass->gradeId, classId);
     m_filling = false;
     refresh();
 }
@@ -410,7 +375,7 @@ void PaymentsDialog::collectFromWholeClass() {
                                .owedShown = b.owed()};
         sum = fieldlimits::addAmounts(sum, b.owed());
     }
-    const QString className = m_classCombo->currentText();
+    const QString className = m_selector->classCombo()->currentText();
     if (payments.isEmpty()) {
         Messages::information(
             this, QStringLiteral("Lớp %1 không còn học sinh nào nợ tiền tháng %2.").arg(className, month()));

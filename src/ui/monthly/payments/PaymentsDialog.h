@@ -10,6 +10,7 @@
 
 class QComboBox;
 class DateLineEdit;
+class GradeClassSelector;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,8 +67,6 @@ protected:
 private:
     void fillMonths();
     void fillGrades();
-    void reloadClassesOfGrade();
-    void fillClassesOfGrade();
     void showBalances();
     void showReceiptsOfCurrentStudent();
     void showBook();
@@ -89,8 +88,7 @@ private:
     QVector<StudentBalance> m_balances;
     QVector<Receipt> m_receiptsShown;
     QComboBox* m_monthCombo = nullptr;
-    QComboBox* m_gradeCombo = nullptr;
-    QComboBox* m_classCombo = nullptr;
+    GradeClassSelector* m_selector = nullptr;
     QLabel* m_bookLabel = nullptr;
     QLabel* m_resultLabel = nullptr;
     StudentSearchField* m_search = nullptr;

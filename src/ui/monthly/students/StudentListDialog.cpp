@@ -7,6 +7,7 @@
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 #include "ui/framework/StudentSearchField.h"
@@ -41,14 +42,6 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("TDSHSF"));
     Connection* con = &m_context.connection();
 
-    m_gradeLevels = new DataSet(con, this);
-    m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
-    m_gradeLevels->setSQL(QString::fromUtf8(kGradeLevelsSql));
-    m_gradeLevels->setReadOnly(true);
-    m_classes = new DataSet(con, this);
-    m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
-    m_classes->setSQL(QString::fromUtf8(kClassesOfGradeSql));
-    m_classes->setReadOnly(true);
     m_students = new DataSet(con, this);
     m_students->setObjectName(QStringLiteral("qDSHS"));
     m_students->setSQL(QString::fromUtf8(kListSql));
@@ -65,10 +58,6 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
                          m_students->value(QStringLiteral("MIEN_GIAM")),
                          m_students->value(QStringLiteral("HO_TEN"))};
     });
-    m_gradeSource = new DataSource(m_gradeLevels, this);
-    m_gradeSource->setObjectName(QStringLiteral("dsKHOI_LOP"));
-    m_classSource = new DataSource(m_classes, this);
-    m_classSource->setObjectName(QStringLiteral("dsLOP_HOC"));
     m_studentSource = new DataSource(m_students, this);
     m_studentSource->setObjectName(QStringLiteral("dsDSHS"));
 
@@ -89,18 +78,15 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     m_scopeButtons->button(int(Scope::Class))->setChecked(true);
     connectGuarded(m_scopeButtons, &QButtonGroup::idClicked, this, [this] { applyScope(); });
 
-    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
-    gradeLabel->setObjectName(QStringLiteral("lbl3"));
-    m_gradeCombo = new DbLookupCombo(area);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), area);
-    classLabel->setObjectName(QStringLiteral("lbl2"));
-    m_classCombo = new DbLookupCombo(area);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
-    classLabel->setBuddy(m_classCombo);
+    m_selector = new GradeClassSelector({QStringLiteral("qKHOI_LOP"), QStringLiteral("qLOP_HOC"),
+                                         QStringLiteral("dsKHOI_LOP"), QStringLiteral("dsLOP_HOC"),
+                                         QStringLiteral("cbKHOI_LOP"), QStringLiteral("cbLOP_HOC"),
+                                         QStringLiteral("lbl3"), QStringLiteral("lbl2")},
+                                        {QStringLiteral("Thuộc Khối"), QStringLiteral("Thuộc Lớp")},
+                                        GradeClassSelector::Arrangement::InRow, area);
+    m_selector->setQueries(con, QString::fromUtf8(kGradeLevelsSql), QString::fromUtf8(kClassesOfGradeSql),
+                           m_context.schoolYear());
+    m_selector->grid()->setHorizontalSpacing(10);
 
     m_grid = new DbGrid(area);
     m_grid->setObjectName(QStringLiteral("dbGrid1"));
@@ -122,15 +108,10 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
 
     auto* selectors = new QGridLayout;
     selectors->setHorizontalSpacing(10);
-    selectors->addWidget(gradeLabel, 0, 0);
-    selectors->addWidget(m_gradeCombo, 0, 1);
-    selectors->addWidget(classLabel, 0, 2);
-    selectors->addWidget(m_classCombo, 0, 3);
+    selectors->addWidget(m_selector, 0, 0);
     m_search = new StudentSearchField(*con, area);
     m_search->setMonth(m_context.schoolYear(), m_context.month());
-    selectors->addWidget(m_search, 1, 0, 1, 4);
-    selectors->setColumnStretch(1, 1);
-    selectors->setColumnStretch(3, 1);
+    selectors->addWidget(m_search, 1, 0);
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(8, 8, 8, 4);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
@@ -170,15 +151,13 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     strip->setContentsMargins(4, 0, 4, 0);
     strip->addWidget(m_navigator);
 
-    setTabOrder(m_scopeButtons->button(int(Scope::OneStudent)), m_gradeCombo);
-    setTabOrder(m_gradeCombo, m_classCombo);
-    setTabOrder(m_classCombo, m_search->edit());
+    setTabOrder(m_scopeButtons->button(int(Scope::OneStudent)), m_selector->gradeCombo());
+    setTabOrder(m_selector->classCombo(), m_search->edit());
     setTabOrder(m_search->edit(), m_grid);
     connect(m_search, &StudentSearchField::studentFound, this,
             [this](const StudentFound& student) { guarded(this, [&] { showFoundStudent(student); }); });
 
-    connectRowChange(m_gradeSource, this, [this] { reloadClassesOfGrade(); });
-    connectRowChange(m_classSource, this, [this] { reloadStudentsOfClass(); });
+    connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadStudentsOfClass(); });
     // The grid's exit: the focus went from the grid (or its cell editor) to another control of this window.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == m_grid || m_grid->isAncestorOf(w)); };
@@ -199,8 +178,7 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
 StudentListDialog::~StudentListDialog() {
     // The data sets go before the widgets bound to them; nothing may react on the way out.
     disconnect(qApp, nullptr, this, nullptr);
-    m_gradeSource->disconnect(this);
-    m_classSource->disconnect(this);
+    m_selector->disconnect(this);
 }
 
 StudentListDialog::Scope StudentListDialog::scope() const {
@@ -210,10 +188,7 @@ StudentListDialog::Scope StudentListDialog::scope() const {
 void StudentListDialog::onShow() {
     BaseDialog::onShow();
     startMonth();
-    m_gradeLevels->close();
-    m_gradeLevels->open();
-    if (m_gradeCombo->count() > 0)
-        m_gradeCombo->setCurrentIndex(0);
+    m_selector->reload();
     setGridMode(GridMode::Browse);
     takePasteIntoEmptyClass();
 }
@@ -221,7 +196,7 @@ void StudentListDialog::onShow() {
 void StudentListDialog::takePasteIntoEmptyClass() {
     // A class with no student yet is filled by pasting it from a sheet: no need to press "Mới" first.
     if (scope() == Scope::Class && m_gridMode == GridMode::Browse && m_students->active() &&
-        m_students->isEmpty() && m_classes->active() && !m_classes->isEmpty())
+        m_students->isEmpty() && m_selector->classes()->active() && !m_selector->classes()->isEmpty())
         setGridMode(GridMode::Paste);
 }
 
@@ -229,27 +204,9 @@ void StudentListDialog::startMonth() {
     startMonthFromPrevious(m_context.connection(), m_context.schoolYear(), m_context.month());
 }
 
-void StudentListDialog::reloadClassesOfGrade() {
-    if (!m_gradeLevels->active())
-        return;
-    m_classes->close();
-    m_classes->setParam(QStringLiteral("pID"),
-                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
-    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    m_classes->open();
-    if (!m_classes->isEmpty()) {
-        if (m_classCombo->currentIndex() != 0)
-            m_classCombo->setCurrentIndex(0);
-        m_navigator->setEnabled(true);
-    } else {
-        m_navigator->setEnabled(false);
-    }
-}
-
 void StudentListDialog::reloadStudentsOfClass() {
-    if (!m_classes->active())
-        return;
-    if (m_classes->isEmpty()) {
+    const DataSet* classes = m_selector->classes();
+    if (classes->isEmpty()) {
         setGridMode(GridMode::Browse);
         m_navigator->setEnabled(false);
         // A grade level without classes shows no students rather than those of the class shown before.
@@ -258,7 +215,8 @@ void StudentListDialog::reloadStudentsOfClass() {
         m_students->close();
         return;
     }
-    const QVariant id = m_classes->value(QStringLiteral("ID"));
+    m_navigator->setEnabled(true);
+    const QVariant id = classes->value(QStringLiteral("ID"));
     if (m_students->active() && m_students->param(QStringLiteral("pID")) == id &&
         m_students->param(QStringLiteral("pTHANG")) == m_context.month())
         return; // the same class again: nothing to reload
@@ -273,11 +231,7 @@ void StudentListDialog::reloadStudentsOfClass() {
 }
 
 void StudentListDialog::showFoundStudent(const StudentFound& student) {
-    // Each choice brings the next list with it: the grade's classes, the class's students.
-    if (m_gradeLevels->value(QStringLiteral("ID")).toLongLong() != student.gradeId)
-        m_gradeLevels->locate(QStringLiteral("ID"), student.gradeId);
-    if (m_classes->value(QStringLiteral("ID")).toLongLong() != student.classId)
-        m_classes->locate(QStringLiteral("ID"), student.classId);
+    m_selector->choose(student.gradeId, student.classId);
     if (m_students->active())
         m_students->locate(QStringLiteral("ID"), student.studentRowId);
 }
@@ -345,7 +299,7 @@ void StudentListDialog::saveCurrentStudent() {
 
 void StudentListDialog::fillNewStudent(DataSet& ds) {
     ds.setValue(QStringLiteral("ID"), m_context.newId());
-    ds.setValue(QStringLiteral("ID_LOP"), m_classes->value(QStringLiteral("ID")).toLongLong());
+    ds.setValue(QStringLiteral("ID_LOP"), m_selector->classes()->value(QStringLiteral("ID")).toLongLong());
     ds.setValue(QStringLiteral("THANG"), m_context.month());
     ds.setValue(QStringLiteral("THOI_HOC"), kStillAtSchool);
     ds.setValue(QStringLiteral("MIEN_GIAM"), kNoReduction);
@@ -417,7 +371,7 @@ void StudentListDialog::deleteStudent() {
 }
 
 void StudentListDialog::removeNamelessStudents(DataSet& ds) {
-    deleteNameless(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
+    deleteNameless(m_context.connection(), m_selector->classes()->value(QStringLiteral("ID")).toLongLong(),
                    m_context.month());
     if (ds.active())
         ds.refresh();
@@ -444,8 +398,8 @@ QStringList StudentListDialog::pasteFields() const {
 }
 
 void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
-    if (m_gridMode != GridMode::Paste || !m_students->active() || !m_classes->active() ||
-        m_classes->isEmpty())
+    if (m_gridMode != GridMode::Paste || !m_students->active() || !m_selector->classes()->active() ||
+        m_selector->classes()->isEmpty())
         return;
     QHash<QString, int> widths;
     for (const FieldInfo& f : m_students->fields())
@@ -481,9 +435,9 @@ void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
     std::optional<WaitWindow> wait;
     if (pasted.rows.size() >= kLongPaste)
         wait.emplace();
-    const QVector<qint64> ids =
-        insertStudents(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
-                       m_context.month(), pasted.rows);
+    const QVector<qint64> ids = insertStudents(
+        m_context.connection(), m_selector->classes()->value(QStringLiteral("ID")).toLongLong(),
+        m_context.month(), pasted.rows);
     m_students->refresh();
     for (int i = ids.size() - 1; i >= 0; --i)
         if (m_students->locate(QStringLiteral("ID"), ids[i]))

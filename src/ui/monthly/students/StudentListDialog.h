@@ -11,7 +11,7 @@
 class DataSet;
 class DataSource;
 class DbGrid;
-class DbLookupCombo;
+class GradeClassSelector;
 class NavigatorBar;
 class QButtonGroup;
 class StudentSearchField;
@@ -46,7 +46,6 @@ private:
     void takePasteIntoEmptyClass();
 
     void startMonth();
-    void reloadClassesOfGrade();
     void reloadStudentsOfClass();
     // Chooses the grade level, class and row of a student found by the search.
     void showFoundStudent(const StudentFound& student);
@@ -74,16 +73,11 @@ private:
 
     AppContext& m_context;
 
-    DataSet* m_gradeLevels = nullptr;
-    DataSet* m_classes = nullptr;
     DataSet* m_students = nullptr;
-    DataSource* m_gradeSource = nullptr;
-    DataSource* m_classSource = nullptr;
     DataSource* m_studentSource = nullptr;
 
     QButtonGroup* m_scopeButtons = nullptr; // the four "Khai báo" radio buttons, by Scope
-    DbLookupCombo* m_gradeCombo = nullptr;
-    DbLookupCombo* m_classCombo = nullptr;
+    GradeClassSelector* m_selector = nullptr;
     DbGrid* m_grid = nullptr;
     NavigatorBar* m_navigator = nullptr;
     StudentSearchField* m_search = nullptr;
