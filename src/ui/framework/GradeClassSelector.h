@@ -15,16 +15,16 @@ class QGridLayout;
 class GradeClassSelector : public QWidget {
     Q_OBJECT
 public:
-    // The parts' objectNames (the older program's, which tests and docs/names.md go by); an empty name leaves
+    // The parts' objectNames: the older program's, which tests and docs/names.md go by; an empty name leaves
     // a part unnamed.
     struct Names {
-        QString gradeLevels = {}, classes = {};     // the data sets
-        QString gradeSource = {}, classSource = {}; // their data sources
-        QString gradeCombo = {}, classCombo = {};
+        QString gradeLevels = QStringLiteral("qKHOI_LOP"), classes = QStringLiteral("qLOP_HOC");
+        QString gradeSource = QStringLiteral("dsKHOI_LOP"), classSource = QStringLiteral("dsLOP_HOC");
+        QString gradeCombo = QStringLiteral("cbKHOI_LOP"), classCombo = QStringLiteral("cbLOP_HOC");
         QString gradeLabel = {}, classLabel = {};
     };
     struct Captions {
-        QString grade, schoolClass;
+        QString grade = QStringLiteral("Thuộc Khối"), schoolClass = QStringLiteral("Thuộc Lớp");
     };
     // Side by side on one row, or the class box under the grade level box.
     enum class Arrangement { InRow, Stacked };

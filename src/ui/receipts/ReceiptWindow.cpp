@@ -59,8 +59,32 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Phiếu thu tiền"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    QWidget* area = clientArea();
+    createLayout();
+    createStripActions();
+    connectSignals();
+    resize(1100, 600);
+    guarded(this, [this] {
+        finishCreation();
+        fillMonths();
+        fillGrades();
+    });
+}
 
+void ReceiptWindow::createLayout() {
+    QWidget* area = clientArea();
+    QLayout* selectors = createSelectors(area);
+    m_tabs = new QTabWidget(area);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->addTab(createReceiptsPage(), QStringLiteral("Phiếu thu"));
+    m_tabs->addTab(createNoticesPage(), QStringLiteral("Giấy báo nộp tiền"));
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    column->addLayout(selectors);
+    column->addWidget(m_tabs, 1);
+}
+
+QLayout* ReceiptWindow::createSelectors(QWidget* area) {
     const auto labelled = [area](const QString& caption, QComboBox* combo, const char* name) {
         combo->setObjectName(QLatin1String(name));
         auto* label = new QLabel(caption, area);
@@ -68,9 +92,8 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
         return label;
     };
     m_monthCombo = new QComboBox(area);
-    m_selector = new GradeClassSelector(
-        {.gradeCombo = QStringLiteral("cbKHOI_LOP"), .classCombo = QStringLiteral("cbLOP_HOC")},
-        {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")}, GradeClassSelector::Arrangement::InRow, area);
+    m_selector = new GradeClassSelector({}, {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")},
+                                        GradeClassSelector::Arrangement::InRow, area);
     m_selector->grid()->setHorizontalSpacing(8);
     m_studentCombo = new QComboBox(area);
     m_studentCombo->setMinimumWidth(220);
@@ -83,9 +106,10 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     selectors->addSpacing(12);
     selectors->addWidget(labelled(QStringLiteral("Học &sinh"), m_studentCombo, "cbHOC_SINH"));
     selectors->addWidget(m_studentCombo, 2);
+    return selectors;
+}
 
-    m_tabs = new QTabWidget(area);
-    m_tabs->setObjectName(QStringLiteral("tabs"));
+QWidget* ReceiptWindow::createReceiptsPage() {
     auto* receiptsPage = new QWidget(m_tabs);
     m_receiptTable =
         makeTable(receiptsPage, "tbPHIEU_THU", kReceiptCaptions, kReceiptWidths, ReceiptColumnCount);
@@ -122,8 +146,12 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     receiptsColumn->addWidget(m_receiptTable, 1);
     receiptsColumn->addLayout(options);
     receiptsColumn->addLayout(book);
-    m_tabs->addTab(receiptsPage, QStringLiteral("Phiếu thu"));
+    connectGuarded(bookButton, &QPushButton::clicked, this, [this] { chooseBook(); });
+    connectGuarded(formButton, &QPushButton::clicked, this, [this] { editForm(); });
+    return receiptsPage;
+}
 
+QWidget* ReceiptWindow::createNoticesPage() {
     auto* noticesPage = new QWidget(m_tabs);
     m_noticeTable = makeTable(noticesPage, "tbGIAY_BAO", kNoticeCaptions, kNoticeWidths, NoticeColumnCount);
     m_noticeTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,20 +161,19 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
         new QLabel(QStringLiteral("Mỗi học sinh trong danh sách một giấy báo; mỗi trang in "
                                   "nhiều giấy báo nếu vừa."),
                    noticesPage));
-    m_tabs->addTab(noticesPage, QStringLiteral("Giấy báo nộp tiền"));
+    return noticesPage;
+}
 
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(8, 8, 8, 4);
-    column->addLayout(selectors);
-    column->addWidget(m_tabs, 1);
-
+void ReceiptWindow::createStripActions() {
     // The actions sit in the bottom strip, left of "Quay ra", and act on the page shown.
     acceptButton()->hide();
     addStripActions({{QStringLiteral("&Xem trước"), "btXemTruoc", [this] { preview(); }},
                      {QStringLiteral("&In"), "btIn", [this] { print(); }},
                      {QStringLiteral("Xuất &PDF…"), "btXuatPdf", [this] { saveAsPdf(); }},
                      {QStringLiteral("Xuất &Excel…"), "btXuatExcel", [this] { saveAsExcel(); }}});
+}
 
+void ReceiptWindow::connectSignals() {
     const auto whenChosen = [this](QComboBox* combo, void (ReceiptWindow::*handler)()) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, handler] {
             if (!m_filling)
@@ -163,15 +190,6 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     connect(m_receiptTable, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!m_filling && m_receiptTable->selectionModel()->hasSelection())
             m_selectedOnly->setChecked(true);
-    });
-    connectGuarded(bookButton, &QPushButton::clicked, this, [this] { chooseBook(); });
-    connectGuarded(formButton, &QPushButton::clicked, this, [this] { editForm(); });
-
-    resize(1100, 600);
-    guarded(this, [this] {
-        finishCreation();
-        fillMonths();
-        fillGrades();
     });
 }
 

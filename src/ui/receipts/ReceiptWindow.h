@@ -11,6 +11,7 @@ class GradeClassSelector;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
@@ -34,6 +35,15 @@ public:
     void refresh();
 
 private:
+    // The constructor's parts, in order.
+    void createLayout();
+    QLayout* createSelectors(QWidget* area);
+    QWidget* createReceiptsPage();
+    QWidget* createNoticesPage();
+    // Preview, print and export in the bottom strip, acting on the page shown.
+    void createStripActions();
+    void connectSignals();
+
     void fillMonths();
     void fillGrades();
     void fillStudents();

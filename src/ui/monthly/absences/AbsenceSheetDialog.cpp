@@ -50,19 +50,23 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("AbsenceSheetDialog"));
     setWindowTitle(QStringLiteral("Nhập số buổi nghỉ của học sinh"));
-    Connection* c = &m_context.connection();
+    createDataSets();
+    createLayout();
+    connectSignals();
+    resize(720, 640);
+    guarded(this, [this] { finishCreation(); });
+}
 
-    m_students = makeList(this, c, "qNGHI");
+void AbsenceSheetDialog::createDataSets() {
+    m_students = makeList(this, &m_context.connection(), "qNGHI");
     m_students->setHook(DataSet::Hook::BeforePost, [this](DataSet& row) { checkRowBeforePost(row); });
     m_studentSource = makeSource(this, m_students, "dsNGHI");
+}
 
+void AbsenceSheetDialog::createLayout() {
     QWidget* area = clientArea();
-    m_selector = new GradeClassSelector({QStringLiteral("qKHOI_LOP"), QStringLiteral("qLOP_HOC"),
-                                         QStringLiteral("dsKHOI_LOP"), QStringLiteral("dsLOP_HOC"),
-                                         QStringLiteral("cbKHOI_LOP"), QStringLiteral("cbLOP_HOC")},
-                                        {QStringLiteral("Thuộc Khối"), QStringLiteral("Thuộc Lớp")},
-                                        GradeClassSelector::Arrangement::Stacked, area);
-    m_selector->setQueries(c, QString::fromUtf8(collectionsheet::kGradeLevelsSql),
+    m_selector = new GradeClassSelector({}, {}, GradeClassSelector::Arrangement::Stacked, area);
+    m_selector->setQueries(&m_context.connection(), QString::fromUtf8(collectionsheet::kGradeLevelsSql),
                            QString::fromUtf8(collectionsheet::kClassesOfGradeSql), m_context.schoolYear());
     m_selector->grid()->setVerticalSpacing(10);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
@@ -78,7 +82,19 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     selectors->addWidget(m_selector, 0, 0, 2, 1);
     selectors->addWidget(monthLabel, 0, 2, Qt::AlignRight);
     selectors->setColumnStretch(1, 1);
+    createGrid(area);
+    QLayout* barRow = createBar(area);
 
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(selectors);
+    column->addWidget(m_grid, 1);
+    column->addLayout(barRow);
+    setTabOrder(m_selector->classCombo(), m_grid);
+}
+
+void AbsenceSheetDialog::createGrid(QWidget* area) {
     m_grid = new DbGrid(area);
     m_grid->setObjectName(QStringLiteral("grdNGHI"));
     m_grid->setDataSource(m_studentSource);
@@ -87,7 +103,9 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     m_grid->setPasteHandler(
         [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { pasteAbsences(lines); }); });
     addItemColumns();
+}
 
+QLayout* AbsenceSheetDialog::createBar(QWidget* area) {
     m_navigator = new NavigatorBar(area);
     m_navigator->setObjectName(QStringLiteral("qvNav"));
     m_navigator->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
@@ -98,36 +116,27 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     m_navigator->setDataSource(m_studentSource);
     m_navigator->setFixedHeight(48);
     m_navigator->setHandler(NavigatorButton::Post, [this] { saveCurrentRow(); });
-    auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(save, &QShortcut::activated, this,
-            [this] { guarded(this, [this] { m_navigator->pressButton(NavigatorButton::Post); }); });
 
     m_pasteButton = new QPushButton(QStringLiteral("&Dán từ bảng tính"), area);
     m_pasteButton->setObjectName(QStringLiteral("btDan"));
     m_pasteButton->setToolTip(QStringLiteral("Mỗi dòng: mã học sinh, rồi số buổi nghỉ của từng khoản thu "
                                              "theo thứ tự các cột; chọn nút này rồi bấm Ctrl+V trên lưới."));
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_navigator, 1);
+    barRow->addWidget(m_pasteButton);
+    return barRow;
+}
+
+void AbsenceSheetDialog::connectSignals() {
+    auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(save, &QShortcut::activated, this,
+            [this] { guarded(this, [this] { m_navigator->pressButton(NavigatorButton::Post); }); });
     connectGuarded(m_pasteButton, &QPushButton::clicked, this, [this] {
         setGridMode(GridMode::Paste);
         m_grid->setFocus();
     });
-    auto* barRow = new QHBoxLayout;
-    barRow->addWidget(m_navigator, 1);
-    barRow->addWidget(m_pasteButton);
-
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(selectors);
-    column->addWidget(m_grid, 1);
-    column->addLayout(barRow);
-
     connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
-    setTabOrder(m_selector->classCombo(), m_grid);
-
     connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadStudentsOfClass(); });
-
-    resize(720, 640);
-    guarded(this, [this] { finishCreation(); });
 }
 
 AbsenceSheetDialog::~AbsenceSheetDialog() {

@@ -12,6 +12,7 @@ class DataSource;
 class DbGrid;
 class GradeClassSelector;
 class NavigatorBar;
+class QLayout;
 class QPushButton;
 
 // "Nhập số buổi nghỉ của học sinh": the sessions each student of a class missed in the month on the
@@ -36,6 +37,14 @@ protected:
 
 private:
     enum Column { Code, Name, FirstItem };
+
+    // The constructor's parts, in order.
+    void createDataSets();
+    void createLayout();
+    void createGrid(QWidget* area);
+    // The navigator bar and the paste button, side by side.
+    QLayout* createBar(QWidget* area);
+    void connectSignals();
 
     // The month's lines brought in line with its students and items, as the collection sheet does.
     void prepareLines();

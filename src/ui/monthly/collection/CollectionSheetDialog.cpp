@@ -63,8 +63,15 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     : BaseDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("TDSThuF"));
     setWindowTitle(QStringLiteral("Nhập danh sách thu tiền trong kỳ"));
-    Connection* c = &m_context.connection();
+    createDataSets();
+    createLayout();
+    connectSignals();
+    resize(753, 690); // fits a 1366 x 768 screen with its task bar
+    guarded(this, [this] { finishCreation(); });
+}
 
+void CollectionSheetDialog::createDataSets() {
+    Connection* c = &m_context.connection();
     // The upper grid shows the pivot this window holds; a posted row goes back to it, not to a table.
     m_pivotRows = new DataSet(c, this);
     m_pivotRows->setObjectName(QStringLiteral("qDS_THU2"));
@@ -91,18 +98,37 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     });
     m_pivotSource = makeSource(this, m_pivotRows, "dsDS_THU2");
     m_lineSource = makeSource(this, m_lines, "dsDS_THU3");
+}
 
+void CollectionSheetDialog::createLayout() {
     QWidget* area = clientArea();
+    QWidget* selectorPanel = createSelectorPanel(area);
+    createPivotGrid(area);
+    createLinesGrid(area);
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(selectorPanel);
+    column->addWidget(m_pivotGrid);
+    column->addWidget(m_pivotNavigator);
+    column->addWidget(m_linesGrid, 1);
+    column->addWidget(m_linesNavigator);
+
+    setTabOrder(m_selector->classCombo(), m_pivotGrid);
+    setTabOrder(m_pivotGrid, m_pivotNavigator);
+    setTabOrder(m_pivotNavigator, m_linesGrid);
+    setTabOrder(m_linesGrid, m_linesNavigator);
+}
+
+QWidget* CollectionSheetDialog::createSelectorPanel(QWidget* area) {
     auto* selectorPanel = new QWidget(area);
     selectorPanel->setObjectName(QStringLiteral("pnl1"));
     selectorPanel->setFixedHeight(129);
-    m_selector = new GradeClassSelector({QStringLiteral("qKHOI_LOP"), QStringLiteral("qLOP_HOC"),
-                                         QStringLiteral("dsKHOI_LOP"), QStringLiteral("dsLOP_HOC"),
-                                         QStringLiteral("cbKHOI_LOP"), QStringLiteral("cbLOP_HOC"),
-                                         QStringLiteral("lblKhoi"), QStringLiteral("lblLop")},
-                                        {QStringLiteral("Thuộc Khối"), QStringLiteral("Thuộc Lớp")},
-                                        GradeClassSelector::Arrangement::Stacked, selectorPanel);
-    m_selector->setQueries(c, QString::fromUtf8(collectionsheet::kGradeLevelsSql),
+    m_selector = new GradeClassSelector(
+        {.gradeLabel = QStringLiteral("lblKhoi"), .classLabel = QStringLiteral("lblLop")}, {},
+        GradeClassSelector::Arrangement::Stacked, selectorPanel);
+    m_selector->setQueries(&m_context.connection(), QString::fromUtf8(collectionsheet::kGradeLevelsSql),
                            QString::fromUtf8(collectionsheet::kClassesOfGradeSql), m_context.schoolYear());
     m_selector->grid()->setVerticalSpacing(16);
     auto* selectors = new QGridLayout(selectorPanel);
@@ -117,7 +143,10 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     selectors->setColumnStretch(1, 1);
     m_selector->gradeCombo()->setMinimumWidth(260);
     m_selector->classCombo()->setMinimumWidth(260);
+    return selectorPanel;
+}
 
+void CollectionSheetDialog::createPivotGrid(QWidget* area) {
     m_pivotGrid = new DbGrid(area);
     m_pivotGrid->setObjectName(QStringLiteral("GrdBaseDm"));
     m_pivotGrid->setDataSource(m_pivotSource);
@@ -126,7 +155,9 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     addFeeColumns();
     m_pivotNavigator = makeBar(area, QStringLiteral("DBQVNavigator1"), m_pivotSource);
     m_pivotNavigator->setHandler(NavigatorButton::Post, [this] { savePivotRow(); });
+}
 
+void CollectionSheetDialog::createLinesGrid(QWidget* area) {
     m_linesGrid = new DbGrid(area);
     m_linesGrid->setObjectName(QStringLiteral("cxGrid1"));
     m_linesGrid->setDataSource(m_lineSource);
@@ -153,29 +184,13 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     }
     m_linesNavigator = makeBar(area, QStringLiteral("DBQVNavigator2"), m_lineSource);
     m_linesNavigator->setHandler(NavigatorButton::Post, [this] { saveLinesWithAmountsDue(); });
+}
 
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(selectorPanel);
-    column->addWidget(m_pivotGrid);
-    column->addWidget(m_pivotNavigator);
-    column->addWidget(m_linesGrid, 1);
-    column->addWidget(m_linesNavigator);
-
+void CollectionSheetDialog::connectSignals() {
     connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
-
-    setTabOrder(m_selector->classCombo(), m_pivotGrid);
-    setTabOrder(m_pivotGrid, m_pivotNavigator);
-    setTabOrder(m_pivotNavigator, m_linesGrid);
-    setTabOrder(m_linesGrid, m_linesNavigator);
-
     connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadPivotOfClass(); });
     connectGuarded(m_pivotSource, &DataSource::dataChange, this, [this] { reloadLinesOfStudent(); });
     connectGuarded(m_lineSource, &DataSource::dataChange, this, [this] { applySessionRuleOfLine(); });
-
-    resize(753, 690); // fits a 1366 x 768 screen with its task bar
-    guarded(this, [this] { finishCreation(); });
 }
 
 CollectionSheetDialog::~CollectionSheetDialog() {

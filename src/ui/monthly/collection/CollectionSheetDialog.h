@@ -33,6 +33,14 @@ private:
     // The lower grid: the student's lines that are paid.
     enum LineColumn { LineItemName, LineAmount, LineSessions, LineDeduction, LineAmountDue };
 
+    // The constructor's parts, in order.
+    void createDataSets();
+    void createLayout();
+    QWidget* createSelectorPanel(QWidget* area);
+    void createPivotGrid(QWidget* area);
+    void createLinesGrid(QWidget* area);
+    void connectSignals();
+
     void prepare();
     void addFeeColumns();
     void reloadPivotOfClass();

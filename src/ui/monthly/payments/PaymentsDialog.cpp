@@ -65,24 +65,67 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Thu tiền học sinh"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    QWidget* area = clientArea();
+    createLayout();
+    createStripButtons();
+    connectSignals();
+    resize(1240, 660);
+    guarded(this, [this] {
+        finishCreation();
+        fillMonths();
+        fillGrades();
+    });
+}
 
+void PaymentsDialog::createLayout() {
+    QWidget* area = clientArea();
+    QLayout* selectors = createSelectors(area);
+    m_search = new StudentSearchField(m_context.connection(), area);
+    createTables(area);
+    auto* receiptsLabel = new QLabel(QStringLiteral("Các phiếu thu của học sinh"), area);
+    QLayout* actions = createActions(area);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_search);
+    searchRow->addStretch(1);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    column->addLayout(selectors);
+    column->addLayout(searchRow);
+    column->addWidget(m_table, 1);
+    column->addLayout(actions);
+    column->addWidget(receiptsLabel);
+    column->addWidget(m_receipts);
+}
+
+QLayout* PaymentsDialog::createSelectors(QWidget* area) {
     auto* monthLabel = new QLabel(QStringLiteral("&Tháng"), area);
     m_monthCombo = new QComboBox(area);
     m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
     monthLabel->setBuddy(m_monthCombo);
-    m_selector = new GradeClassSelector(
-        {.gradeCombo = QStringLiteral("cbKHOI_LOP"), .classCombo = QStringLiteral("cbLOP_HOC")},
-        {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")}, GradeClassSelector::Arrangement::InRow, area);
+    m_selector = new GradeClassSelector({}, {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")},
+                                        GradeClassSelector::Arrangement::InRow, area);
     m_selector->grid()->setHorizontalSpacing(8);
     m_bookLabel = new QLabel(area);
     m_bookLabel->setObjectName(QStringLiteral("lbQUYEN_SO"));
-    m_search = new StudentSearchField(context.connection(), area);
 
+    auto* selectors = new QHBoxLayout;
+    selectors->setSpacing(8);
+    selectors->addWidget(monthLabel);
+    selectors->addWidget(m_monthCombo);
+    selectors->addSpacing(12);
+    selectors->addWidget(m_selector, 2);
+    selectors->addSpacing(12);
+    selectors->addWidget(m_bookLabel);
+    return selectors;
+}
+
+void PaymentsDialog::createTables(QWidget* area) {
     m_table = makeTable(area, "tbHOC_SINH", kColumnCaptions, kColumnWidths, ColumnCount);
     m_receipts = makeTable(area, "tbPHIEU_THU", kReceiptCaptions, kReceiptWidths, ReceiptColumnCount);
     m_receipts->setMaximumHeight(150);
-    auto* receiptsLabel = new QLabel(QStringLiteral("Các phiếu thu của học sinh"), area);
+}
+
+QLayout* PaymentsDialog::createActions(QWidget* area) {
     m_resultLabel = new QLabel(area);
     m_resultLabel->setObjectName(QStringLiteral("lbKET_QUA"));
 
@@ -99,18 +142,6 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
         b->setAutoDefault(false);
         b->setMinimumWidth(110);
     }
-
-    auto* selectors = new QHBoxLayout;
-    selectors->setSpacing(8);
-    selectors->addWidget(monthLabel);
-    selectors->addWidget(m_monthCombo);
-    selectors->addSpacing(12);
-    selectors->addWidget(m_selector, 2);
-    selectors->addSpacing(12);
-    selectors->addWidget(m_bookLabel);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(m_search);
-    searchRow->addStretch(1);
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_collectButton);
     actions->addWidget(m_collectAllButton);
@@ -118,15 +149,10 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     actions->addWidget(m_printReceiptButton);
     actions->addSpacing(12);
     actions->addWidget(m_resultLabel, 1);
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(8, 8, 8, 4);
-    column->addLayout(selectors);
-    column->addLayout(searchRow);
-    column->addWidget(m_table, 1);
-    column->addLayout(actions);
-    column->addWidget(receiptsLabel);
-    column->addWidget(m_receipts);
+    return actions;
+}
 
+void PaymentsDialog::createStripButtons() {
     // The window collects and closes; there is nothing to accept.
     acceptButton()->hide();
     auto* leaversButton = new QPushButton(QStringLiteral("Thôi học còn &nợ…"), buttonStrip());
@@ -134,7 +160,9 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     leaversButton->setAutoDefault(false);
     qobject_cast<QHBoxLayout*>(buttonStrip()->layout())->insertWidget(0, leaversButton);
     connectGuarded(leaversButton, &QPushButton::clicked, this, [this] { showLeavers(); });
+}
 
+void PaymentsDialog::connectSignals() {
     connect(m_monthCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             guarded(this, [this] { refresh(); });
@@ -151,13 +179,6 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     connectGuarded(m_collectAllButton, &QPushButton::clicked, this, [this] { collectFromWholeClass(); });
     connectGuarded(m_cancelReceiptButton, &QPushButton::clicked, this, [this] { cancelSelectedReceipt(); });
     connectGuarded(m_printReceiptButton, &QPushButton::clicked, this, [this] { printSelectedReceipt(); });
-
-    resize(1240, 660);
-    guarded(this, [this] {
-        finishCreation();
-        fillMonths();
-        fillGrades();
-    });
 }
 
 QString PaymentsDialog::month() const {

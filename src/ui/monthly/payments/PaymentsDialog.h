@@ -12,6 +12,7 @@ class QComboBox;
 class DateLineEdit;
 class GradeClassSelector;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -65,6 +66,15 @@ protected:
     bool handleKey(QKeyEvent* event) override;
 
 private:
+    // The constructor's parts, in order.
+    void createLayout();
+    QLayout* createSelectors(QWidget* area);
+    void createTables(QWidget* area);
+    QLayout* createActions(QWidget* area);
+    // The bottom strip: the leavers' button, and no "Chấp nhận".
+    void createStripButtons();
+    void connectSignals();
+
     void fillMonths();
     void fillGrades();
     void showBalances();

@@ -40,9 +40,17 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Nhập danh sách học sinh"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("TDSHSF"));
-    Connection* con = &m_context.connection();
+    createDataSets();
+    createLayout();
+    createNavigator();
+    setTabOrders();
+    connectSignals();
+    resizeToColumns();
+    guarded(this, [this] { finishCreation(); });
+}
 
-    m_students = new DataSet(con, this);
+void StudentListDialog::createDataSets() {
+    m_students = new DataSet(&m_context.connection(), this);
     m_students->setObjectName(QStringLiteral("qDSHS"));
     m_students->setSQL(QString::fromUtf8(kListSql));
     m_students->setInsertSQL(QString::fromUtf8(kInsertSql));
@@ -60,8 +68,9 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     });
     m_studentSource = new DataSource(m_students, this);
     m_studentSource->setObjectName(QStringLiteral("dsDSHS"));
+}
 
-    QWidget* area = clientArea();
+QGroupBox* StudentListDialog::createScopeButtons(QWidget* area) {
     auto* scopeBox = new QGroupBox(QStringLiteral("Khai báo"), area);
     scopeBox->setObjectName(QStringLiteral("rbKhai_bao"));
     m_scopeButtons = new QButtonGroup(this);
@@ -76,18 +85,40 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
         radios->addWidget(b, 1);
     }
     m_scopeButtons->button(int(Scope::Class))->setChecked(true);
-    connectGuarded(m_scopeButtons, &QButtonGroup::idClicked, this, [this] { applyScope(); });
+    return scopeBox;
+}
 
-    m_selector = new GradeClassSelector({QStringLiteral("qKHOI_LOP"), QStringLiteral("qLOP_HOC"),
-                                         QStringLiteral("dsKHOI_LOP"), QStringLiteral("dsLOP_HOC"),
-                                         QStringLiteral("cbKHOI_LOP"), QStringLiteral("cbLOP_HOC"),
-                                         QStringLiteral("lbl3"), QStringLiteral("lbl2")},
-                                        {QStringLiteral("Thuộc Khối"), QStringLiteral("Thuộc Lớp")},
-                                        GradeClassSelector::Arrangement::InRow, area);
-    m_selector->setQueries(con, QString::fromUtf8(kGradeLevelsSql), QString::fromUtf8(kClassesOfGradeSql),
-                           m_context.schoolYear());
+void StudentListDialog::createLayout() {
+    QWidget* area = clientArea();
+    QGroupBox* scopeBox = createScopeButtons(area);
+    m_selector =
+        new GradeClassSelector({.gradeLabel = QStringLiteral("lbl3"), .classLabel = QStringLiteral("lbl2")},
+                               {}, GradeClassSelector::Arrangement::InRow, area);
+    m_selector->setQueries(&m_context.connection(), QString::fromUtf8(kGradeLevelsSql),
+                           QString::fromUtf8(kClassesOfGradeSql), m_context.schoolYear());
     m_selector->grid()->setHorizontalSpacing(10);
+    createGrid(area);
 
+    auto* selectors = new QGridLayout;
+    selectors->setHorizontalSpacing(10);
+    selectors->addWidget(m_selector, 0, 0);
+    m_search = new StudentSearchField(m_context.connection(), area);
+    m_search->setMonth(m_context.schoolYear(), m_context.month());
+    selectors->addWidget(m_search, 1, 0);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
+    QFont bold = monthLabel->font();
+    bold.setBold(true);
+    monthLabel->setFont(bold);
+    column->addWidget(monthLabel);
+    column->addWidget(scopeBox);
+    column->addLayout(selectors);
+    column->addWidget(m_grid, 1);
+}
+
+void StudentListDialog::createGrid(QWidget* area) {
     m_grid = new DbGrid(area);
     m_grid->setObjectName(QStringLiteral("dbGrid1"));
     m_grid->setDataSource(m_studentSource);
@@ -105,25 +136,9 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->setPasteHandler(
         [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { pasteStudents(lines); }); });
+}
 
-    auto* selectors = new QGridLayout;
-    selectors->setHorizontalSpacing(10);
-    selectors->addWidget(m_selector, 0, 0);
-    m_search = new StudentSearchField(*con, area);
-    m_search->setMonth(m_context.schoolYear(), m_context.month());
-    selectors->addWidget(m_search, 1, 0);
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(8, 8, 8, 4);
-    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
-    monthLabel->setObjectName(QStringLiteral("monthLabel"));
-    QFont bold = monthLabel->font();
-    bold.setBold(true);
-    monthLabel->setFont(bold);
-    column->addWidget(monthLabel);
-    column->addWidget(scopeBox);
-    column->addLayout(selectors);
-    column->addWidget(m_grid, 1);
-
+void StudentListDialog::createNavigator() {
     // The bar fills the bottom strip; the dialog's own buttons are not used here.
     acceptButton()->hide();
     cancelButton()->hide();
@@ -150,10 +165,16 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
             delete strip->takeAt(i);
     strip->setContentsMargins(4, 0, 4, 0);
     strip->addWidget(m_navigator);
+}
 
+void StudentListDialog::setTabOrders() {
     setTabOrder(m_scopeButtons->button(int(Scope::OneStudent)), m_selector->gradeCombo());
     setTabOrder(m_selector->classCombo(), m_search->edit());
     setTabOrder(m_search->edit(), m_grid);
+}
+
+void StudentListDialog::connectSignals() {
+    connectGuarded(m_scopeButtons, &QButtonGroup::idClicked, this, [this] { applyScope(); });
     connect(m_search, &StudentSearchField::studentFound, this,
             [this](const StudentFound& student) { guarded(this, [&] { showFoundStudent(student); }); });
 
@@ -164,15 +185,16 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
         if (inGrid(old) && now && !inGrid(now) && now->window() == this && isVisible())
             guarded(this, [this] { saveOnLeavingGrid(); });
     });
+}
 
+void StudentListDialog::resizeToColumns() {
     // Wide enough for every column, "Thôi học" the last, beside the row marks and a vertical scroll bar.
     int columns = m_grid->verticalHeader()->minimumWidth() + 2 * m_grid->frameWidth() +
                   m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
     for (int c = 0; c < m_grid->columnCount(); ++c)
         columns += m_grid->columnWidth(c);
-    const QMargins around = column->contentsMargins();
+    const QMargins around = clientArea()->layout()->contentsMargins();
     resize(std::max(680, columns + around.left() + around.right() + 8), 500);
-    guarded(this, [this] { finishCreation(); });
 }
 
 StudentListDialog::~StudentListDialog() {

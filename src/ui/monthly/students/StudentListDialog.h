@@ -14,6 +14,7 @@ class DbGrid;
 class GradeClassSelector;
 class NavigatorBar;
 class QButtonGroup;
+class QGroupBox;
 class StudentSearchField;
 struct StudentFound;
 
@@ -39,6 +40,16 @@ protected:
 private:
     // "Khai báo": the students the bar works on, in the order of the radio buttons.
     enum class Scope { OneStudent, Class, GradeLevel, School };
+
+    // The constructor's parts, in order.
+    void createDataSets();
+    void createLayout();
+    QGroupBox* createScopeButtons(QWidget* area);
+    void createGrid(QWidget* area);
+    void createNavigator();
+    void setTabOrders();
+    void connectSignals();
+    void resizeToColumns();
 
     Scope scope() const;
     void setGridMode(GridMode mode);
