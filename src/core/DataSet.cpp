@@ -6,6 +6,7 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 DataSet::DataSet(Connection* con, QObject* parent) : QObject(parent), m_con(con) {}
 
@@ -92,15 +93,7 @@ void DataSet::open() {
     m_bof = true;
     m_eof = m_rows.isEmpty();
     m_state = State::Browse;
-    if (!m_disabled) {
-        emit activeChanged();
-        emit layoutReset();
-        emit stateChanged();
-        emit currentChanged(m_cur);
-        emit dataChange(-1);
-    }
-    if (afterOpen)
-        afterOpen(*this);
+    finishStep(Activated | LayoutReset | StateChanged | CurrentChanged);
 }
 
 void DataSet::load() {
@@ -126,23 +119,12 @@ void DataSet::close() {
     m_modified = false;
     m_cur = -1;
     m_bof = m_eof = true;
-    if (!m_disabled) {
-        emit activeChanged();
-        emit layoutReset();
-        emit stateChanged();
-        emit currentChanged(-1);
-        emit dataChange(-1);
-    }
+    finishStep(Activated | LayoutReset | StateChanged | CurrentChanged);
 }
 
 void DataSet::enableControls() {
-    if (m_disabled > 0 && --m_disabled == 0) {
-        emit activeChanged();
-        emit layoutReset();
-        emit stateChanged();
-        emit currentChanged(m_cur);
-        emit dataChange(-1);
-    }
+    if (m_disabled > 0 && --m_disabled == 0)
+        finishStep(Activated | LayoutReset | StateChanged | CurrentChanged);
 }
 
 void DataSet::setState(State s) {
@@ -154,12 +136,41 @@ void DataSet::setState(State s) {
 }
 
 void DataSet::notifyMoved() {
+    finishStep(CurrentChanged);
+}
+
+void DataSet::finishStep(unsigned notices, std::optional<Hook> hook, int removedRow) {
     if (!m_disabled) {
-        emit currentChanged(m_cur);
+        if (notices & Activated)
+            emit activeChanged();
+        if (notices & LayoutReset)
+            emit layoutReset();
+        if (notices & Appended)
+            emit rowAppended(m_cur);
+        if (notices & Removed)
+            emit rowRemoved(removedRow);
+        if (notices & StateChanged)
+            emit stateChanged();
+        if (notices & RowChanged)
+            emit rowChanged(m_cur);
+        if (notices & CurrentChanged)
+            emit currentChanged(m_cur);
         emit dataChange(-1);
     }
-    if (afterScroll)
-        afterScroll(*this);
+    if (hook)
+        runHook(*hook);
+}
+
+void DataSet::runHook(Hook hook) {
+    if (const HookFn& fn = m_hooks[int(hook)])
+        fn(*this);
+}
+
+void DataSet::setHook(Hook hook, HookFn fn) {
+    HookFn& slot = m_hooks[int(hook)];
+    if (slot)
+        throw std::logic_error("DataSet::setHook: this hook already has its step");
+    slot = std::move(fn);
 }
 
 void DataSet::moveTo(int row) {
@@ -262,14 +273,7 @@ void DataSet::append() {
     m_cur = int(m_rows.size()) - 1;
     m_bof = m_eof = false;
     m_state = State::Insert;
-    if (!m_disabled) {
-        emit rowAppended(m_cur);
-        emit stateChanged();
-        emit currentChanged(m_cur);
-        emit dataChange(-1);
-    }
-    if (afterInsert)
-        afterInsert(*this);
+    finishStep(Appended | StateChanged | CurrentChanged, Hook::AfterInsert);
 }
 
 void DataSet::edit() {
@@ -292,21 +296,14 @@ void DataSet::edit() {
 void DataSet::post() {
     if (!isEditing())
         return;
-    if (beforePost)
-        beforePost(*this);
+    runHook(Hook::BeforePost);
     const bool inserting = m_state == State::Insert;
     checkLimits(inserting);
     writeRow(inserting);
     m_rows[m_cur] = m_buffer;
     m_modified = false;
     m_state = State::Browse;
-    if (!m_disabled) {
-        emit stateChanged();
-        emit rowChanged(m_cur);
-        emit dataChange(-1);
-    }
-    if (afterPost)
-        afterPost(*this);
+    finishStep(StateChanged | RowChanged, Hook::AfterPost);
 }
 
 void DataSet::cancel() {
@@ -315,23 +312,13 @@ void DataSet::cancel() {
     const bool inserting = m_state == State::Insert;
     m_state = State::Browse;
     m_modified = false;
+    const int row = m_cur;
     if (inserting) {
-        const int row = m_cur;
         m_rows.removeAt(row);
         m_cur = m_rows.isEmpty() ? -1 : qBound(0, m_beforeInsert, int(m_rows.size()) - 1);
         m_bof = m_eof = m_rows.isEmpty();
-        if (!m_disabled)
-            emit rowRemoved(row);
     }
-    if (!m_disabled) {
-        emit stateChanged();
-        if (!inserting)
-            emit rowChanged(m_cur);
-        emit currentChanged(m_cur);
-        emit dataChange(-1);
-    }
-    if (afterCancel)
-        afterCancel(*this);
+    finishStep((inserting ? Removed : RowChanged) | StateChanged | CurrentChanged, std::nullopt, row);
 }
 
 void DataSet::remove() {
@@ -380,13 +367,7 @@ void DataSet::remove() {
     m_cur = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
     m_bof = m_rows.isEmpty() || m_cur == 0;
     m_eof = m_rows.isEmpty() || row >= m_rows.size();
-    if (!m_disabled) {
-        emit rowRemoved(row);
-        emit currentChanged(m_cur);
-        emit dataChange(-1);
-    }
-    if (afterDelete)
-        afterDelete(*this);
+    finishStep(Removed | CurrentChanged, std::nullopt, row);
 }
 
 void DataSet::refresh() {
@@ -425,11 +406,7 @@ void DataSet::refresh() {
     m_cur = found;
     m_bof = m_rows.isEmpty() || m_cur == 0;
     m_eof = m_rows.isEmpty();
-    if (!m_disabled) {
-        emit layoutReset();
-        emit currentChanged(m_cur);
-        emit dataChange(-1);
-    }
+    finishStep(LayoutReset | CurrentChanged);
 }
 
 QString DataSet::writeTable() const {

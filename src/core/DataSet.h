@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
+#include <optional>
 
 // Saving or deleting a row that another workstation changed or deleted since it was read: refused, and the
 // row read again. The message names what the other one changed and what was not saved.
@@ -22,7 +24,12 @@ class DataSet : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    using Event = std::function<void(DataSet&)>;
+    // Steps a window adds to the data set's own, run inside the call that makes them (append, post): a
+    // throw from BeforePost refuses the row, one from the others fails the call. Notifications are the
+    // signals below.
+    enum class Hook { AfterInsert, BeforePost, AfterPost };
+    static constexpr int kHookCount = int(Hook::AfterPost) + 1;
+    using HookFn = std::function<void(DataSet&)>;
 
     explicit DataSet(Connection* con = nullptr, QObject* parent = nullptr);
     ~DataSet() override;
@@ -126,7 +133,8 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
 
-    Event afterOpen, afterInsert, beforePost, afterPost, afterScroll, afterDelete, afterCancel;
+    // One step per hook: a second would silently replace the first, so it is refused (std::logic_error).
+    void setHook(Hook hook, HookFn fn);
 
 signals:
     void activeChanged(); // opened or closed
@@ -160,6 +168,19 @@ private:
     void refuseChangedRow(const QVector<WriteGroup>& groups, const Row& read, bool deleting);
     void moveTo(int row);
     void notifyMoved();
+    // What a step tells the bound controls, emitted in this order and followed by dataChange(-1).
+    enum Notice : unsigned {
+        Activated = 1,
+        LayoutReset = 2,
+        Appended = 4,
+        Removed = 8,
+        StateChanged = 16,
+        RowChanged = 32,
+        CurrentChanged = 64,
+    };
+    // The end of a step: the notices (none while controls are disabled), then the window's hook if any.
+    void finishStep(unsigned notices, std::optional<Hook> hook = std::nullopt, int removedRow = -1);
+    void runHook(Hook hook);
     void setState(State s);
     bool sameValue(const QVariant& a, const QVariant& b) const;
 
@@ -169,6 +190,7 @@ private:
     Params m_params;
     RowReader m_reader;
     RowWriter m_writer;
+    std::array<HookFn, kHookCount> m_hooks;
     QHash<QString, QString> m_captions;    // upper-case field name -> caption
     QHash<QString, FieldTarget> m_targets; // upper-case field name -> where it is written
     QHash<QString, QStringList> m_sources; // upper-case field name -> fields it is worked out from

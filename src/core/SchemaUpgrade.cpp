@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "IndexStatistics.h"
 #include "SchemaScript.h"
+#include "core/SqlText.h"
 #include "core/moneyrules/Reduction.h"
 
 #include <QDebug>
@@ -94,11 +95,11 @@ QString named(const QVariant& name, const QVariant& id) {
 
 QStringList repeatedMonthRows(Connection& con) {
     QStringList out;
-    for (const Row& r : con.query(QString::fromLatin1(kRepeatedFeeRows)).rows)
+    for (const Row& r : con.query(sqlText(kRepeatedFeeRows)).rows)
         out << QStringLiteral("Khoản thu trong tháng (bảng DSKT): tháng %1, khoản %2 có %3 dòng.")
                    .arg(r[0].toString(), named(r[1], r[2]))
                    .arg(r[3].toLongLong());
-    for (const Row& r : con.query(QString::fromLatin1(kRepeatedLines)).rows) {
+    for (const Row& r : con.query(sqlText(kRepeatedLines)).rows) {
         const QString who =
             r[1].toString().trimmed().isEmpty()
                 ? named(r[2], r[4])
@@ -172,15 +173,15 @@ constexpr char kPendingFillDone[] = "drop view TAVO_SCHEMA_FILL";
 
 // Runs the fills of the steps after the version the mark names, then removes the mark; all or nothing.
 void runPendingFills(Connection& con, const std::vector<schema::Step>& stepList) {
-    if (con.scalar(QString::fromLatin1(kHasPendingFill)).toInt() == 0)
+    if (con.scalar(sqlText(kHasPendingFill)).toInt() == 0)
         return;
     Transaction transaction(con);
-    const int from = con.scalar(QString::fromLatin1(kPendingFillFrom)).toInt();
+    const int from = con.scalar(sqlText(kPendingFillFrom)).toInt();
     for (const schema::Step& step : stepList)
         if (step.version > from)
             for (const QString& statement : step.fill)
                 con.executeRaw(statement);
-    con.executeRaw(QString::fromLatin1(kPendingFillDone));
+    con.executeRaw(sqlText(kPendingFillDone));
     transaction.commit();
 }
 
@@ -238,9 +239,9 @@ constexpr char kIndexReceiptsByStatementLine[] =
     "CREATE INDEX IX_PHIEU_THU_SAO_KE_DONG ON PHIEU_THU (ID_SAO_KE_DONG)";
 
 int versionIn(Connection& con) {
-    if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
+    if (con.scalar(sqlText(kHasVersionRecord)).toInt() == 0)
         return 1;
-    return con.scalar(QString::fromLatin1(kVersion)).toInt();
+    return con.scalar(sqlText(kVersion)).toInt();
 }
 } // namespace
 
@@ -267,45 +268,39 @@ namespace schema {
 
 const std::vector<Step>& steps() {
     static const std::vector<Step> all = {
-        {2, {QString::fromLatin1(kCreateDonVi)}, {}},
+        {2, {sqlText(kCreateDonVi)}, {}},
         {3,
-         {QString::fromLatin1(kIndexClassesByYear), QString::fromLatin1(kIndexStudentsByClass),
-          QString::fromLatin1(kIndexMonthItemsByCatalogueItem)},
+         {sqlText(kIndexClassesByYear), sqlText(kIndexStudentsByClass),
+          sqlText(kIndexMonthItemsByCatalogueItem)},
          {}},
 
         {4,
-         {QString::fromLatin1(kCreateQuyenPhieu), QString::fromLatin1(kCreatePhieuThu),
-          QString::fromLatin1(kIndexPhieuThuMonth), QString::fromLatin1(kIndexPhieuThuStudent)},
+         {sqlText(kCreateQuyenPhieu), sqlText(kCreatePhieuThu), sqlText(kIndexPhieuThuMonth),
+          sqlText(kIndexPhieuThuStudent)},
          {}},
 
-        {5,
-         {QString::fromLatin1(kOneFeeRowPerItemAndMonth), QString::fromLatin1(kOneLinePerStudentAndItem)},
-         repeatedMonthRows},
+        {5, {sqlText(kOneFeeRowPerItemAndMonth), sqlText(kOneLinePerStudentAndItem)}, repeatedMonthRows},
         {6,
 
-         {QString::fromUtf8(kCreateTongThang), QString::fromUtf8(kIndexTongThangKy),
-          QString::fromUtf8(kIndexTongThangLast), QString::fromUtf8(kCreateTongThangDaTinh)},
+         {sqlText(kCreateTongThang), sqlText(kIndexTongThangKy), sqlText(kIndexTongThangLast),
+          sqlText(kCreateTongThangDaTinh)},
          {}},
         {7,
-         {QString::fromLatin1(kDeductionTyped)},
+         {sqlText(kDeductionTyped)},
          {},
-         {QString::fromUtf8(kClassifyDeductions)
+         {sqlText(kClassifyDeductions)
               .arg(moneyrules::reductionPercentSql(QStringLiteral("M")),
                    moneyrules::hundredthSql(QStringLiteral("Q")),
                    moneyrules::roundedHundredthSql(QStringLiteral("Q"), QStringLiteral("R")))}},
 
-        {8, {QString::fromUtf8(kCreateTongThangKhoa)}, {}},
+        {8, {sqlText(kCreateTongThangKhoa)}, {}},
 
-        {9, {QString::fromLatin1(kReceiptCollector), QString::fromLatin1(kIndexPhieuThuDate)}, {}},
-        {11,
-         {QString::fromLatin1(kBankBin), QString::fromLatin1(kAccountNumber),
-          QString::fromLatin1(kAccountHolder)},
-         {}},
+        {9, {sqlText(kReceiptCollector), sqlText(kIndexPhieuThuDate)}, {}},
+        {11, {sqlText(kBankBin), sqlText(kAccountNumber), sqlText(kAccountHolder)}, {}},
         {12,
-         {QString::fromLatin1(kCreateSaoKe), QString::fromLatin1(kCreateSaoKeDong),
-          QString::fromLatin1(kIndexStatementLinesByDay), QString::fromLatin1(kReceiptMethod),
-          QString::fromLatin1(kReceiptBankReference), QString::fromLatin1(kReceiptStatementLine),
-          QString::fromLatin1(kIndexReceiptsByStatementLine)},
+         {sqlText(kCreateSaoKe), sqlText(kCreateSaoKeDong), sqlText(kIndexStatementLinesByDay),
+          sqlText(kReceiptMethod), sqlText(kReceiptBankReference), sqlText(kReceiptStatementLine),
+          sqlText(kIndexReceiptsByStatementLine)},
          {}},
     };
     return all;
@@ -343,9 +338,9 @@ int upgrade(Connection& con, const std::vector<Step>& stepList) {
             if (newest >= kCurrentVersion)
                 for (const QString& trigger : triggers())
                     con.executeRaw(trigger);
-            con.executeRaw(QString::fromLatin1(kSetVersion).arg(newest));
+            con.executeRaw(sqlText(kSetVersion).arg(newest));
             if (fills)
-                con.executeRaw(QString::fromLatin1(kMarkPendingFill).arg(found));
+                con.executeRaw(sqlText(kMarkPendingFill).arg(found));
             transaction.commit();
         } // else nothing written; the transaction rolls back
     }

@@ -3,7 +3,9 @@
 #include "../support/TestDatabase.h"
 #include "core/DbError.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 class DataSetTest : public ::testing::Test {
@@ -48,11 +50,11 @@ TEST_F(DataSetTest, MovesAndBofEof) {
 
 TEST_F(DataSetTest, AppendRunsAfterInsertAndPostWritesTheRow) {
     int inserts = 0, posts = 0;
-    ds->afterInsert = [&](DataSet& d) {
+    ds->setHook(DataSet::Hook::AfterInsert, [&](DataSet& d) {
         ++inserts;
         d.setValue("ID", 10);
-    };
-    ds->afterPost = [&](DataSet&) { ++posts; };
+    });
+    ds->setHook(DataSet::Hook::AfterPost, [&](DataSet&) { ++posts; });
     ds->open();
     ds->append();
     EXPECT_EQ(inserts, 1);
@@ -74,7 +76,7 @@ TEST_F(DataSetTest, AppendRunsAfterInsertAndPostWritesTheRow) {
 TEST_F(DataSetTest, EditOnEmptySetAppends) {
     ds->setSQL("select * from KHOI_LOP where ID < 0");
     int inserts = 0;
-    ds->afterInsert = [&](DataSet&) { ++inserts; };
+    ds->setHook(DataSet::Hook::AfterInsert, [&](DataSet&) { ++inserts; });
     ds->open();
     ds->edit();
     EXPECT_EQ(ds->state(), DataSet::State::Insert);
@@ -168,6 +170,86 @@ TEST_F(DataSetTest, NotificationsOnOpenMoveAndValueChange) {
     ds->setValue("KHOI", QString("Z"));
     ASSERT_GE(changes.size(), 3);
     EXPECT_EQ(changes.last(), ds->fieldIndex("KHOI"));
+}
+
+// Each step tells the bound controls what changed, in one order the grid and the bars rely on; nothing while
+// controls are disabled, everything at once when they are enabled again.
+TEST_F(DataSetTest, EachStepTellsTheControlsInOrder) {
+    QStringList heard;
+    QObject::connect(ds.get(), &DataSet::activeChanged, [&] { heard << "active"; });
+    QObject::connect(ds.get(), &DataSet::layoutReset, [&] { heard << "layout"; });
+    QObject::connect(ds.get(), &DataSet::rowAppended, [&](int r) { heard << QString("appended %1").arg(r); });
+    QObject::connect(ds.get(), &DataSet::rowRemoved, [&](int r) { heard << QString("removed %1").arg(r); });
+    QObject::connect(ds.get(), &DataSet::stateChanged, [&] { heard << "state"; });
+    QObject::connect(ds.get(), &DataSet::rowChanged, [&](int r) { heard << QString("row %1").arg(r); });
+    QObject::connect(ds.get(), &DataSet::currentChanged,
+                     [&](int r) { heard << QString("current %1").arg(r); });
+    QObject::connect(ds.get(), &DataSet::dataChange, [&](int f) { heard << QString("data %1").arg(f); });
+    const QString khoi = QString::number(2); // select *: ID, STT, KHOI, TUOI
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        QStringList expected;
+    } steps[] = {
+        {"open", [&] { ds->open(); }, {"active", "layout", "state", "current 0", "data -1"}},
+        {"next", [&] { ds->next(); }, {"current 1", "data -1"}},
+        {"append", [&] { ds->append(); }, {"appended 3", "state", "current 3", "data -1"}},
+        {"cancel an appended row", [&] { ds->cancel(); }, {"removed 3", "state", "current 1", "data -1"}},
+        {"type", [&] { ds->setValue("KHOI", QString("Z")); }, {"state", "row 1", "data " + khoi}},
+        {"post", [&] { ds->post(); }, {"state", "row 1", "data -1"}},
+        {"edit", [&] { ds->edit(); }, {"state"}},
+        {"cancel an edit", [&] { ds->cancel(); }, {"state", "row 1", "current 1", "data -1"}},
+        {"delete", [&] { ds->remove(); }, {"removed 1", "current 1", "data -1"}},
+        {"refresh", [&] { ds->refresh(); }, {"layout", "current 1", "data -1"}},
+        {"close", [&] { ds->close(); }, {"active", "layout", "state", "current -1", "data -1"}},
+        {"open with controls disabled",
+         [&] {
+             ds->disableControls();
+             ds->open();
+             ds->next();
+         },
+         {}},
+        {"enable controls",
+         [&] { ds->enableControls(); },
+         {"active", "layout", "state", "current 1", "data -1"}},
+    };
+    for (const auto& s : steps) {
+        heard.clear();
+        s.run();
+        EXPECT_EQ(heard, s.expected) << s.step;
+    }
+    EXPECT_EQ(app->count("KHOI_LOP"), 2);
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 3").toString(), QString("K3"));
+}
+
+// A window's steps run inside the data set's own: a refusal before a save keeps the row pending and writes
+// nothing; a step runs even while controls are disabled. A second step for one hook would silently replace
+// the first: it is refused and the first one stays.
+TEST_F(DataSetTest, HooksRunInsideTheirStepAndAreSetOnce) {
+    QStringList ran;
+    ds->setHook(DataSet::Hook::BeforePost, [&](DataSet& d) {
+        ran << "before post";
+        if (d.value("KHOI").toString().isEmpty())
+            throw AppError(QString("Chưa nhập tên khối."));
+    });
+    ds->setHook(DataSet::Hook::AfterPost, [&](DataSet&) { ran << "after post"; });
+    ds->setHook(DataSet::Hook::AfterInsert, [&](DataSet& d) {
+        ran << "after insert";
+        d.setValue("ID", 10);
+        d.setValue("STT", 4);
+    });
+    EXPECT_THROW(ds->setHook(DataSet::Hook::AfterPost, [&](DataSet&) { ran << "second"; }), std::logic_error);
+    ds->open();
+    ds->disableControls();
+    ds->append();
+    EXPECT_THROW(ds->post(), AppError);
+    EXPECT_EQ(ds->state(), DataSet::State::Insert);
+    EXPECT_EQ(app->count("KHOI_LOP"), 3);
+    ds->setValue("KHOI", QString("K4"));
+    ds->post();
+    ds->enableControls();
+    EXPECT_EQ(ran, QStringList({"after insert", "before post", "before post", "after post"}));
+    EXPECT_EQ(app->scalar("select KHOI from KHOI_LOP where ID = 10").toString(), QString("K4"));
 }
 
 // Values their columns cannot hold are refused before the engine sees them, naming the field as the user

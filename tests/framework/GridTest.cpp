@@ -65,13 +65,13 @@ protected:
         GridTest::SetUp();
         ds = std::make_unique<DataSet>(&app->con());
         ds->setSQL("select * from DSHS where ID_LOP = 7 order by HO_TEN");
-        ds->afterInsert = [this](DataSet& d) {
+        ds->setHook(DataSet::Hook::AfterInsert, [this](DataSet& d) {
             d.setValue("ID", app->context().newId());
             d.setValue("ID_LOP", 7);
             d.setValue("THANG", "09/2017");
             d.setValue("THOI_HOC", "K");
             d.setValue("MIEN_GIAM", 0);
-        };
+        });
         bind(ds.get());
         grid->addColumn(col("MSHS"));
         grid->addColumn(col("HO_TEN", DbColumn::Text, 200));
@@ -140,10 +140,10 @@ TEST_F(GridTest, AClickThatSavesAndReloadsStillLandsOnItsCell) {
     DataSet dskt(&app->con());
     dskt.setSQL("select * from DSKT order by ID");
     int reloads = 0;
-    dskt.afterPost = [&](DataSet& d) {
+    dskt.setHook(DataSet::Hook::AfterPost, [&](DataSet& d) {
         ++reloads;
         d.refresh();
-    };
+    });
     bind(&dskt);
     grid->addColumn(col("DANH_DAU", DbColumn::Check));
     grid->addColumn(col("SO_TIEN", DbColumn::Money));

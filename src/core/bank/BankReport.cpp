@@ -1,6 +1,7 @@
 #include "BankReport.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 #include "core/bank/Matching.h"
 
 #include <QSet>
@@ -36,7 +37,7 @@ ImportedStatement statementOf(const Row& r) {
 void readTransfers(Connection& con, BankReport& report, const char* filter, const Params& params) {
     Params p = params;
     p.set(QStringLiteral("pck"), QStringLiteral("CK"));
-    for (const Row& r : con.query(QLatin1String(kTransfers) + QLatin1String(filter), p).rows) {
+    for (const Row& r : con.query(sqlText(kTransfers) + QLatin1String(filter), p).rows) {
         report.transfers << BankTransferRow{r[0].toDate(),   r[1].toInt(),    r[2].toString(),
                                             r[3].toString(), r[4].toString(), r[5].toString(),
                                             r[6].toString(), r[7].toString(), r[8].toLongLong()};
@@ -48,7 +49,7 @@ void readTransfers(Connection& con, BankReport& report, const char* filter, cons
 // out over days, where their transfers are listed), else unmatched, each line once.
 void readLinesLeft(Connection& con, BankReport& report, const char* filter, const Params& params,
                    bool ofStatement) {
-    const QVector<Row> rows = con.query(QLatin1String(kLinesLeft) + QLatin1String(filter), params).rows;
+    const QVector<Row> rows = con.query(sqlText(kLinesLeft) + QLatin1String(filter), params).rows;
     QDate first, last;
     for (const Row& r : rows)
         if (r[1].toDate().isValid()) {
@@ -82,7 +83,7 @@ void readLinesLeft(Connection& con, BankReport& report, const char* filter, cons
 
 QVector<ImportedStatement> importedStatements(Connection& con) {
     QVector<ImportedStatement> out;
-    for (const Row& r : con.query(QLatin1String(kStatements) + QLatin1String(kAllStatements)).rows)
+    for (const Row& r : con.query(sqlText(kStatements) + QLatin1String(kAllStatements)).rows)
         out << statementOf(r);
     return out;
 }
@@ -100,7 +101,7 @@ BankReport bankReportOfDays(Connection& con, const QDate& first, const QDate& la
 BankReport bankReportOfStatement(Connection& con, qint64 statementId) {
     BankReport report;
     const QVector<Row> rows =
-        con.query(QLatin1String(kStatements) + QLatin1String(kOneStatement), {{"pid", statementId}}).rows;
+        con.query(sqlText(kStatements) + QLatin1String(kOneStatement), {{"pid", statementId}}).rows;
     if (rows.isEmpty())
         return report;
     report.statement = statementOf(rows.first());

@@ -1,6 +1,7 @@
 #include "Matching.h"
 
 #include "core/Connection.h"
+#include "core/SqlText.h"
 #include "core/StudentSearch.h"
 #include "core/payments/Balances.h"
 #include "core/payments/Receipts.h"
@@ -94,7 +95,7 @@ MatchingData loadMatchingData(Connection& con, int nam, const Statement& stateme
     data.nam = nam;
     data.firstDay = firstDayOfSchoolYear(con, nam);
     data.lastDay = lastDayOfSchoolYear(con, nam);
-    for (const Row& r : con.query(QLatin1String(kMonthsListed), {{"pnam", nam}}).rows)
+    for (const Row& r : con.query(sqlText(kMonthsListed), {{"pnam", nam}}).rows)
         data.months << r[0].toString();
     std::sort(data.months.begin(), data.months.end(),
               [](const QString& a, const QString& b) { return monthOrder(a) < monthOrder(b); });
@@ -118,7 +119,7 @@ MatchingData loadMatchingData(Connection& con, int nam, const Statement& stateme
             students << PayingStudent{b.studentRowId, b.code,  b.name, b.classId, classNames.value(b.classId),
                                       month,          b.owed()};
     }
-    for (const Row& r : con.query(QLatin1String(kStudentsOfYear), {{"pnam", nam}}).rows) {
+    for (const Row& r : con.query(sqlText(kStudentsOfYear), {{"pnam", nam}}).rows) {
         const QString code = foldCode(r[0].toString());
         if (code.isEmpty())
             continue;
@@ -133,7 +134,7 @@ MatchingData loadMatchingData(Connection& con, int nam, const Statement& stateme
 
 QSet<QString> recordedLineKeys(Connection& con, const QDate& first, const QDate& last) {
     QSet<QString> keys;
-    for (const Row& r : con.query(QLatin1String(kRecordedLines), {{"pfirst", first}, {"plast", last}}).rows)
+    for (const Row& r : con.query(sqlText(kRecordedLines), {{"pfirst", first}, {"plast", last}}).rows)
         keys.insert(lineKey(r[0].toDate(), r[1].toLongLong(), r[2].toString(), r[3].toString()));
     return keys;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 
 #include <QSet>
 
@@ -47,18 +48,18 @@ qint64 write(Connection& con, const StatementMatch& match) {
     Transaction tr(con, kWritesBalanceSources);
     // Every book's counter: cash collections and transfers take their turn, so a line cannot be recorded
     // twice by two workstations at once.
-    con.execute(QLatin1String(kHoldCounters));
+    con.execute(sqlText(kHoldCounters));
     const QString book = QLatin1String(kTransferBook);
     int transfers = 0;
     for (const MatchedLine& m : lines)
         if (m.chosen)
             transfers += int(m.shares.size());
-    const QVariant lastNumber = con.scalar(QLatin1String(kLastNumber), {{"pquyen", book}});
+    const QVariant lastNumber = con.scalar(sqlText(kLastNumber), {{"pquyen", book}});
     const int firstNumber = lastNumber.isValid() ? lastNumber.toInt() + 1 : 1;
     if (lastNumber.isValid())
-        con.execute(QLatin1String(kRaiseCounter), {{"pn", transfers}, {"pquyen", book}});
+        con.execute(sqlText(kRaiseCounter), {{"pn", transfers}, {"pquyen", book}});
     else
-        con.execute(QLatin1String(kNewBook), {{"pquyen", book}, {"pso", transfers}});
+        con.execute(sqlText(kNewBook), {{"pquyen", book}, {"pso", transfers}});
 
     // What was checked when the lines were matched, checked again as this transaction sees it.
     QDate from, to;
@@ -73,7 +74,7 @@ qint64 write(Connection& con, const StatementMatch& match) {
     const QSet<QString> recorded = recordedLineKeys(con, from, to);
     QSet<qint64> studentRows;
     for (const QString& month : std::as_const(months))
-        for (const Row& r : con.query(QLatin1String(kStudentRowsOfMonth), {{"pthang", month}}).rows)
+        for (const Row& r : con.query(sqlText(kStudentRowsOfMonth), {{"pthang", month}}).rows)
             studentRows.insert(r[0].toLongLong());
     for (const MatchedLine& m : lines) {
         if (!m.chosen)
@@ -99,14 +100,14 @@ qint64 write(Connection& con, const StatementMatch& match) {
         }
     const QString collector = receiptCollector(con);
     const qint64 statementId = con.drawIds(1);
-    con.execute(QLatin1String(kInsertStatement), {{"ID", statementId},
-                                                  {"NGUOI_NHAP", text(collector, 63)},
-                                                  {"TEN_TEP", text(st.fileName, kFileNameLength)},
-                                                  {"NGAN_HANG", text(st.bankShortName, kBankLength)},
-                                                  {"TAI_KHOAN", text(st.account, kAccountLength)},
-                                                  {"TU_NGAY", first},
-                                                  {"DEN_NGAY", last},
-                                                  {"TONG_CO", st.totalCredit}});
+    con.execute(sqlText(kInsertStatement), {{"ID", statementId},
+                                            {"NGUOI_NHAP", text(collector, 63)},
+                                            {"TEN_TEP", text(st.fileName, kFileNameLength)},
+                                            {"NGAN_HANG", text(st.bankShortName, kBankLength)},
+                                            {"TAI_KHOAN", text(st.account, kAccountLength)},
+                                            {"TU_NGAY", first},
+                                            {"DEN_NGAY", last},
+                                            {"TONG_CO", st.totalCredit}});
     int number = firstNumber;
     qint64 nextLineId = con.drawIds(qint64(lines.size()));
     qint64 nextTransferId = transfers > 0 ? con.drawIds(transfers) : 0;

@@ -4,6 +4,7 @@
 #include "core/DbError.h"
 #include "core/FieldLimits.h"
 #include "core/Flags.h"
+#include "core/SqlText.h"
 #include "core/absences/Absences.h"
 #include "core/moneyrules/AmountDue.h"
 #include "core/moneyrules/Reduction.h"
@@ -139,7 +140,7 @@ QString lineDue() {
 
 // kLineFigures with the reduction's rounding filled in.
 QString lineFigures(const QString& key, const QString& due, const QString& lines, const QString& group) {
-    return QString::fromLatin1(kLineFigures)
+    return sqlText(kLineFigures)
         .arg(key, due, lines, group,
              moneyrules::reductionPercentSql(QStringLiteral("coalesce(s.MIEN_GIAM, 0)")),
              moneyrules::hundredthSql(QStringLiteral("y.P * y.R")),
@@ -239,9 +240,9 @@ bool sumEarlierMonths(Connection& con, const QString& thang, bool withIt) {
         con.executeRaw(QLatin1String(kMarkEveryWriter));
         con.execute(QLatin1String(kDropFrom), {{"pkey", first.key()}});
         con.execute(QLatin1String(kUnmarkFrom), {{"pkey", first.key()}});
-        const QString figures = lineFigures(QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG")),
-                                            lineDue(), QLatin1String(kMonthLines), QStringLiteral("s.MSHS"));
-        PreparedStatement sum(con, QString::fromLatin1(kSumMonth).arg(figures));
+        const QString figures = lineFigures(sqlText(kMonthKeyOf).arg(QStringLiteral("s.THANG")), lineDue(),
+                                            QLatin1String(kMonthLines), QStringLiteral("s.MSHS"));
+        PreparedStatement sum(con, sqlText(kSumMonth).arg(figures));
         PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
         sum.setParam("C", QLatin1String(kYes));
         sum.setParam("K", QLatin1String(kNo));
@@ -264,7 +265,7 @@ bool sumEarlierMonths(Connection& con, const QString& thang, bool withIt) {
 
 void listItems(Connection& con, const QString& thisMonth, const Params& p, const QHash<qint64, int>& at,
                QVector<StudentBalance>& out) {
-    for (const Row& r : con.query(QString::fromLatin1(kItemsOfMonth).arg(thisMonth, lineDue()), p).rows) {
+    for (const Row& r : con.query(sqlText(kItemsOfMonth).arg(thisMonth, lineDue()), p).rows) {
         if (amount(r[2]) > 0)
             out[at.value(r[0].toLongLong())].items << r[1].toString();
     }
@@ -284,11 +285,11 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
                                      BalanceItems items, MonthFigures figures) {
     const QString classFilter = classId ? QLatin1String(kScopeClass) : QLatin1String("");
     const QString scope = QLatin1String(kScopeRows) + classFilter;
-    const QString keyOfRow = QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
+    const QString keyOfRow = sqlText(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
     const QString scopeFrom = QStringLiteral("from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP ");
     const QString scopeWhere = QStringLiteral("where c.THANG = :pthang and lc.NAM = :pnam") + classFilter;
     const QString lineJoins = QLatin1String(kLineJoins);
-    const QString charged = QString::fromLatin1(kChargedLine).arg(keyOfRow);
+    const QString charged = sqlText(kChargedLine).arg(keyOfRow);
     const QString thisMonth =
         scopeFrom +
         QStringLiteral("left join DS_THU t on t.ID_DSHS = c.ID left join DSKT d on d.ID = t.ID_DSKT "
@@ -301,7 +302,7 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
 
     QVector<StudentBalance> out;
     QHash<qint64, int> at;
-    for (const Row& r : con.query(QString::fromLatin1(kStudents).arg(scope), p).rows) {
+    for (const Row& r : con.query(sqlText(kStudents).arg(scope), p).rows) {
         StudentBalance b;
         b.studentRowId = r[0].toLongLong();
         b.code = r[1].toString();
@@ -316,7 +317,7 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
 
     p.set(QStringLiteral("pprev"), previousStoredMonthKey(con, thang));
     if (figures == MonthFigures::Summed && sumEarlierMonths(con, thang, true)) {
-        for (const Row& r : con.query(QString::fromLatin1(kSummedMonth).arg(classFilter), p).rows) {
+        for (const Row& r : con.query(sqlText(kSummedMonth).arg(classFilter), p).rows) {
             StudentBalance& b = out[at.value(r[0].toLongLong())];
             b.due = amount(r[1]);
             b.givenBack = amount(r[2]) + amount(r[5]);
@@ -335,14 +336,14 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
                                   : QStringLiteral("left join DSHS s on s.MSHS = c.MSHS ")) +
                           lineJoins + scopeWhere + charged;
     const QString perLine = lineFigures(keyOfRow, lineDue(), lines, QStringLiteral("c.ID"));
-    for (const Row& r : con.query(QString::fromLatin1(kHistorySums).arg(perLine), p).rows) {
+    for (const Row& r : con.query(sqlText(kHistorySums).arg(perLine), p).rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
         b.broughtForward += amount(r[1]) - amount(r[3]);
         b.due = amount(r[2]);
         b.givenBack += amount(r[4]);
     }
     if (summed) {
-        for (const Row& r : con.query(QString::fromLatin1(kCarried).arg(classFilter), p).rows) {
+        for (const Row& r : con.query(sqlText(kCarried).arg(classFilter), p).rows) {
             StudentBalance& b = out[at.value(r[0].toLongLong())];
             b.broughtForward += amount(r[1]);
             b.givenBack += amount(r[2]);
@@ -355,8 +356,7 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         return out;
     }
     for (const Row& r :
-         con.query(QString::fromLatin1(kPaidSums).arg(
-                       classFilter, QString::fromLatin1(kMonthKeyOf).arg(QStringLiteral("p.THANG"))),
+         con.query(sqlText(kPaidSums).arg(classFilter, sqlText(kMonthKeyOf).arg(QStringLiteral("p.THANG"))),
                    p)
              .rows) {
         StudentBalance& b = out[at.value(r[0].toLongLong())];
@@ -374,10 +374,9 @@ void reloadPaidThisMonth(Connection& con, int nam, const QString& thang, qint64 
                    {"plop", classId},
                    {"C", QLatin1String(kYes)},
                    {"K", QLatin1String(kNo)}};
-    for (const Row& r : con.query(QString::fromLatin1(kPaidThisMonth)
-                                      .arg(classId ? QLatin1String(kScopeClass) : QLatin1String("")),
-                                  p)
-                            .rows)
+    for (const Row& r :
+         con.query(sqlText(kPaidThisMonth).arg(classId ? QLatin1String(kScopeClass) : QLatin1String("")), p)
+             .rows)
         paid.insert(r[0].toLongLong(), amount(r[1]));
     for (StudentBalance& b : balances)
         b.paid = paid.value(b.studentRowId);

@@ -28,7 +28,7 @@ ClassBatchDialog::ClassBatchDialog(AppContext& context, QWidget* parent)
     m_scratch->setInsertSQL(sqlText(kScratchClassInsert));
     m_scratch->setDeleteSQL(sqlText(kScratchClassDelete));
     m_scratch->setKeyFields({});
-    m_scratch->afterPost = [this](DataSet& d) { removeUnnumberedAndReload(d); };
+    m_scratch->setHook(DataSet::Hook::AfterPost, [this](DataSet& d) { removeUnnumberedAndReload(d); });
     m_scratchSource = new DataSource(m_scratch, this);
     m_scratchSource->setObjectName(QStringLiteral("ds"));
 

@@ -30,8 +30,8 @@ ClassCatalogue::ClassCatalogue(AppContext& context, QWidget* parent)
     m_classes = new DataSet(&m_context.connection(), this);
     m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
     m_classes->setSQL(sqlText(catalogues::kAllClassesList));
-    m_classes->afterInsert = [this](DataSet& d) { fillNewClass(d); };
-    m_classes->afterPost = [this](DataSet& d) { removeEmptyAndReload(d); };
+    m_classes->setHook(DataSet::Hook::AfterInsert, [this](DataSet& d) { fillNewClass(d); });
+    m_classes->setHook(DataSet::Hook::AfterPost, [this](DataSet& d) { removeEmptyAndReload(d); });
     source()->setDataSet(m_classes);
 
     // The base grid becomes the grade list along the top; the class grid takes the rest above the bar.

@@ -22,8 +22,8 @@ FeeItemCatalogue::FeeItemCatalogue(AppContext& context, QWidget* parent)
     m_feeItems->setSQL(sqlText(catalogues::kFeeItemList));
     m_feeItems->setInsertSQL(sqlText(catalogues::kFeeItemInsert));
     // Changes and deletions by the data set's own rule, which refuses a row changed meanwhile elsewhere.
-    m_feeItems->afterInsert = [this](DataSet& d) { fillNewFeeItem(d); };
-    m_feeItems->afterPost = [this](DataSet& d) { normaliseAndReload(d); };
+    m_feeItems->setHook(DataSet::Hook::AfterInsert, [this](DataSet& d) { fillNewFeeItem(d); });
+    m_feeItems->setHook(DataSet::Hook::AfterPost, [this](DataSet& d) { normaliseAndReload(d); });
     source()->setDataSet(m_feeItems);
 
     grid()->setEditing(false);

@@ -20,8 +20,8 @@ GradeLevelCatalogue::GradeLevelCatalogue(AppContext& context, QWidget* parent)
     m_gradeLevels = new DataSet(&m_context.connection(), this);
     m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
     m_gradeLevels->setSQL(sqlText(catalogues::kGradeLevelList));
-    m_gradeLevels->afterInsert = [this](DataSet& d) { giveNewGradeLevelId(d); };
-    m_gradeLevels->afterPost = [this](DataSet& d) { removeIncompleteAndReload(d); };
+    m_gradeLevels->setHook(DataSet::Hook::AfterInsert, [this](DataSet& d) { giveNewGradeLevelId(d); });
+    m_gradeLevels->setHook(DataSet::Hook::AfterPost, [this](DataSet& d) { removeIncompleteAndReload(d); });
     source()->setDataSet(m_gradeLevels);
 
     grid()->setEditing(false);

@@ -91,7 +91,11 @@ void fillRow(QTreeWidgetItem* item, const QString& name, const Figures& f) {
 MonthOverviewPanel::MonthOverviewPanel(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("MonthOverview"));
+    createLayout();
+    connectSignals();
+}
 
+void MonthOverviewPanel::createLayout() {
     auto* yearLabel = new QLabel(QStringLiteral("Năm học"), this);
     m_yearCombo = new QComboBox(this);
     m_yearCombo->setObjectName(QStringLiteral("cbNAM_HOC"));
@@ -102,10 +106,10 @@ MonthOverviewPanel::MonthOverviewPanel(AppContext& context, QWidget* parent)
     m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
     m_monthCombo->setMinimumWidth(100);
     monthLabel->setBuddy(m_monthCombo);
-    auto* refreshButton = new QPushButton(QStringLiteral("Làm mới (F5)"), this);
-    refreshButton->setObjectName(QStringLiteral("btLamMoi"));
-    refreshButton->setShortcut(QKeySequence(Qt::Key_F5));
-    refreshButton->setAutoDefault(false);
+    m_refreshButton = new QPushButton(QStringLiteral("Làm mới (F5)"), this);
+    m_refreshButton->setObjectName(QStringLiteral("btLamMoi"));
+    m_refreshButton->setShortcut(QKeySequence(Qt::Key_F5));
+    m_refreshButton->setAutoDefault(false);
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("lbTIEU_DE"));
@@ -122,7 +126,37 @@ MonthOverviewPanel::MonthOverviewPanel(AppContext& context, QWidget* parent)
     m_notice->setWordWrap(true);
     m_notice->setStyleSheet(QStringLiteral("color: #b3261e"));
     m_notice->hide();
+    createFigures();
+    createClassTable();
 
+    m_stepsTitle = new QLabel(this);
+    m_stepsTitle->setObjectName(QStringLiteral("lbVIEC_CAN_LAM"));
+    QFont bold = m_stepsTitle->font();
+    bold.setBold(true);
+    m_stepsTitle->setFont(bold);
+    m_steps = new QVBoxLayout;
+    m_steps->setSpacing(0);
+
+    auto* selectors = new QHBoxLayout;
+    selectors->addWidget(yearLabel);
+    selectors->addWidget(m_yearCombo);
+    selectors->addSpacing(16);
+    selectors->addWidget(monthLabel);
+    selectors->addWidget(m_monthCombo);
+    selectors->addStretch(1);
+    selectors->addWidget(m_refreshButton);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->addLayout(selectors);
+    column->addWidget(m_title);
+    column->addWidget(m_notice);
+    column->addWidget(m_figures);
+    column->addWidget(m_stepsTitle);
+    column->addLayout(m_steps);
+    column->addWidget(m_classes, 1);
+}
+
+void MonthOverviewPanel::createFigures() {
     // The school's figures: two rows of caption and amount, and the share collected.
     m_figures = new QWidget(this);
     m_students = valueLabel(m_figures, "lbSO_HS");
@@ -155,7 +189,9 @@ MonthOverviewPanel::MonthOverviewPanel(AppContext& context, QWidget* parent)
     figures->addWidget(m_schoolShare, 1, 7);
     for (int c = 1; c < 8; c += 2)
         figures->setColumnStretch(c, 1);
+}
 
+void MonthOverviewPanel::createClassTable() {
     m_classes = new QTreeWidget(this);
     m_classes->setObjectName(QStringLiteral("tvLOP_HOC"));
     m_classes->setColumnCount(ColumnCount);
@@ -172,33 +208,9 @@ MonthOverviewPanel::MonthOverviewPanel(AppContext& context, QWidget* parent)
     m_classes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_classes->setItemDelegateForColumn(Share, new ShareBarDelegate(m_classes));
     m_classes->setToolTip(QStringLiteral("Nhấp đúp vào một lớp để thu tiền của lớp trong tháng"));
+}
 
-    m_stepsTitle = new QLabel(this);
-    m_stepsTitle->setObjectName(QStringLiteral("lbVIEC_CAN_LAM"));
-    QFont bold = m_stepsTitle->font();
-    bold.setBold(true);
-    m_stepsTitle->setFont(bold);
-    m_steps = new QVBoxLayout;
-    m_steps->setSpacing(0);
-
-    auto* selectors = new QHBoxLayout;
-    selectors->addWidget(yearLabel);
-    selectors->addWidget(m_yearCombo);
-    selectors->addSpacing(16);
-    selectors->addWidget(monthLabel);
-    selectors->addWidget(m_monthCombo);
-    selectors->addStretch(1);
-    selectors->addWidget(refreshButton);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->addLayout(selectors);
-    column->addWidget(m_title);
-    column->addWidget(m_notice);
-    column->addWidget(m_figures);
-    column->addWidget(m_stepsTitle);
-    column->addLayout(m_steps);
-    column->addWidget(m_classes, 1);
-
+void MonthOverviewPanel::connectSignals() {
     connect(m_yearCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             guarded(this, [this] { chooseSchoolYear(); });
@@ -207,7 +219,7 @@ MonthOverviewPanel::MonthOverviewPanel(AppContext& context, QWidget* parent)
         if (!m_filling)
             guarded(this, [this] { chooseMonth(); });
     });
-    connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     connect(m_classes, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const qint64 classId = item ? item->data(Name, Qt::UserRole).toLongLong() : 0;
         if (classId)

@@ -31,6 +31,12 @@ public:
     const overview::MonthOverview& shown() const { return m_overview; }
 
 private:
+    // The constructor's parts, in order.
+    void createLayout();
+    void createFigures();
+    void createClassTable();
+    void connectSignals();
+
     void chooseSchoolYear();
     void chooseMonth();
     QString monthToShow();
@@ -48,6 +54,7 @@ private:
     overview::MonthOverview m_overview;
     QComboBox* m_yearCombo = nullptr;
     QComboBox* m_monthCombo = nullptr;
+    QPushButton* m_refreshButton = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_notice = nullptr; // a failure to read
     QWidget* m_figures = nullptr;

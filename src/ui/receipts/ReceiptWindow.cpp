@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/school/SchoolIdentity.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/ReadOnlyTable.h"
 #include "ui/receipts/ReceiptBookDialog.h"
@@ -57,8 +59,32 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Phiếu thu tiền"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    QWidget* area = clientArea();
+    createLayout();
+    createStripActions();
+    connectSignals();
+    resize(1100, 600);
+    guarded(this, [this] {
+        finishCreation();
+        fillMonths();
+        fillGrades();
+    });
+}
 
+void ReceiptWindow::createLayout() {
+    QWidget* area = clientArea();
+    QLayout* selectors = createSelectors(area);
+    m_tabs = new QTabWidget(area);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->addTab(createReceiptsPage(), QStringLiteral("Phiếu thu"));
+    m_tabs->addTab(createNoticesPage(), QStringLiteral("Giấy báo nộp tiền"));
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    column->addLayout(selectors);
+    column->addWidget(m_tabs, 1);
+}
+
+QLayout* ReceiptWindow::createSelectors(QWidget* area) {
     const auto labelled = [area](const QString& caption, QComboBox* combo, const char* name) {
         combo->setObjectName(QLatin1String(name));
         auto* label = new QLabel(caption, area);
@@ -66,8 +92,9 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
         return label;
     };
     m_monthCombo = new QComboBox(area);
-    m_gradeCombo = new QComboBox(area);
-    m_classCombo = new QComboBox(area);
+    m_selector = new GradeClassSelector({}, {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")},
+                                        GradeClassSelector::Arrangement::InRow, area);
+    m_selector->grid()->setHorizontalSpacing(8);
     m_studentCombo = new QComboBox(area);
     m_studentCombo->setMinimumWidth(220);
     auto* selectors = new QHBoxLayout;
@@ -75,17 +102,14 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     selectors->addWidget(labelled(QStringLiteral("&Tháng"), m_monthCombo, "cbTHANG"));
     selectors->addWidget(m_monthCombo);
     selectors->addSpacing(12);
-    selectors->addWidget(labelled(QStringLiteral("&Khối lớp"), m_gradeCombo, "cbKHOI_LOP"));
-    selectors->addWidget(m_gradeCombo, 1);
-    selectors->addSpacing(12);
-    selectors->addWidget(labelled(QStringLiteral("&Lớp"), m_classCombo, "cbLOP_HOC"));
-    selectors->addWidget(m_classCombo, 1);
+    selectors->addWidget(m_selector, 2);
     selectors->addSpacing(12);
     selectors->addWidget(labelled(QStringLiteral("Học &sinh"), m_studentCombo, "cbHOC_SINH"));
     selectors->addWidget(m_studentCombo, 2);
+    return selectors;
+}
 
-    m_tabs = new QTabWidget(area);
-    m_tabs->setObjectName(QStringLiteral("tabs"));
+QWidget* ReceiptWindow::createReceiptsPage() {
     auto* receiptsPage = new QWidget(m_tabs);
     m_receiptTable =
         makeTable(receiptsPage, "tbPHIEU_THU", kReceiptCaptions, kReceiptWidths, ReceiptColumnCount);
@@ -122,8 +146,12 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
     receiptsColumn->addWidget(m_receiptTable, 1);
     receiptsColumn->addLayout(options);
     receiptsColumn->addLayout(book);
-    m_tabs->addTab(receiptsPage, QStringLiteral("Phiếu thu"));
+    connectGuarded(bookButton, &QPushButton::clicked, this, [this] { chooseBook(); });
+    connectGuarded(formButton, &QPushButton::clicked, this, [this] { editForm(); });
+    return receiptsPage;
+}
 
+QWidget* ReceiptWindow::createNoticesPage() {
     auto* noticesPage = new QWidget(m_tabs);
     m_noticeTable = makeTable(noticesPage, "tbGIAY_BAO", kNoticeCaptions, kNoticeWidths, NoticeColumnCount);
     m_noticeTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,20 +161,19 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
         new QLabel(QStringLiteral("Mỗi học sinh trong danh sách một giấy báo; mỗi trang in "
                                   "nhiều giấy báo nếu vừa."),
                    noticesPage));
-    m_tabs->addTab(noticesPage, QStringLiteral("Giấy báo nộp tiền"));
+    return noticesPage;
+}
 
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(8, 8, 8, 4);
-    column->addLayout(selectors);
-    column->addWidget(m_tabs, 1);
-
+void ReceiptWindow::createStripActions() {
     // The actions sit in the bottom strip, left of "Quay ra", and act on the page shown.
     acceptButton()->hide();
     addStripActions({{QStringLiteral("&Xem trước"), "btXemTruoc", [this] { preview(); }},
                      {QStringLiteral("&In"), "btIn", [this] { print(); }},
                      {QStringLiteral("Xuất &PDF…"), "btXuatPdf", [this] { saveAsPdf(); }},
                      {QStringLiteral("Xuất &Excel…"), "btXuatExcel", [this] { saveAsExcel(); }}});
+}
 
+void ReceiptWindow::connectSignals() {
     const auto whenChosen = [this](QComboBox* combo, void (ReceiptWindow::*handler)()) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, handler] {
             if (!m_filling)
@@ -154,23 +181,15 @@ ReceiptWindow::ReceiptWindow(AppContext& context, QWidget* parent)
         });
     };
     whenChosen(m_monthCombo, &ReceiptWindow::refresh);
-    whenChosen(m_gradeCombo, &ReceiptWindow::reloadClassesOfGrade);
-    whenChosen(m_classCombo, &ReceiptWindow::refresh);
+    connect(m_selector, &GradeClassSelector::classChanged, this, [this] {
+        if (!m_filling)
+            guarded(this, [this] { refresh(); });
+    });
     whenChosen(m_studentCombo, &ReceiptWindow::showLists);
     // Choosing receipts by hand means printing those.
     connect(m_receiptTable, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!m_filling && m_receiptTable->selectionModel()->hasSelection())
             m_selectedOnly->setChecked(true);
-    });
-    connectGuarded(bookButton, &QPushButton::clicked, this, [this] { chooseBook(); });
-    connectGuarded(formButton, &QPushButton::clicked, this, [this] { editForm(); });
-
-    resize(1100, 600);
-    guarded(this, [this] {
-        finishCreation();
-        fillMonths();
-        fillGrades();
-        reloadClassesOfGrade();
     });
 }
 
@@ -184,29 +203,13 @@ void ReceiptWindow::fillMonths() {
 }
 
 void ReceiptWindow::fillGrades() {
-    m_filling = true;
-    m_classes = classesOfSchoolYear(m_context.connection(), m_context.schoolYear());
-    m_gradeCombo->clear();
-    for (const ClassOfYear& c : std::as_const(m_classes))
-        if (m_gradeCombo->findData(c.gradeId) < 0)
-            m_gradeCombo->addItem(c.gradeName, c.gradeId);
-    m_filling = false;
-}
-
-void ReceiptWindow::reloadClassesOfGrade() {
-    m_filling = true;
-    m_classCombo->clear();
-    const qint64 grade = m_gradeCombo->currentData().toLongLong();
-    for (const ClassOfYear& c : std::as_const(m_classes))
-        if (c.gradeId == grade)
-            m_classCombo->addItem(c.name, c.id);
-    m_filling = false;
-    refresh();
+    m_selector->setClasses(classesOfSchoolYear(m_context.connection(), m_context.schoolYear()));
+    m_selector->reload(); // the first class shows through classChanged
 }
 
 void ReceiptWindow::refresh() {
     Connection& con = m_context.connection();
-    const qint64 classId = m_classCombo->currentData().toLongLong();
+    const qint64 classId = m_selector->classId().toLongLong();
     const QString month = m_monthCombo->currentText();
     m_notices.clear();
     m_receipts.clear();
@@ -288,17 +291,18 @@ ReceiptWindow::Tab ReceiptWindow::currentTab() const {
 
 bool ReceiptWindow::currentJob(SheetJob& job) {
     const QString month = m_monthCombo->currentText();
-    if (m_classCombo->currentIndex() < 0 || month.isEmpty()) {
+    if (m_selector->classCombo()->currentIndex() < 0 || month.isEmpty()) {
         Messages::information(this, QStringLiteral("Chưa chọn lớp."));
         return false;
     }
     if (currentTab() == Tab::Notices) {
         if (m_noticesShown.isEmpty()) {
             Messages::information(this, QStringLiteral("Lớp %1 không có học sinh nào trong tháng %2.")
-                                            .arg(m_classCombo->currentText(), month));
+                                            .arg(m_selector->classCombo()->currentText(), month));
             return false;
         }
-        job = noticeJob(m_context.connection(), month, m_classCombo->currentText(), m_noticesShown);
+        job =
+            noticeJob(m_context.connection(), month, m_selector->classCombo()->currentText(), m_noticesShown);
         return true;
     }
     QVector<Receipt> chosen;
@@ -314,7 +318,7 @@ bool ReceiptWindow::currentJob(SheetJob& job) {
         chosen = m_receiptsShown;
         if (chosen.isEmpty()) {
             Messages::information(this, QStringLiteral("Lớp %1 chưa có phiếu thu nào trong tháng %2.")
-                                            .arg(m_classCombo->currentText(), month));
+                                            .arg(m_selector->classCombo()->currentText(), month));
             return false;
         }
     }
@@ -368,15 +372,15 @@ void ReceiptWindow::saveAsPdf() {
 
 void ReceiptWindow::saveAsExcel() {
     // The list as shown: the receipts of the class (or of the student chosen) for the month.
-    QString subtitle =
-        QStringLiteral("Tháng %1 — Lớp %2").arg(m_monthCombo->currentText(), m_classCombo->currentText());
+    QString subtitle = QStringLiteral("Tháng %1 — Lớp %2")
+                           .arg(m_monthCombo->currentText(), m_selector->classCombo()->currentText());
     if (!chosenStudent().isEmpty())
         subtitle += QStringLiteral(" — Học sinh ") + m_studentCombo->currentText();
     const QString path =
         m_chooseFile(this, QStringLiteral("Xuất Excel"),
                      documentsFile(QStringLiteral("Phieu thu %1 %2.xlsx")
                                        .arg(QString(m_monthCombo->currentText()).replace(u'/', u'-'),
-                                            m_classCombo->currentText())),
+                                            m_selector->classCombo()->currentText())),
                      QStringLiteral("Bảng tính Excel (*.xlsx)"));
     if (path.isEmpty())
         return;

@@ -7,9 +7,11 @@
 #include "ui/framework/BaseWindows.h"
 #include "ui/receipts/PrintOutput.h"
 
+class GradeClassSelector;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
@@ -33,9 +35,17 @@ public:
     void refresh();
 
 private:
+    // The constructor's parts, in order.
+    void createLayout();
+    QLayout* createSelectors(QWidget* area);
+    QWidget* createReceiptsPage();
+    QWidget* createNoticesPage();
+    // Preview, print and export in the bottom strip, acting on the page shown.
+    void createStripActions();
+    void connectSignals();
+
     void fillMonths();
     void fillGrades();
-    void reloadClassesOfGrade();
     void fillStudents();
     void showLists();
     void showBook();
@@ -54,14 +64,12 @@ private:
 
     AppContext& m_context;
     FileChooser m_chooseFile;
-    QVector<ClassOfYear> m_classes;
     QVector<PaymentNotice> m_notices; // of the class, every student
     QVector<Receipt> m_receipts;      // of the class, every student
     QVector<Receipt> m_receiptsShown;
     QVector<PaymentNotice> m_noticesShown;
     QComboBox* m_monthCombo = nullptr;
-    QComboBox* m_gradeCombo = nullptr;
-    QComboBox* m_classCombo = nullptr;
+    GradeClassSelector* m_selector = nullptr;
     QComboBox* m_studentCombo = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTableWidget* m_receiptTable = nullptr;

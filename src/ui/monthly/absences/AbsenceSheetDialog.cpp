@@ -7,6 +7,7 @@
 #include "core/collection/CollectionSheet.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 #include "ui/framework/StyledMessageBox.h"
@@ -50,49 +51,51 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("AbsenceSheetDialog"));
     setWindowTitle(QStringLiteral("Nhập số buổi nghỉ của học sinh"));
-    Connection* c = &m_context.connection();
+    createDataSets();
+    createLayout();
+    connectSignals();
+    resize(720, 640);
+    guarded(this, [this] { finishCreation(); });
+}
 
-    m_gradeLevels = makeList(this, c, "qKHOI_LOP");
-    m_gradeLevels->setSQL(sqlText(collectionsheet::kGradeLevelsSql));
-    m_gradeLevels->setReadOnly(true);
-    m_classes = makeList(this, c, "qLOP_HOC");
-    m_classes->setSQL(sqlText(collectionsheet::kClassesOfGradeSql));
-    m_classes->setReadOnly(true);
-    m_students = makeList(this, c, "qNGHI");
-    m_students->beforePost = [this](DataSet& row) { checkRowBeforePost(row); };
-    m_gradeSource = makeSource(this, m_gradeLevels, "dsKHOI_LOP");
-    m_classSource = makeSource(this, m_classes, "dsLOP_HOC");
+void AbsenceSheetDialog::createDataSets() {
+    m_students = makeList(this, &m_context.connection(), "qNGHI");
+    m_students->setHook(DataSet::Hook::BeforePost, [this](DataSet& row) { checkRowBeforePost(row); });
     m_studentSource = makeSource(this, m_students, "dsNGHI");
+}
 
+void AbsenceSheetDialog::createLayout() {
     QWidget* area = clientArea();
-    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
-    m_gradeCombo = new DbLookupCombo(area);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), area);
-    m_classCombo = new DbLookupCombo(area);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
-    classLabel->setBuddy(m_classCombo);
+    m_selector = new GradeClassSelector({}, {}, GradeClassSelector::Arrangement::Stacked, area);
+    m_selector->setQueries(&m_context.connection(), sqlText(collectionsheet::kGradeLevelsSql),
+                           sqlText(collectionsheet::kClassesOfGradeSql), m_context.schoolYear());
+    m_selector->grid()->setVerticalSpacing(10);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
     monthLabel->setObjectName(QStringLiteral("monthLabel"));
     QFont bold = monthLabel->font();
     bold.setBold(true);
     monthLabel->setFont(bold);
-    m_gradeCombo->setMinimumWidth(220);
-    m_classCombo->setMinimumWidth(220);
+    m_selector->gradeCombo()->setMinimumWidth(220);
+    m_selector->classCombo()->setMinimumWidth(220);
 
     auto* selectors = new QGridLayout;
     selectors->setContentsMargins(16, 12, 16, 8);
-    selectors->setVerticalSpacing(10);
-    selectors->addWidget(gradeLabel, 0, 0);
-    selectors->addWidget(m_gradeCombo, 0, 1);
-    selectors->addWidget(classLabel, 1, 0);
-    selectors->addWidget(m_classCombo, 1, 1);
-    selectors->addWidget(monthLabel, 0, 3, Qt::AlignRight);
-    selectors->setColumnStretch(2, 1);
+    selectors->addWidget(m_selector, 0, 0, 2, 1);
+    selectors->addWidget(monthLabel, 0, 2, Qt::AlignRight);
+    selectors->setColumnStretch(1, 1);
+    createGrid(area);
+    QLayout* barRow = createBar(area);
 
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(selectors);
+    column->addWidget(m_grid, 1);
+    column->addLayout(barRow);
+    setTabOrder(m_selector->classCombo(), m_grid);
+}
+
+void AbsenceSheetDialog::createGrid(QWidget* area) {
     m_grid = new DbGrid(area);
     m_grid->setObjectName(QStringLiteral("grdNGHI"));
     m_grid->setDataSource(m_studentSource);
@@ -101,7 +104,9 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     m_grid->setPasteHandler(
         [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { pasteAbsences(lines); }); });
     addItemColumns();
+}
 
+QLayout* AbsenceSheetDialog::createBar(QWidget* area) {
     m_navigator = new NavigatorBar(area);
     m_navigator->setObjectName(QStringLiteral("qvNav"));
     m_navigator->setVisibleButtons(buttonBit(NavigatorButton::First) | buttonBit(NavigatorButton::Prior) |
@@ -112,44 +117,33 @@ AbsenceSheetDialog::AbsenceSheetDialog(AppContext& context, QWidget* parent)
     m_navigator->setDataSource(m_studentSource);
     m_navigator->setFixedHeight(48);
     m_navigator->setHandler(NavigatorButton::Post, [this] { saveCurrentRow(); });
-    auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(save, &QShortcut::activated, this,
-            [this] { guarded(this, [this] { m_navigator->pressButton(NavigatorButton::Post); }); });
 
     m_pasteButton = new QPushButton(QStringLiteral("&Dán từ bảng tính"), area);
     m_pasteButton->setObjectName(QStringLiteral("btDan"));
     m_pasteButton->setToolTip(QStringLiteral("Mỗi dòng: mã học sinh, rồi số buổi nghỉ của từng khoản thu "
                                              "theo thứ tự các cột; chọn nút này rồi bấm Ctrl+V trên lưới."));
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_navigator, 1);
+    barRow->addWidget(m_pasteButton);
+    return barRow;
+}
+
+void AbsenceSheetDialog::connectSignals() {
+    auto* save = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(save, &QShortcut::activated, this,
+            [this] { guarded(this, [this] { m_navigator->pressButton(NavigatorButton::Post); }); });
     connectGuarded(m_pasteButton, &QPushButton::clicked, this, [this] {
         setGridMode(GridMode::Paste);
         m_grid->setFocus();
     });
-    auto* barRow = new QHBoxLayout;
-    barRow->addWidget(m_navigator, 1);
-    barRow->addWidget(m_pasteButton);
-
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addLayout(selectors);
-    column->addWidget(m_grid, 1);
-    column->addLayout(barRow);
-
     connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
-    setTabOrder(m_gradeCombo, m_classCombo);
-    setTabOrder(m_classCombo, m_grid);
-
-    connectRowChange(m_gradeSource, this, [this] { reloadClassesOfGrade(); });
-    connectRowChange(m_classSource, this, [this] { reloadStudentsOfClass(); });
-
-    resize(720, 640);
-    guarded(this, [this] { finishCreation(); });
+    connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadStudentsOfClass(); });
 }
 
 AbsenceSheetDialog::~AbsenceSheetDialog() {
     // The data sets go before the widgets bound to them; nothing may react on the way out.
-    for (DataSource* s : {m_gradeSource, m_classSource, m_studentSource})
-        s->disconnect(this);
+    m_selector->disconnect(this);
+    m_studentSource->disconnect(this);
 }
 
 void AbsenceSheetDialog::addItemColumns() {
@@ -176,11 +170,7 @@ void AbsenceSheetDialog::onShow() {
                                    {QStringLiteral("DS_THU"), QStringLiteral("SO_BUOI_NGHI"), lineField(k)});
     m_students->setReadOnly(m_items.isEmpty());
     addItemColumns();
-    m_gradeLevels->close();
-    m_gradeLevels->open();
-    if (m_gradeCombo->count() > 0)
-        m_gradeCombo->setCurrentIndex(0);
-    reloadClassesOfGrade();
+    m_selector->reload();
     setGridMode(GridMode::Typing);
     if (m_items.isEmpty())
         Messages::information(
@@ -197,23 +187,10 @@ void AbsenceSheetDialog::prepareLines() {
     prep.copyAmounts();
 }
 
-void AbsenceSheetDialog::reloadClassesOfGrade() {
-    if (!m_gradeLevels->active())
-        return;
-    m_classes->close();
-    m_classes->setParam(QStringLiteral("pID"),
-                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
-    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    m_classes->open();
-    if (!m_classes->isEmpty() && m_classCombo->currentIndex() != 0)
-        m_classCombo->setCurrentIndex(0);
-    reloadStudentsOfClass();
-}
-
 void AbsenceSheetDialog::reloadStudentsOfClass() {
-    if (!m_classes->active() || m_students->sql().isEmpty())
+    if (m_students->sql().isEmpty())
         return;
-    const QVariant id = m_classes->isEmpty() ? QVariant(qint64(0)) : m_classes->value(QStringLiteral("ID"));
+    const QVariant id = m_selector->classId().toLongLong();
     if (m_students->active() && m_students->param(QStringLiteral("pID")) == id)
         return;
     // A row still being typed belongs to the class shown so far.
@@ -245,13 +222,13 @@ void AbsenceSheetDialog::setGridMode(GridMode mode) {
 }
 
 void AbsenceSheetDialog::pasteAbsences(const QList<QStringList>& lines) {
-    if (m_gridMode != GridMode::Paste || !m_classes->active() || m_classes->isEmpty())
+    if (m_gridMode != GridMode::Paste || !m_selector->classes()->active() || m_selector->classes()->isEmpty())
         return;
     postPending(m_students);
-    const qint64 classId = m_classes->value(QStringLiteral("ID")).toLongLong();
+    const qint64 classId = m_selector->classes()->value(QStringLiteral("ID")).toLongLong();
     const PastedAbsences pasted = readPastedAbsences(
         lines, m_items, studentLinesOfClass(m_context.connection(), m_context.month(), classId, m_items),
-        m_classes->value(QStringLiteral("LOP")).toString());
+        m_selector->classes()->value(QStringLiteral("LOP")).toString());
     if (!pasted.ok()) {
         Messages::information(this, pasteRefusedMessage(pasted.problems));
         return;

@@ -10,8 +10,9 @@
 class DataSet;
 class DataSource;
 class DbGrid;
-class DbLookupCombo;
+class GradeClassSelector;
 class NavigatorBar;
+class QLayout;
 class QPushButton;
 
 // "Nhập số buổi nghỉ của học sinh": the sessions each student of a class missed in the month on the
@@ -37,10 +38,17 @@ protected:
 private:
     enum Column { Code, Name, FirstItem };
 
+    // The constructor's parts, in order.
+    void createDataSets();
+    void createLayout();
+    void createGrid(QWidget* area);
+    // The navigator bar and the paste button, side by side.
+    QLayout* createBar(QWidget* area);
+    void connectSignals();
+
     // The month's lines brought in line with its students and items, as the collection sheet does.
     void prepareLines();
     void addItemColumns();
-    void reloadClassesOfGrade();
     void reloadStudentsOfClass();
     void checkRowBeforePost(DataSet& row);
     void saveCurrentRow();
@@ -51,15 +59,10 @@ private:
 
     QVector<absences::SessionItem> m_items;
 
-    DataSet* m_gradeLevels;
-    DataSet* m_classes;
     DataSet* m_students;
-    DataSource* m_gradeSource;
-    DataSource* m_classSource;
     DataSource* m_studentSource;
 
-    DbLookupCombo* m_gradeCombo;
-    DbLookupCombo* m_classCombo;
+    GradeClassSelector* m_selector;
     DbGrid* m_grid;
     NavigatorBar* m_navigator;
     QPushButton* m_pasteButton;

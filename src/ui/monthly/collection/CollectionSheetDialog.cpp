@@ -9,6 +9,7 @@
 #include "core/moneyrules/AmountDue.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 #include "ui/framework/StyledMessageBox.h"
@@ -64,12 +65,15 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     : BaseDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("TDSThuF"));
     setWindowTitle(QStringLiteral("Nhập danh sách thu tiền trong kỳ"));
-    Connection* c = &m_context.connection();
+    createDataSets();
+    createLayout();
+    connectSignals();
+    resize(753, 690); // fits a 1366 x 768 screen with its task bar
+    guarded(this, [this] { finishCreation(); });
+}
 
-    m_gradeLevels = makeList(this, c, "qKHOI_LOP", collectionsheet::kGradeLevelsSql);
-    m_gradeLevels->setReadOnly(true);
-    m_classes = makeList(this, c, "qLOP_HOC", collectionsheet::kClassesOfGradeSql);
-    m_classes->setReadOnly(true);
+void CollectionSheetDialog::createDataSets() {
+    Connection* c = &m_context.connection();
     // The upper grid shows the pivot this window holds; a posted row goes back to it, not to a table.
     m_pivotRows = new DataSet(c, this);
     m_pivotRows->setObjectName(QStringLiteral("qDS_THU2"));
@@ -83,7 +87,7 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     m_lines->setFieldSources(
         QStringLiteral("PHAI_THU"),
         {QStringLiteral("SO_TIEN"), QStringLiteral("SO_BUOI"), QStringLiteral("GIAM_TRU")});
-    m_lines->beforePost = [this](DataSet& line) { checkLineBeforePost(line); };
+    m_lines->setHook(DataSet::Hook::BeforePost, [this](DataSet& line) { checkLineBeforePost(line); });
     // A deduction the user changes stays as he typed it at every preparation; emptied, it is the program's
     // to work out again.
     connect(m_lines, &DataSet::dataChange, this, [this](int field) {
@@ -94,44 +98,57 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
                               ? QVariant()
                               : QVariant(QString::fromLatin1(collectionsheet::kYes)));
     });
-    m_gradeLevelSource = makeSource(this, m_gradeLevels, "dsKHOI_LOP");
-    m_classSource = makeSource(this, m_classes, "dsLOP_HOC");
     m_pivotSource = makeSource(this, m_pivotRows, "dsDS_THU2");
     m_lineSource = makeSource(this, m_lines, "dsDS_THU3");
+}
 
+void CollectionSheetDialog::createLayout() {
     QWidget* area = clientArea();
+    QWidget* selectorPanel = createSelectorPanel(area);
+    createPivotGrid(area);
+    createLinesGrid(area);
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(selectorPanel);
+    column->addWidget(m_pivotGrid);
+    column->addWidget(m_pivotNavigator);
+    column->addWidget(m_linesGrid, 1);
+    column->addWidget(m_linesNavigator);
+
+    setTabOrder(m_selector->classCombo(), m_pivotGrid);
+    setTabOrder(m_pivotGrid, m_pivotNavigator);
+    setTabOrder(m_pivotNavigator, m_linesGrid);
+    setTabOrder(m_linesGrid, m_linesNavigator);
+}
+
+QWidget* CollectionSheetDialog::createSelectorPanel(QWidget* area) {
     auto* selectorPanel = new QWidget(area);
     selectorPanel->setObjectName(QStringLiteral("pnl1"));
     selectorPanel->setFixedHeight(129);
-    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), selectorPanel);
-    gradeLabel->setObjectName(QStringLiteral("lblKhoi"));
-    m_gradeCombo = new DbLookupCombo(selectorPanel);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    m_gradeCombo->bindList(m_gradeLevelSource, QStringLiteral("KHOI"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), selectorPanel);
-    classLabel->setObjectName(QStringLiteral("lblLop"));
-    m_classCombo = new DbLookupCombo(selectorPanel);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
-    classLabel->setBuddy(m_classCombo);
+    m_selector = new GradeClassSelector(
+        {.gradeLabel = QStringLiteral("lblKhoi"), .classLabel = QStringLiteral("lblLop")}, {},
+        GradeClassSelector::Arrangement::Stacked, selectorPanel);
+    m_selector->setQueries(&m_context.connection(), sqlText(collectionsheet::kGradeLevelsSql),
+                           sqlText(collectionsheet::kClassesOfGradeSql), m_context.schoolYear());
+    m_selector->grid()->setVerticalSpacing(16);
     auto* selectors = new QGridLayout(selectorPanel);
     selectors->setContentsMargins(24, 16, 24, 16);
-    selectors->setVerticalSpacing(16);
-    selectors->addWidget(gradeLabel, 0, 0);
-    selectors->addWidget(m_gradeCombo, 0, 1);
-    selectors->addWidget(classLabel, 1, 0);
-    selectors->addWidget(m_classCombo, 1, 1);
+    selectors->addWidget(m_selector, 0, 0, 2, 1);
     auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), selectorPanel);
     monthLabel->setObjectName(QStringLiteral("monthLabel"));
     QFont bold = monthLabel->font();
     bold.setBold(true);
     monthLabel->setFont(bold);
-    selectors->addWidget(monthLabel, 0, 3, Qt::AlignRight);
-    selectors->setColumnStretch(2, 1);
-    m_gradeCombo->setMinimumWidth(260);
-    m_classCombo->setMinimumWidth(260);
+    selectors->addWidget(monthLabel, 0, 2, Qt::AlignRight);
+    selectors->setColumnStretch(1, 1);
+    m_selector->gradeCombo()->setMinimumWidth(260);
+    m_selector->classCombo()->setMinimumWidth(260);
+    return selectorPanel;
+}
 
+void CollectionSheetDialog::createPivotGrid(QWidget* area) {
     m_pivotGrid = new DbGrid(area);
     m_pivotGrid->setObjectName(QStringLiteral("GrdBaseDm"));
     m_pivotGrid->setDataSource(m_pivotSource);
@@ -140,7 +157,9 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     addFeeColumns();
     m_pivotNavigator = makeBar(area, QStringLiteral("DBQVNavigator1"), m_pivotSource);
     m_pivotNavigator->setHandler(NavigatorButton::Post, [this] { savePivotRow(); });
+}
 
+void CollectionSheetDialog::createLinesGrid(QWidget* area) {
     m_linesGrid = new DbGrid(area);
     m_linesGrid->setObjectName(QStringLiteral("cxGrid1"));
     m_linesGrid->setDataSource(m_lineSource);
@@ -167,36 +186,19 @@ CollectionSheetDialog::CollectionSheetDialog(AppContext& context, QWidget* paren
     }
     m_linesNavigator = makeBar(area, QStringLiteral("DBQVNavigator2"), m_lineSource);
     m_linesNavigator->setHandler(NavigatorButton::Post, [this] { saveLinesWithAmountsDue(); });
+}
 
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(selectorPanel);
-    column->addWidget(m_pivotGrid);
-    column->addWidget(m_pivotNavigator);
-    column->addWidget(m_linesGrid, 1);
-    column->addWidget(m_linesNavigator);
-
+void CollectionSheetDialog::connectSignals() {
     connectGuarded(acceptButton(), &QPushButton::clicked, this, [this] { acceptSheet(); });
-
-    setTabOrder(m_gradeCombo, m_classCombo);
-    setTabOrder(m_classCombo, m_pivotGrid);
-    setTabOrder(m_pivotGrid, m_pivotNavigator);
-    setTabOrder(m_pivotNavigator, m_linesGrid);
-    setTabOrder(m_linesGrid, m_linesNavigator);
-
-    connectRowChange(m_gradeLevelSource, this, [this] { reloadClassesOfGrade(); });
-    connectRowChange(m_classSource, this, [this] { reloadPivotOfClass(); });
+    connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadPivotOfClass(); });
     connectGuarded(m_pivotSource, &DataSource::dataChange, this, [this] { reloadLinesOfStudent(); });
     connectGuarded(m_lineSource, &DataSource::dataChange, this, [this] { applySessionRuleOfLine(); });
-
-    resize(753, 690); // fits a 1366 x 768 screen with its task bar
-    guarded(this, [this] { finishCreation(); });
 }
 
 CollectionSheetDialog::~CollectionSheetDialog() {
     // The data sets go before the widgets bound to them; nothing may react on the way out.
-    for (DataSource* s : {m_gradeLevelSource, m_classSource, m_pivotSource, m_lineSource})
+    m_selector->disconnect(this);
+    for (DataSource* s : {m_pivotSource, m_lineSource})
         s->disconnect(this);
 }
 
@@ -222,17 +224,12 @@ void CollectionSheetDialog::onShow() {
     BaseDialog::onShow();
     m_pivotLoaded = false;
     m_pivot = CollectionPivot();
-    m_gradeLevels->close();
-    m_gradeLevels->open();
-    if (m_gradeCombo->count() > 0)
-        m_gradeCombo->setCurrentIndex(0);
+    m_selector->reload();
     prepare();
     m_pivotRows->close();
-    if (m_classCombo->count() > 0)
-        m_classCombo->setCurrentIndex(0);
-    m_pivotRows->setParam(QStringLiteral("pID"), m_classes->isEmpty()
-                                                     ? QVariant(qint64(0))
-                                                     : m_classes->value(QStringLiteral("ID")));
+    if (m_selector->classCombo()->count() > 0)
+        m_selector->classCombo()->setCurrentIndex(0);
+    m_pivotRows->setParam(QStringLiteral("pID"), m_selector->classId().toLongLong());
     m_pivotRows->open();
     m_pivotLoaded = true;
 }
@@ -280,26 +277,12 @@ void CollectionSheetDialog::postPending(DataSet* ds) {
         ds->cancel();
 }
 
-void CollectionSheetDialog::reloadClassesOfGrade() {
-    if (!m_gradeLevels->active())
-        return;
-    m_classes->close();
-    m_classes->setParam(QStringLiteral("pID"),
-                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
-    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    m_classes->open();
-    if (!m_classes->isEmpty() && m_classCombo->currentIndex() != 0)
-        m_classCombo->setCurrentIndex(0);
-}
-
 void CollectionSheetDialog::reloadPivotOfClass() {
-    if (!m_pivotLoaded || !m_classes->active())
+    if (!m_pivotLoaded)
         return;
     postPending(m_pivotRows);
     m_pivotRows->close();
-    m_pivotRows->setParam(QStringLiteral("pID"), m_classes->isEmpty()
-                                                     ? QVariant(qint64(0))
-                                                     : m_classes->value(QStringLiteral("ID")));
+    m_pivotRows->setParam(QStringLiteral("pID"), m_selector->classId().toLongLong());
     m_pivotRows->open();
 }
 

@@ -7,7 +7,7 @@
 #include "ui/framework/BaseWindows.h"
 
 class DbGrid;
-class DbLookupCombo;
+class GradeClassSelector;
 class NavigatorBar;
 
 // "Nhập danh sách thu tiền trong kỳ": the month's collection sheet. Opening it brings the month's
@@ -33,9 +33,16 @@ private:
     // The lower grid: the student's lines that are paid.
     enum LineColumn { LineItemName, LineAmount, LineSessions, LineDeduction, LineAmountDue };
 
+    // The constructor's parts, in order.
+    void createDataSets();
+    void createLayout();
+    QWidget* createSelectorPanel(QWidget* area);
+    void createPivotGrid(QWidget* area);
+    void createLinesGrid(QWidget* area);
+    void connectSignals();
+
     void prepare();
     void addFeeColumns();
-    void reloadClassesOfGrade();
     void reloadPivotOfClass();
     void reloadLinesOfStudent();
     // Sessions are typed only on lines of per-session items.
@@ -52,17 +59,12 @@ private:
     // A row still being typed in a grid is saved before the grid's list is reloaded under it.
     static void postPending(DataSet* ds);
 
-    DataSet* m_gradeLevels;
-    DataSet* m_classes;
     DataSet* m_pivotRows; // the pivot's rows of the chosen class
     DataSet* m_lines;     // the chosen student's lines marked "C"
-    DataSource* m_gradeLevelSource;
-    DataSource* m_classSource;
     DataSource* m_pivotSource;
     DataSource* m_lineSource;
 
-    DbLookupCombo* m_gradeCombo;
-    DbLookupCombo* m_classCombo;
+    GradeClassSelector* m_selector;
     DbGrid* m_pivotGrid;
     NavigatorBar* m_pivotNavigator;
     DbGrid* m_linesGrid;

@@ -49,8 +49,8 @@ MonthFeeItemsDialog::MonthFeeItemsDialog(AppContext& context, QWidget* parent)
     m_items = new DataSet(&m_context.connection(), this);
     m_items->setObjectName(QStringLiteral("qDSKT"));
     m_items->setSQL(sqlText(MonthFeeItems::kMonthList));
-    m_items->afterPost = [](DataSet& d) { d.refresh(); };
-    m_items->beforePost = [this](DataSet& d) { checkRowBeforePost(d); };
+    m_items->setHook(DataSet::Hook::AfterPost, [](DataSet& d) { d.refresh(); });
+    m_items->setHook(DataSet::Hook::BeforePost, [this](DataSet& d) { checkRowBeforePost(d); });
     m_itemsSource = new DataSource(m_items, this);
     m_itemsSource->setObjectName(QStringLiteral("ds"));
 
@@ -206,12 +206,12 @@ void MonthFeeItemsDialog::setFlagOfEveryRow(const QString& flag) {
 
 void MonthFeeItemsDialog::selectAllItems() {
     commitCellEditor();
-    setFlagOfEveryRow(QString::fromLatin1(MonthFeeItems::kBilled));
+    setFlagOfEveryRow(sqlText(MonthFeeItems::kBilled));
 }
 
 void MonthFeeItemsDialog::clearAllItems() {
     commitCellEditor();
-    setFlagOfEveryRow(QString::fromLatin1(MonthFeeItems::kNotBilled));
+    setFlagOfEveryRow(sqlText(MonthFeeItems::kNotBilled));
 }
 
 void MonthFeeItemsDialog::commitCellEditor() {

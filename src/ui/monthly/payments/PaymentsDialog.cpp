@@ -5,6 +5,8 @@
 #include "core/FieldLimits.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/framework/DateLineEdit.h"
+#include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/ReadOnlyTable.h"
 #include "ui/framework/StudentSearchField.h"
@@ -63,28 +65,67 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Thu tiền học sinh"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    QWidget* area = clientArea();
+    createLayout();
+    createStripButtons();
+    connectSignals();
+    resize(1240, 660);
+    guarded(this, [this] {
+        finishCreation();
+        fillMonths();
+        fillGrades();
+    });
+}
 
+void PaymentsDialog::createLayout() {
+    QWidget* area = clientArea();
+    QLayout* selectors = createSelectors(area);
+    m_search = new StudentSearchField(m_context.connection(), area);
+    createTables(area);
+    auto* receiptsLabel = new QLabel(QStringLiteral("Các phiếu thu của học sinh"), area);
+    QLayout* actions = createActions(area);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_search);
+    searchRow->addStretch(1);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    column->addLayout(selectors);
+    column->addLayout(searchRow);
+    column->addWidget(m_table, 1);
+    column->addLayout(actions);
+    column->addWidget(receiptsLabel);
+    column->addWidget(m_receipts);
+}
+
+QLayout* PaymentsDialog::createSelectors(QWidget* area) {
     auto* monthLabel = new QLabel(QStringLiteral("&Tháng"), area);
     m_monthCombo = new QComboBox(area);
     m_monthCombo->setObjectName(QStringLiteral("cbTHANG"));
     monthLabel->setBuddy(m_monthCombo);
-    auto* gradeLabel = new QLabel(QStringLiteral("&Khối lớp"), area);
-    m_gradeCombo = new QComboBox(area);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("&Lớp"), area);
-    m_classCombo = new QComboBox(area);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    classLabel->setBuddy(m_classCombo);
+    m_selector = new GradeClassSelector({}, {QStringLiteral("&Khối lớp"), QStringLiteral("&Lớp")},
+                                        GradeClassSelector::Arrangement::InRow, area);
+    m_selector->grid()->setHorizontalSpacing(8);
     m_bookLabel = new QLabel(area);
     m_bookLabel->setObjectName(QStringLiteral("lbQUYEN_SO"));
-    m_search = new StudentSearchField(context.connection(), area);
 
+    auto* selectors = new QHBoxLayout;
+    selectors->setSpacing(8);
+    selectors->addWidget(monthLabel);
+    selectors->addWidget(m_monthCombo);
+    selectors->addSpacing(12);
+    selectors->addWidget(m_selector, 2);
+    selectors->addSpacing(12);
+    selectors->addWidget(m_bookLabel);
+    return selectors;
+}
+
+void PaymentsDialog::createTables(QWidget* area) {
     m_table = makeTable(area, "tbHOC_SINH", kColumnCaptions, kColumnWidths, ColumnCount);
     m_receipts = makeTable(area, "tbPHIEU_THU", kReceiptCaptions, kReceiptWidths, ReceiptColumnCount);
     m_receipts->setMaximumHeight(150);
-    auto* receiptsLabel = new QLabel(QStringLiteral("Các phiếu thu của học sinh"), area);
+}
+
+QLayout* PaymentsDialog::createActions(QWidget* area) {
     m_resultLabel = new QLabel(area);
     m_resultLabel->setObjectName(QStringLiteral("lbKET_QUA"));
 
@@ -101,22 +142,6 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
         b->setAutoDefault(false);
         b->setMinimumWidth(110);
     }
-
-    auto* selectors = new QHBoxLayout;
-    selectors->setSpacing(8);
-    selectors->addWidget(monthLabel);
-    selectors->addWidget(m_monthCombo);
-    selectors->addSpacing(12);
-    selectors->addWidget(gradeLabel);
-    selectors->addWidget(m_gradeCombo, 1);
-    selectors->addSpacing(12);
-    selectors->addWidget(classLabel);
-    selectors->addWidget(m_classCombo, 1);
-    selectors->addSpacing(12);
-    selectors->addWidget(m_bookLabel);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(m_search);
-    searchRow->addStretch(1);
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_collectButton);
     actions->addWidget(m_collectAllButton);
@@ -124,15 +149,10 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     actions->addWidget(m_printReceiptButton);
     actions->addSpacing(12);
     actions->addWidget(m_resultLabel, 1);
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(8, 8, 8, 4);
-    column->addLayout(selectors);
-    column->addLayout(searchRow);
-    column->addWidget(m_table, 1);
-    column->addLayout(actions);
-    column->addWidget(receiptsLabel);
-    column->addWidget(m_receipts);
+    return actions;
+}
 
+void PaymentsDialog::createStripButtons() {
     // The window collects and closes; there is nothing to accept.
     acceptButton()->hide();
     auto* leaversButton = new QPushButton(QStringLiteral("Thôi học còn &nợ…"), buttonStrip());
@@ -140,16 +160,14 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     leaversButton->setAutoDefault(false);
     qobject_cast<QHBoxLayout*>(buttonStrip()->layout())->insertWidget(0, leaversButton);
     connectGuarded(leaversButton, &QPushButton::clicked, this, [this] { showLeavers(); });
+}
 
+void PaymentsDialog::connectSignals() {
     connect(m_monthCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             guarded(this, [this] { refresh(); });
     });
-    connect(m_gradeCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            guarded(this, [this] { reloadClassesOfGrade(); });
-    });
-    connect(m_classCombo, &QComboBox::currentIndexChanged, this, [this] {
+    connect(m_selector, &GradeClassSelector::classChanged, this, [this] {
         if (!m_filling)
             guarded(this, [this] { refresh(); });
     });
@@ -161,14 +179,6 @@ PaymentsDialog::PaymentsDialog(AppContext& context, QWidget* parent)
     connectGuarded(m_collectAllButton, &QPushButton::clicked, this, [this] { collectFromWholeClass(); });
     connectGuarded(m_cancelReceiptButton, &QPushButton::clicked, this, [this] { cancelSelectedReceipt(); });
     connectGuarded(m_printReceiptButton, &QPushButton::clicked, this, [this] { printSelectedReceipt(); });
-
-    resize(1240, 660);
-    guarded(this, [this] {
-        finishCreation();
-        fillMonths();
-        fillGrades();
-        reloadClassesOfGrade();
-    });
 }
 
 QString PaymentsDialog::month() const {
@@ -176,7 +186,7 @@ QString PaymentsDialog::month() const {
 }
 
 qint64 PaymentsDialog::classId() const {
-    return m_classCombo->currentData().toLongLong();
+    return m_selector->classId().toLongLong();
 }
 
 void PaymentsDialog::fillMonths() {
@@ -189,28 +199,9 @@ void PaymentsDialog::fillMonths() {
 }
 
 void PaymentsDialog::fillGrades() {
-    m_filling = true;
     m_classes = classesOfSchoolYear(m_context.connection(), m_context.schoolYear());
-    m_gradeCombo->clear();
-    for (const ClassOfYear& c : m_classes)
-        if (m_gradeCombo->findData(c.gradeId) < 0)
-            m_gradeCombo->addItem(c.gradeName, c.gradeId);
-    m_filling = false;
-}
-
-void PaymentsDialog::reloadClassesOfGrade() {
-    fillClassesOfGrade();
-    refresh();
-}
-
-void PaymentsDialog::fillClassesOfGrade() {
-    m_filling = true;
-    m_classCombo->clear();
-    const qint64 grade = m_gradeCombo->currentData().toLongLong();
-    for (const ClassOfYear& c : m_classes)
-        if (c.gradeId == grade)
-            m_classCombo->addItem(c.name, c.id);
-    m_filling = false;
+    m_selector->setClasses(m_classes);
+    m_selector->reload(); // the first class shows through classChanged
 }
 
 void PaymentsDialog::showClass(const QString& month, qint64 classId) {
@@ -220,12 +211,7 @@ void PaymentsDialog::showClass(const QString& month, qint64 classId) {
     if (const int m = m_monthCombo->findText(month); m >= 0)
         m_monthCombo->setCurrentIndex(m);
     if (schoolClass != m_classes.cend())
-        m_gradeCombo->setCurrentIndex(m_gradeCombo->findData(schoolClass->gradeId));
-    m_filling = false;
-    fillClassesOfGrade();
-    m_filling = true;
-    if (const int c = m_classCombo->findData(classId); c >= 0)
-        m_classCombo->setCurrentIndex(c);
+        m_selector->choose(schoolClass->gradeId, classId);
     m_filling = false;
     refresh();
 }
@@ -410,7 +396,7 @@ void PaymentsDialog::collectFromWholeClass() {
                                .owedShown = b.owed()};
         sum = fieldlimits::addAmounts(sum, b.owed());
     }
-    const QString className = m_classCombo->currentText();
+    const QString className = m_selector->classCombo()->currentText();
     if (payments.isEmpty()) {
         Messages::information(
             this, QStringLiteral("Lớp %1 không còn học sinh nào nợ tiền tháng %2.").arg(className, month()));

@@ -10,7 +10,9 @@
 
 class QComboBox;
 class DateLineEdit;
+class GradeClassSelector;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -64,10 +66,17 @@ protected:
     bool handleKey(QKeyEvent* event) override;
 
 private:
+    // The constructor's parts, in order.
+    void createLayout();
+    QLayout* createSelectors(QWidget* area);
+    void createTables(QWidget* area);
+    QLayout* createActions(QWidget* area);
+    // The bottom strip: the leavers' button, and no "Chấp nhận".
+    void createStripButtons();
+    void connectSignals();
+
     void fillMonths();
     void fillGrades();
-    void reloadClassesOfGrade();
-    void fillClassesOfGrade();
     void showBalances();
     void showReceiptsOfCurrentStudent();
     void showBook();
@@ -89,8 +98,7 @@ private:
     QVector<StudentBalance> m_balances;
     QVector<Receipt> m_receiptsShown;
     QComboBox* m_monthCombo = nullptr;
-    QComboBox* m_gradeCombo = nullptr;
-    QComboBox* m_classCombo = nullptr;
+    GradeClassSelector* m_selector = nullptr;
     QLabel* m_bookLabel = nullptr;
     QLabel* m_resultLabel = nullptr;
     StudentSearchField* m_search = nullptr;

@@ -8,6 +8,7 @@
 #include "core/students/StudentList.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
+#include "ui/framework/GradeClassSelector.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/NavigatorBar.h"
 #include "ui/framework/StudentSearchField.h"
@@ -40,25 +41,25 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Nhập danh sách học sinh"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("TDSHSF"));
-    Connection* con = &m_context.connection();
+    createDataSets();
+    createLayout();
+    createNavigator();
+    setTabOrders();
+    connectSignals();
+    resizeToColumns();
+    guarded(this, [this] { finishCreation(); });
+}
 
-    m_gradeLevels = new DataSet(con, this);
-    m_gradeLevels->setObjectName(QStringLiteral("qKHOI_LOP"));
-    m_gradeLevels->setSQL(sqlText(kGradeLevelsSql));
-    m_gradeLevels->setReadOnly(true);
-    m_classes = new DataSet(con, this);
-    m_classes->setObjectName(QStringLiteral("qLOP_HOC"));
-    m_classes->setSQL(sqlText(kClassesOfGradeSql));
-    m_classes->setReadOnly(true);
-    m_students = new DataSet(con, this);
+void StudentListDialog::createDataSets() {
+    m_students = new DataSet(&m_context.connection(), this);
     m_students->setObjectName(QStringLiteral("qDSHS"));
     m_students->setSQL(sqlText(kListSql));
     m_students->setInsertSQL(sqlText(kInsertSql));
     // Changes and deletions go by the data set's own rule: a row another workstation changed meanwhile is
     // refused rather than overwritten.
-    m_students->afterInsert = [this](DataSet& ds) { fillNewStudent(ds); };
-    m_students->beforePost = [this](DataSet& ds) { checkStudentBeforePost(ds); };
-    m_students->afterPost = [this](DataSet& ds) { removeNamelessStudents(ds); };
+    m_students->setHook(DataSet::Hook::AfterInsert, [this](DataSet& ds) { fillNewStudent(ds); });
+    m_students->setHook(DataSet::Hook::BeforePost, [this](DataSet& ds) { checkStudentBeforePost(ds); });
+    m_students->setHook(DataSet::Hook::AfterPost, [this](DataSet& ds) { removeNamelessStudents(ds); });
     // What a changed row held when it was read: only what the user changes is checked again.
     connect(m_students, &DataSet::stateChanged, this, [this] {
         if (m_students->state() == DataSet::State::Edit)
@@ -66,14 +67,11 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
                          m_students->value(QStringLiteral("MIEN_GIAM")),
                          m_students->value(QStringLiteral("HO_TEN"))};
     });
-    m_gradeSource = new DataSource(m_gradeLevels, this);
-    m_gradeSource->setObjectName(QStringLiteral("dsKHOI_LOP"));
-    m_classSource = new DataSource(m_classes, this);
-    m_classSource->setObjectName(QStringLiteral("dsLOP_HOC"));
     m_studentSource = new DataSource(m_students, this);
     m_studentSource->setObjectName(QStringLiteral("dsDSHS"));
+}
 
-    QWidget* area = clientArea();
+QGroupBox* StudentListDialog::createScopeButtons(QWidget* area) {
     auto* scopeBox = new QGroupBox(QStringLiteral("Khai báo"), area);
     scopeBox->setObjectName(QStringLiteral("rbKhai_bao"));
     m_scopeButtons = new QButtonGroup(this);
@@ -88,21 +86,40 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
         radios->addWidget(b, 1);
     }
     m_scopeButtons->button(int(Scope::Class))->setChecked(true);
-    connectGuarded(m_scopeButtons, &QButtonGroup::idClicked, this, [this] { applyScope(); });
+    return scopeBox;
+}
 
-    auto* gradeLabel = new QLabel(QStringLiteral("Thuộc Khối"), area);
-    gradeLabel->setObjectName(QStringLiteral("lbl3"));
-    m_gradeCombo = new DbLookupCombo(area);
-    m_gradeCombo->setObjectName(QStringLiteral("cbKHOI_LOP"));
-    m_gradeCombo->bindList(m_gradeSource, QStringLiteral("KHOI"));
-    gradeLabel->setBuddy(m_gradeCombo);
-    auto* classLabel = new QLabel(QStringLiteral("Thuộc Lớp"), area);
-    classLabel->setObjectName(QStringLiteral("lbl2"));
-    m_classCombo = new DbLookupCombo(area);
-    m_classCombo->setObjectName(QStringLiteral("cbLOP_HOC"));
-    m_classCombo->bindList(m_classSource, QStringLiteral("LOP"));
-    classLabel->setBuddy(m_classCombo);
+void StudentListDialog::createLayout() {
+    QWidget* area = clientArea();
+    QGroupBox* scopeBox = createScopeButtons(area);
+    m_selector =
+        new GradeClassSelector({.gradeLabel = QStringLiteral("lbl3"), .classLabel = QStringLiteral("lbl2")},
+                               {}, GradeClassSelector::Arrangement::InRow, area);
+    m_selector->setQueries(&m_context.connection(), sqlText(kGradeLevelsSql), sqlText(kClassesOfGradeSql),
+                           m_context.schoolYear());
+    m_selector->grid()->setHorizontalSpacing(10);
+    createGrid(area);
 
+    auto* selectors = new QGridLayout;
+    selectors->setHorizontalSpacing(10);
+    selectors->addWidget(m_selector, 0, 0);
+    m_search = new StudentSearchField(m_context.connection(), area);
+    m_search->setMonth(m_context.schoolYear(), m_context.month());
+    selectors->addWidget(m_search, 1, 0);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(8, 8, 8, 4);
+    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
+    monthLabel->setObjectName(QStringLiteral("monthLabel"));
+    QFont bold = monthLabel->font();
+    bold.setBold(true);
+    monthLabel->setFont(bold);
+    column->addWidget(monthLabel);
+    column->addWidget(scopeBox);
+    column->addLayout(selectors);
+    column->addWidget(m_grid, 1);
+}
+
+void StudentListDialog::createGrid(QWidget* area) {
     m_grid = new DbGrid(area);
     m_grid->setObjectName(QStringLiteral("dbGrid1"));
     m_grid->setDataSource(m_studentSource);
@@ -120,30 +137,9 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->setPasteHandler(
         [this](const QList<QStringList>& lines) { guarded(this, [this, &lines] { pasteStudents(lines); }); });
+}
 
-    auto* selectors = new QGridLayout;
-    selectors->setHorizontalSpacing(10);
-    selectors->addWidget(gradeLabel, 0, 0);
-    selectors->addWidget(m_gradeCombo, 0, 1);
-    selectors->addWidget(classLabel, 0, 2);
-    selectors->addWidget(m_classCombo, 0, 3);
-    m_search = new StudentSearchField(*con, area);
-    m_search->setMonth(m_context.schoolYear(), m_context.month());
-    selectors->addWidget(m_search, 1, 0, 1, 4);
-    selectors->setColumnStretch(1, 1);
-    selectors->setColumnStretch(3, 1);
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(8, 8, 8, 4);
-    auto* monthLabel = new QLabel(QStringLiteral("Tháng ") + m_context.month(), area);
-    monthLabel->setObjectName(QStringLiteral("monthLabel"));
-    QFont bold = monthLabel->font();
-    bold.setBold(true);
-    monthLabel->setFont(bold);
-    column->addWidget(monthLabel);
-    column->addWidget(scopeBox);
-    column->addLayout(selectors);
-    column->addWidget(m_grid, 1);
-
+void StudentListDialog::createNavigator() {
     // The bar fills the bottom strip; the dialog's own buttons are not used here.
     acceptButton()->hide();
     cancelButton()->hide();
@@ -170,38 +166,42 @@ StudentListDialog::StudentListDialog(AppContext& context, QWidget* parent)
             delete strip->takeAt(i);
     strip->setContentsMargins(4, 0, 4, 0);
     strip->addWidget(m_navigator);
+}
 
-    setTabOrder(m_scopeButtons->button(int(Scope::OneStudent)), m_gradeCombo);
-    setTabOrder(m_gradeCombo, m_classCombo);
-    setTabOrder(m_classCombo, m_search->edit());
+void StudentListDialog::setTabOrders() {
+    setTabOrder(m_scopeButtons->button(int(Scope::OneStudent)), m_selector->gradeCombo());
+    setTabOrder(m_selector->classCombo(), m_search->edit());
     setTabOrder(m_search->edit(), m_grid);
+}
+
+void StudentListDialog::connectSignals() {
+    connectGuarded(m_scopeButtons, &QButtonGroup::idClicked, this, [this] { applyScope(); });
     connect(m_search, &StudentSearchField::studentFound, this,
             [this](const StudentFound& student) { guarded(this, [&] { showFoundStudent(student); }); });
 
-    connectRowChange(m_gradeSource, this, [this] { reloadClassesOfGrade(); });
-    connectRowChange(m_classSource, this, [this] { reloadStudentsOfClass(); });
+    connectGuarded(m_selector, &GradeClassSelector::classChanged, this, [this] { reloadStudentsOfClass(); });
     // The grid's exit: the focus went from the grid (or its cell editor) to another control of this window.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == m_grid || m_grid->isAncestorOf(w)); };
         if (inGrid(old) && now && !inGrid(now) && now->window() == this && isVisible())
             guarded(this, [this] { saveOnLeavingGrid(); });
     });
+}
 
+void StudentListDialog::resizeToColumns() {
     // Wide enough for every column, "Thôi học" the last, beside the row marks and a vertical scroll bar.
     int columns = m_grid->verticalHeader()->minimumWidth() + 2 * m_grid->frameWidth() +
                   m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
     for (int c = 0; c < m_grid->columnCount(); ++c)
         columns += m_grid->columnWidth(c);
-    const QMargins around = column->contentsMargins();
+    const QMargins around = clientArea()->layout()->contentsMargins();
     resize(std::max(680, columns + around.left() + around.right() + 8), 500);
-    guarded(this, [this] { finishCreation(); });
 }
 
 StudentListDialog::~StudentListDialog() {
     // The data sets go before the widgets bound to them; nothing may react on the way out.
     disconnect(qApp, nullptr, this, nullptr);
-    m_gradeSource->disconnect(this);
-    m_classSource->disconnect(this);
+    m_selector->disconnect(this);
 }
 
 StudentListDialog::Scope StudentListDialog::scope() const {
@@ -211,10 +211,7 @@ StudentListDialog::Scope StudentListDialog::scope() const {
 void StudentListDialog::onShow() {
     BaseDialog::onShow();
     startMonth();
-    m_gradeLevels->close();
-    m_gradeLevels->open();
-    if (m_gradeCombo->count() > 0)
-        m_gradeCombo->setCurrentIndex(0);
+    m_selector->reload();
     setGridMode(GridMode::Browse);
     takePasteIntoEmptyClass();
 }
@@ -222,7 +219,7 @@ void StudentListDialog::onShow() {
 void StudentListDialog::takePasteIntoEmptyClass() {
     // A class with no student yet is filled by pasting it from a sheet: no need to press "Mới" first.
     if (scope() == Scope::Class && m_gridMode == GridMode::Browse && m_students->active() &&
-        m_students->isEmpty() && m_classes->active() && !m_classes->isEmpty())
+        m_students->isEmpty() && m_selector->classes()->active() && !m_selector->classes()->isEmpty())
         setGridMode(GridMode::Paste);
 }
 
@@ -230,27 +227,9 @@ void StudentListDialog::startMonth() {
     startMonthFromPrevious(m_context.connection(), m_context.schoolYear(), m_context.month());
 }
 
-void StudentListDialog::reloadClassesOfGrade() {
-    if (!m_gradeLevels->active())
-        return;
-    m_classes->close();
-    m_classes->setParam(QStringLiteral("pID"),
-                        m_gradeLevels->isEmpty() ? QVariant() : m_gradeLevels->value(QStringLiteral("ID")));
-    m_classes->setParam(QStringLiteral("pnam"), m_context.schoolYear());
-    m_classes->open();
-    if (!m_classes->isEmpty()) {
-        if (m_classCombo->currentIndex() != 0)
-            m_classCombo->setCurrentIndex(0);
-        m_navigator->setEnabled(true);
-    } else {
-        m_navigator->setEnabled(false);
-    }
-}
-
 void StudentListDialog::reloadStudentsOfClass() {
-    if (!m_classes->active())
-        return;
-    if (m_classes->isEmpty()) {
+    const DataSet* classes = m_selector->classes();
+    if (classes->isEmpty()) {
         setGridMode(GridMode::Browse);
         m_navigator->setEnabled(false);
         // A grade level without classes shows no students rather than those of the class shown before.
@@ -259,7 +238,8 @@ void StudentListDialog::reloadStudentsOfClass() {
         m_students->close();
         return;
     }
-    const QVariant id = m_classes->value(QStringLiteral("ID"));
+    m_navigator->setEnabled(true);
+    const QVariant id = classes->value(QStringLiteral("ID"));
     if (m_students->active() && m_students->param(QStringLiteral("pID")) == id &&
         m_students->param(QStringLiteral("pTHANG")) == m_context.month())
         return; // the same class again: nothing to reload
@@ -274,11 +254,7 @@ void StudentListDialog::reloadStudentsOfClass() {
 }
 
 void StudentListDialog::showFoundStudent(const StudentFound& student) {
-    // Each choice brings the next list with it: the grade's classes, the class's students.
-    if (m_gradeLevels->value(QStringLiteral("ID")).toLongLong() != student.gradeId)
-        m_gradeLevels->locate(QStringLiteral("ID"), student.gradeId);
-    if (m_classes->value(QStringLiteral("ID")).toLongLong() != student.classId)
-        m_classes->locate(QStringLiteral("ID"), student.classId);
+    m_selector->choose(student.gradeId, student.classId);
     if (m_students->active())
         m_students->locate(QStringLiteral("ID"), student.studentRowId);
 }
@@ -346,7 +322,7 @@ void StudentListDialog::saveCurrentStudent() {
 
 void StudentListDialog::fillNewStudent(DataSet& ds) {
     ds.setValue(QStringLiteral("ID"), m_context.newId());
-    ds.setValue(QStringLiteral("ID_LOP"), m_classes->value(QStringLiteral("ID")).toLongLong());
+    ds.setValue(QStringLiteral("ID_LOP"), m_selector->classes()->value(QStringLiteral("ID")).toLongLong());
     ds.setValue(QStringLiteral("THANG"), m_context.month());
     ds.setValue(QStringLiteral("THOI_HOC"), kStillAtSchool);
     ds.setValue(QStringLiteral("MIEN_GIAM"), kNoReduction);
@@ -418,7 +394,7 @@ void StudentListDialog::deleteStudent() {
 }
 
 void StudentListDialog::removeNamelessStudents(DataSet& ds) {
-    deleteNameless(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
+    deleteNameless(m_context.connection(), m_selector->classes()->value(QStringLiteral("ID")).toLongLong(),
                    m_context.month());
     if (ds.active())
         ds.refresh();
@@ -445,8 +421,8 @@ QStringList StudentListDialog::pasteFields() const {
 }
 
 void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
-    if (m_gridMode != GridMode::Paste || !m_students->active() || !m_classes->active() ||
-        m_classes->isEmpty())
+    if (m_gridMode != GridMode::Paste || !m_students->active() || !m_selector->classes()->active() ||
+        m_selector->classes()->isEmpty())
         return;
     QHash<QString, int> widths;
     for (const FieldInfo& f : m_students->fields())
@@ -482,9 +458,9 @@ void StudentListDialog::pasteStudents(const QList<QStringList>& lines) {
     std::optional<WaitWindow> wait;
     if (pasted.rows.size() >= kLongPaste)
         wait.emplace();
-    const QVector<qint64> ids =
-        insertStudents(m_context.connection(), m_classes->value(QStringLiteral("ID")).toLongLong(),
-                       m_context.month(), pasted.rows);
+    const QVector<qint64> ids = insertStudents(
+        m_context.connection(), m_selector->classes()->value(QStringLiteral("ID")).toLongLong(),
+        m_context.month(), pasted.rows);
     m_students->refresh();
     for (int i = ids.size() - 1; i >= 0; --i)
         if (m_students->locate(QStringLiteral("ID"), ids[i]))

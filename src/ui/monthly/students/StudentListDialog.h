@@ -11,9 +11,10 @@
 class DataSet;
 class DataSource;
 class DbGrid;
-class DbLookupCombo;
+class GradeClassSelector;
 class NavigatorBar;
 class QButtonGroup;
+class QGroupBox;
 class StudentSearchField;
 struct StudentFound;
 
@@ -40,13 +41,22 @@ private:
     // "Khai báo": the students the bar works on, in the order of the radio buttons.
     enum class Scope { OneStudent, Class, GradeLevel, School };
 
+    // The constructor's parts, in order.
+    void createDataSets();
+    void createLayout();
+    QGroupBox* createScopeButtons(QWidget* area);
+    void createGrid(QWidget* area);
+    void createNavigator();
+    void setTabOrders();
+    void connectSignals();
+    void resizeToColumns();
+
     Scope scope() const;
     void setGridMode(GridMode mode);
     // In "Theo lớp", a class with no student takes a pasted sheet as it would after "Mới".
     void takePasteIntoEmptyClass();
 
     void startMonth();
-    void reloadClassesOfGrade();
     void reloadStudentsOfClass();
     // Chooses the grade level, class and row of a student found by the search.
     void showFoundStudent(const StudentFound& student);
@@ -74,16 +84,11 @@ private:
 
     AppContext& m_context;
 
-    DataSet* m_gradeLevels = nullptr;
-    DataSet* m_classes = nullptr;
     DataSet* m_students = nullptr;
-    DataSource* m_gradeSource = nullptr;
-    DataSource* m_classSource = nullptr;
     DataSource* m_studentSource = nullptr;
 
     QButtonGroup* m_scopeButtons = nullptr; // the four "Khai báo" radio buttons, by Scope
-    DbLookupCombo* m_gradeCombo = nullptr;
-    DbLookupCombo* m_classCombo = nullptr;
+    GradeClassSelector* m_selector = nullptr;
     DbGrid* m_grid = nullptr;
     NavigatorBar* m_navigator = nullptr;
     StudentSearchField* m_search = nullptr;
