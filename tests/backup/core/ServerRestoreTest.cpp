@@ -3,12 +3,16 @@
 #include "../../support/TestDatabase.h"
 #include "../../support/TestServer.h"
 #include "core/DbError.h"
+#include "core/backup/AutomaticBackup.h"
 #include "core/backup/Backup.h"
+#include "core/backup/BackupSettings.h"
 #include "core/backup/Restore.h"
 #include "core/backup/ServerBackups.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -107,7 +111,8 @@ TEST_F(OnServer, RestoreIsRefusedWhileOtherWorkstationsAreAttachedNamingHowMany)
         backup::replaceWithRestored(con, candidate, at("2026-12-17 08:30"));
         ADD_FAILURE() << "restored while others are attached";
     } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("còn 2 máy khác đang kết nối"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("còn 2 máy khác đang kết nối")))
+            << e.message().toStdString();
     }
     backup::discard(con, candidate);
     EXPECT_EQ(data(second), current);
@@ -161,20 +166,40 @@ TEST_F(OnServer, VerificationOfABusyServerComparesWithTheBackupsOwnSnapshot) {
     EXPECT_GE(made.written.value(QStringLiteral("NHAP_NHIEU_LOP")), 20000);
 }
 
+// Several workstations close after changes on the same day: one verified backup of the server's a day is
+// enough, whichever workstation (or the server's own schedule) made it.
+TEST_F(OnServer, TheAutomaticBackupIsSkippedOnADayTheServerRecordsAVerifiedOne) {
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    BackupSettings settings;
+    settings.serverFolder = server.folder();
+    backup::BackupResult elsewhere; // made by the server's schedule, into a folder of its own
+    elsewhere.path = QStringLiteral("/srv/sao-luu/TAVO-2026-12-17-0200.fbk");
+    elsewhere.verified = true;
+    ASSERT_TRUE(backup::recordServerBackup(con, elsewhere, at("2026-12-17 02:00")));
+    EXPECT_EQ(backup::backUpAtClose(con, settings, true, at("2026-12-17 17:00")).outcome,
+              backup::AutomaticResult::NotNeeded);
+    const backup::AutomaticResult next = backup::backUpAtClose(con, settings, true, at("2026-12-18 17:00"));
+    EXPECT_EQ(next.outcome, backup::AutomaticResult::Made) << next.failure.toStdString();
+    EXPECT_EQ(backup::recordedServerBackups(con).first().path, next.made.path);
+}
+
 TEST(ServerBackups, TheUserIsToldWhenNoVerifiedBackupIsADayOld) {
     const QDateTime now = at("2026-12-17 08:30");
     const struct {
         const char* name;
         QList<std::pair<QString, bool>> records; // when, verified
-        QString saying; // empty: nothing to tell
+        QString saying;                          // empty: nothing to tell
     } cases[] = {
         {"none", {}, QStringLiteral("Máy chủ chưa có bản sao lưu nào đã kiểm tra.")},
-        {"only one not verified, an hour ago", {{QStringLiteral("2026-12-17 07:30"), false}},
+        {"only one not verified, an hour ago",
+         {{QStringLiteral("2026-12-17 07:30"), false}},
          QStringLiteral("Máy chủ chưa có bản sao lưu nào đã kiểm tra.")},
         {"verified a day and a minute ago",
          {{QStringLiteral("2026-12-16 08:29"), true}, {QStringLiteral("2026-12-17 08:00"), false}},
          QStringLiteral("bản gần nhất làm lúc 08:29 16/12/2026")},
-        {"verified a few hours ago", {{QStringLiteral("2026-12-10 08:00"), true}, {QStringLiteral("2026-12-17 02:00"), true}},
+        {"verified a few hours ago",
+         {{QStringLiteral("2026-12-10 08:00"), true}, {QStringLiteral("2026-12-17 02:00"), true}},
          {}},
     };
     for (const auto& c : cases) {
