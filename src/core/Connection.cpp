@@ -1027,7 +1027,8 @@ void runServiceOf(const Connection& con, bool restore, int restoreOptions, const
             if (length == 0)
                 break;
             const QString line = QString::fromUtf8(reinterpret_cast<const char*>(answer.data() + 3), length);
-            restoreFinished = restoreFinished || line.contains(QLatin1String("finishing, closing, and going home"));
+            restoreFinished =
+                restoreFinished || line.contains(QLatin1String("finishing, closing, and going home"));
             restoreIncomplete = restoreIncomplete || line.contains(QLatin1String("Backup incomplete"));
             if (onLine)
                 onLine(line);
@@ -1047,8 +1048,8 @@ void runServiceOf(const Connection& con, bool restore, int restoreOptions, const
 void Connection::runService(ServiceAction action, const QString& database, const QString& backupFile,
                             const std::function<void(const QString&)>& onLine) const {
     runServiceOf(*this, action != ServiceAction::Backup,
-                 action == ServiceAction::RestoreReplacing ? isc_spb_res_replace : isc_spb_res_create, database,
-                 backupFile, onLine);
+                 action == ServiceAction::RestoreReplacing ? isc_spb_res_replace : isc_spb_res_create,
+                 database, backupFile, onLine);
 }
 
 void trialRestore(const Connection& con, const QString& database, const QString& backupFile,

@@ -426,16 +426,16 @@ constexpr char kReceiptCollector[] = "ALTER TABLE PHIEU_THU ADD NGUOI_THU VARCHA
 constexpr char kIndexPhieuThuDate[] = "CREATE INDEX IX_PHIEU_THU_NGAY ON PHIEU_THU (NGAY_THU)";
 
 constexpr char kCreateServerBackups[] = "CREATE TABLE SAO_LUU_MAY_CHU (\n"
-                                       "  ID BIGINT NOT NULL,\n"
-                                       "  LUC TIMESTAMP NOT NULL,\n"
-                                       "  TEP VARCHAR(1000) CHARACTER SET UTF8 NOT NULL,\n"
-                                       "  DUNG_LUONG BIGINT,\n"
-                                       "  DA_KIEM_TRA CHAR(1) CHARACTER SET UTF8 NOT NULL,\n"
-                                       "  NGUOI VARCHAR(63) CHARACTER SET UTF8,\n"
-                                       "  NAM_HOC VARCHAR(1000) CHARACTER SET UTF8,\n"
-                                       "  SO_DONG BLOB SUB_TYPE TEXT CHARACTER SET UTF8,\n"
-                                       "  CONSTRAINT PK_SAO_LUU_MAY_CHU PRIMARY KEY (ID)\n"
-                                       ")";
+                                        "  ID BIGINT NOT NULL,\n"
+                                        "  LUC TIMESTAMP NOT NULL,\n"
+                                        "  TEP VARCHAR(1000) CHARACTER SET UTF8 NOT NULL,\n"
+                                        "  DUNG_LUONG BIGINT,\n"
+                                        "  DA_KIEM_TRA CHAR(1) CHARACTER SET UTF8 NOT NULL,\n"
+                                        "  NGUOI VARCHAR(63) CHARACTER SET UTF8,\n"
+                                        "  NAM_HOC VARCHAR(1000) CHARACTER SET UTF8,\n"
+                                        "  SO_DONG BLOB SUB_TYPE TEXT CHARACTER SET UTF8,\n"
+                                        "  CONSTRAINT PK_SAO_LUU_MAY_CHU PRIMARY KEY (ID)\n"
+                                        ")";
 constexpr char kIndexServerBackupsTime[] = "CREATE INDEX IX_SAO_LUU_MAY_CHU_LUC ON SAO_LUU_MAY_CHU (LUC)";
 
 int versionIn(Connection& con) {

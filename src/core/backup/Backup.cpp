@@ -113,7 +113,8 @@ public:
         if (const QRegularExpressionMatch m = table.match(line); m.hasMatch())
             m_table = m.captured(1);
         else if (const QRegularExpressionMatch r = records.match(line); r.hasMatch() && !m_table.isEmpty())
-            m_rows.insert(m_table, r.captured(1).toLongLong()); // a long table's count comes every 10,000 rows
+            m_rows.insert(m_table,
+                          r.captured(1).toLongLong()); // a long table's count comes every 10,000 rows
     }
     const QMap<QString, qint64>& rows() const { return m_rows; }
 

@@ -3,7 +3,6 @@
 #include "SafeUpgrade.h"
 #include "SecondName.h"
 #include "ServerBackups.h"
-#include "SecondName.h"
 
 #include "core/Connection.h"
 #include "core/DatabaseLocation.h"
@@ -124,8 +123,9 @@ QString replaceOnServer(Connection& con, const RestoreCandidate& candidate, cons
     } catch (const DbError& e) {
         // The server drops the database only once nobody else is attached; refused before that, it is
         // untouched. Otherwise the data as it was is put back from the backup just made.
-        const bool untouched = e.message().contains(QLatin1String("Could not drop database"), Qt::CaseInsensitive) ||
-                               e.isDatabaseBusy();
+        const bool untouched =
+            e.message().contains(QLatin1String("Could not drop database"), Qt::CaseInsensitive) ||
+            e.isDatabaseBusy();
         if (untouched) {
             con.open();
             throw AppError(QStringLiteral("Chưa phục hồi: có máy khác vừa kết nối tới cơ sở dữ liệu trên máy "
@@ -136,17 +136,19 @@ QString replaceOnServer(Connection& con, const RestoreCandidate& candidate, cons
         try {
             con.runService(Connection::ServiceAction::RestoreReplacing, database, kept.path);
         } catch (const DbError& again) {
-            throw AppError(QStringLiteral("Phục hồi không thành công và chưa đặt lại được dữ liệu cũ. Dữ liệu "
-                                          "trước khi phục hồi nằm trong bản sao lưu đã kiểm tra %1 trên máy "
-                                          "chủ: hãy phục hồi nó trên máy chủ (gbak -c -rep %1 %2).")
-                               .arg(kept.path, database),
-                           e.message() + QLatin1Char('\n') + again.message());
+            throw AppError(
+                QStringLiteral("Phục hồi không thành công và chưa đặt lại được dữ liệu cũ. Dữ liệu "
+                               "trước khi phục hồi nằm trong bản sao lưu đã kiểm tra %1 trên máy "
+                               "chủ: hãy phục hồi nó trên máy chủ (gbak -c -rep %1 %2).")
+                    .arg(kept.path, database),
+                e.message() + QLatin1Char('\n') + again.message());
         }
         con.open();
-        throw AppError(QStringLiteral("Phục hồi không thành công; dữ liệu đang dùng đã được đặt lại như trước "
-                                      "từ bản sao lưu %1.")
-                           .arg(kept.path),
-                       e.message());
+        throw AppError(
+            QStringLiteral("Phục hồi không thành công; dữ liệu đang dùng đã được đặt lại như trước "
+                           "từ bản sao lưu %1.")
+                .arg(kept.path),
+            e.message());
     }
     upgradeAtStartup(con, now); // a backup of an earlier version is brought up to date, as at start-up
     con.open();
@@ -200,7 +202,8 @@ RestoreCandidate prepareRestore(Connection& con, const QString& backupFile, cons
         DatabaseSummary expected;
         expected.schemaVersion = candidate.restored.schemaVersion;
         expected.rows = noted;
-        if (const QStringList differences = expected.differencesFrom(candidate.restored); !differences.isEmpty())
+        if (const QStringList differences = expected.differencesFrom(candidate.restored);
+            !differences.isEmpty())
             throw refuse(differences.join(QStringLiteral("; ")));
     }
     if (candidate.restored.schemaVersion > schema::kCurrentVersion) {
@@ -220,8 +223,9 @@ QString replaceWithRestored(Connection& con, const RestoreCandidate& candidate, 
     if (const int others = otherAttachments(con); others > 0)
         throw AppError(
             isOnServer(con)
-                ? QStringLiteral("Chưa phục hồi: còn %1 máy khác đang kết nối tới cơ sở dữ liệu trên máy chủ. "
-                                 "Hãy đóng TAVO trên các máy đó rồi phục hồi lại.")
+                ? QStringLiteral(
+                      "Chưa phục hồi: còn %1 máy khác đang kết nối tới cơ sở dữ liệu trên máy chủ. "
+                      "Hãy đóng TAVO trên các máy đó rồi phục hồi lại.")
                       .arg(others)
                 : QStringLiteral("Đang có %1 kết nối khác tới cơ sở dữ liệu. Hãy đóng TAVO trên các máy khác "
                                  "rồi phục hồi lại.")

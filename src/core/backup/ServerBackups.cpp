@@ -100,9 +100,9 @@ void addMissingRecords(Connection& con, const QList<RecordedBackup>& others) {
 QString serverBackupWarning(Connection& con, const QDateTime& now) {
     if (!hasRecord(con))
         return {};
-    const QVariant newest = con.scalar(
-        QStringLiteral("select max(LUC) from SAO_LUU_MAY_CHU where DA_KIEM_TRA = :C"),
-        {{QStringLiteral("C"), QLatin1String(kYes)}});
+    const QVariant newest =
+        con.scalar(QStringLiteral("select max(LUC) from SAO_LUU_MAY_CHU where DA_KIEM_TRA = :C"),
+                   {{QStringLiteral("C"), QLatin1String(kYes)}});
     const QDateTime last = newest.toDateTime();
     if (!newest.isNull() && last > now.addDays(-1))
         return {};

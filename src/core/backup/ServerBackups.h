@@ -15,11 +15,11 @@ namespace backup {
 
 struct RecordedBackup {
     QDateTime made;
-    QString path; // as the server names it
+    QString path;      // as the server names it
     qint64 bytes = -1; // -1: not reported
     bool verified = false;
-    QString by;          // "user trên computer"
-    QString schoolYears; // as DatabaseSummary::schoolYearsText
+    QString by;                 // "user trên computer"
+    QString schoolYears;        // as DatabaseSummary::schoolYearsText
     QMap<QString, qint64> rows; // the rows of each table the backup wrote
 };
 

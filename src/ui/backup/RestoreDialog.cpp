@@ -81,8 +81,9 @@ QList<backup::KnownBackup> RestoreDialog::serverBackups() {
 void RestoreDialog::listBackups(const QString& folder) {
     // A server's folder is not seen from here: the backups it made are those recorded in the database.
     const bool server = backup::isOnServer(m_context.connection());
-    m_folderLabel->setText(server ? QStringLiteral("Các bản sao lưu máy chủ đã làm:")
-                                  : QStringLiteral("Các bản sao lưu trong %1:").arg(QDir::toNativeSeparators(folder)));
+    m_folderLabel->setText(
+        server ? QStringLiteral("Các bản sao lưu máy chủ đã làm:")
+               : QStringLiteral("Các bản sao lưu trong %1:").arg(QDir::toNativeSeparators(folder)));
     const QList<backup::KnownBackup> known = server ? serverBackups() : backup::knownBackups(folder);
     m_list->setRowCount(int(known.size()));
     for (int row = 0; row < known.size(); ++row) {
@@ -103,10 +104,9 @@ void RestoreDialog::listBackups(const QString& folder) {
 
 void RestoreDialog::chooseOtherFile() {
     if (backup::isOnServer(m_context.connection())) { // a path on the server, which has no file dialog here
-        const QString path =
-            QInputDialog::getText(this, QStringLiteral("Chọn bản sao lưu"),
-                                  QStringLiteral("Đường dẫn của bản sao lưu trên máy chủ:"))
-                .trimmed();
+        const QString path = QInputDialog::getText(this, QStringLiteral("Chọn bản sao lưu"),
+                                                   QStringLiteral("Đường dẫn của bản sao lưu trên máy chủ:"))
+                                 .trimmed();
         if (!path.isEmpty())
             restoreFile(path);
         return;
@@ -171,11 +171,11 @@ void RestoreDialog::restoreFile(const QString& path) {
     }
     QApplication::restoreOverrideCursor();
     m_restored = true;
-    Messages::information(this,
-                          QStringLiteral("Đã phục hồi dữ liệu từ bản sao lưu %1.\nDữ liệu trước khi phục hồi "
-                                         "được giữ trong %2:\n%3")
-                              .arg(QDir::toNativeSeparators(path),
-                                   server ? QStringLiteral("bản sao lưu trên máy chủ") : QStringLiteral("tệp"),
-                                   QDir::toNativeSeparators(keptFile)));
+    Messages::information(
+        this, QStringLiteral("Đã phục hồi dữ liệu từ bản sao lưu %1.\nDữ liệu trước khi phục hồi "
+                             "được giữ trong %2:\n%3")
+                  .arg(QDir::toNativeSeparators(path),
+                       server ? QStringLiteral("bản sao lưu trên máy chủ") : QStringLiteral("tệp"),
+                       QDir::toNativeSeparators(keptFile)));
     leave();
 }

@@ -81,7 +81,8 @@ TEST(Backup, ServerRoundTripIsMadeAndVerifiedByTheServer) {
     // The record of the backup is written once it is made, so the backup holds the records before it.
     EXPECT_EQ(live.take(QStringLiteral("SAO_LUU_MAY_CHU")).size(), 1);
     live.insert(QStringLiteral("SAO_LUU_MAY_CHU"), {});
-    EXPECT_EQ(restoredContents(con, made.path, target, server.location(QStringLiteral("restored.fdb"))), live);
+    EXPECT_EQ(restoredContents(con, made.path, target, server.location(QStringLiteral("restored.fdb"))),
+              live);
 }
 
 TEST(Backup, VerificationRefusesWhatIsNotAWholeBackup) {
