@@ -454,5 +454,21 @@ ALTER TABLE PHIEU_THU ADD SO_THAM_CHIEU VARCHAR(100) CHARACTER SET UTF8;
 ALTER TABLE PHIEU_THU ADD ID_SAO_KE_DONG BIGINT;
 CREATE INDEX IX_PHIEU_THU_SAO_KE_DONG ON PHIEU_THU (ID_SAO_KE_DONG);
 
+/* The backups a server made into its own folder, which no workstation can list: when, the file as the
+   server names it, its size, whether a trial restore proved it ('C'), who made it, the school years in it,
+   and the rows of each table the backup wrote ("TABLE=N" a line), which a restore of it must hold. */
+CREATE TABLE SAO_LUU_MAY_CHU (
+  ID BIGINT NOT NULL,
+  LUC TIMESTAMP NOT NULL,
+  TEP VARCHAR(1000) CHARACTER SET UTF8 NOT NULL,
+  DUNG_LUONG BIGINT,
+  DA_KIEM_TRA CHAR(1) CHARACTER SET UTF8 NOT NULL,
+  NGUOI VARCHAR(63) CHARACTER SET UTF8,
+  NAM_HOC VARCHAR(1000) CHARACTER SET UTF8,
+  SO_DONG BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  CONSTRAINT PK_SAO_LUU_MAY_CHU PRIMARY KEY (ID)
+);
+CREATE INDEX IX_SAO_LUU_MAY_CHU_LUC ON SAO_LUU_MAY_CHU (LUC);
+
 /* The schema's version (see src/core/SchemaUpgrade.h); a file without it is version 1. */
-CREATE VIEW TAVO_SCHEMA (VERSION) AS SELECT 12 FROM RDB$DATABASE;
+CREATE VIEW TAVO_SCHEMA (VERSION) AS SELECT 15 FROM RDB$DATABASE;

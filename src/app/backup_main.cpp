@@ -34,7 +34,9 @@ void printUsage() {
         "  -h, --help         in hướng dẫn này\n"
         "\n"
         "Tên bản sao lưu theo ngày giờ: TAVO-2026-12-17-0830.fbk. Mật khẩu máy chủ lấy từ biến môi\n"
-        "trường ISC_PASSWORD.\n"
+        "trường ISC_PASSWORD. Trên máy chủ, hãy chỉ cơ sở dữ liệu qua máy chủ (--csdl\n"
+        "localhost:/đường/dẫn/TAVO.FDB): bản sao lưu khi đó được ghi vào cơ sở dữ liệu, để các máy\n"
+        "trạm biết máy chủ đã sao lưu và chọn được nó khi phục hồi.\n"
         "\n"
         "Mã thoát: 0 đã sao lưu và kiểm tra được; 1 không sao lưu được; 2 sai cách dùng;\n"
         "3 đã sao lưu nhưng bản sao lưu không qua được kiểm tra.\n");

@@ -46,6 +46,7 @@ int main(int argc, char* argv[]) {
     if (termination.requested())
         return 0;
     closingbackup::tellLastFailure(&mainWindow);
+    closingbackup::tellMissingServerBackup(&mainWindow, database.connection());
     const int code = app.exec();
     if (!termination.requested())
         closingbackup::backUpIfDue(database.connection());

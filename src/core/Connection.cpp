@@ -966,6 +966,9 @@ void runServiceOf(const Connection& con, bool restore, int restoreOptions, const
         // that would have read past it.
         const unsigned char request[] = {isc_info_svc_line};
         std::vector<unsigned char> answer(16384);
+        // A restore of a file cut short can end without an error status: its report just stops, or
+        // says the backup is incomplete. A whole one always reports its last stage.
+        bool restoreFinished = false, restoreIncomplete = false;
         for (;;) {
             service->query(&h.st, 0, nullptr, sizeof(request), request, unsigned(answer.size()),
                            answer.data());
@@ -974,11 +977,19 @@ void runServiceOf(const Connection& con, bool restore, int restoreOptions, const
             const int length = answer[1] | (answer[2] << 8);
             if (length == 0)
                 break;
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(answer.data() + 3), length);
+            restoreFinished =
+                restoreFinished || line.contains(QLatin1String("finishing, closing, and going home"));
+            restoreIncomplete = restoreIncomplete || line.contains(QLatin1String("Backup incomplete"));
             if (onLine)
-                onLine(QString::fromUtf8(reinterpret_cast<const char*>(answer.data() + 3), length));
+                onLine(line);
         }
         service->detach(&h.st);
         service.disown(); // detaching ended it
+        if (restore && (restoreIncomplete || !restoreFinished))
+            throw DbError(QStringLiteral("The restore of %1 did not reach its end: the backup file is "
+                                         "incomplete or damaged.")
+                              .arg(backupFile));
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -987,7 +998,9 @@ void runServiceOf(const Connection& con, bool restore, int restoreOptions, const
 
 void Connection::runService(ServiceAction action, const QString& database, const QString& backupFile,
                             const std::function<void(const QString&)>& onLine) const {
-    runServiceOf(*this, action == ServiceAction::Restore, isc_spb_res_create, database, backupFile, onLine);
+    runServiceOf(*this, action != ServiceAction::Backup,
+                 action == ServiceAction::RestoreReplacing ? isc_spb_res_replace : isc_spb_res_create,
+                 database, backupFile, onLine);
 }
 
 void trialRestore(const Connection& con, const QString& database, const QString& backupFile,

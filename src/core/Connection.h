@@ -144,8 +144,9 @@ public:
     // Firebird's own backup or restore (what gbak does), run through the services manager of the engine that
     // holds this connection's database: the embedded engine for a file here, the server for a file on a
     // server, where both paths are the server's. Each line of the engine's report goes to onLine. A restore
-    // creates database and never replaces a file. Needs no open connection.
-    enum class ServiceAction { Backup, Restore };
+    // creates database and never replaces a file; RestoreReplacing drops the database first (which the
+    // engine refuses while anyone is attached to it). Needs no open connection.
+    enum class ServiceAction { Backup, Restore, RestoreReplacing };
     void runService(ServiceAction action, const QString& database, const QString& backupFile,
                     const std::function<void(const QString&)>& onLine = {}) const;
 

@@ -237,6 +237,18 @@ constexpr char kReceiptBankReference[] =
 constexpr char kReceiptStatementLine[] = "ALTER TABLE PHIEU_THU ADD ID_SAO_KE_DONG BIGINT";
 constexpr char kIndexReceiptsByStatementLine[] =
     "CREATE INDEX IX_PHIEU_THU_SAO_KE_DONG ON PHIEU_THU (ID_SAO_KE_DONG)";
+constexpr char kCreateServerBackups[] = "CREATE TABLE SAO_LUU_MAY_CHU (\n"
+                                        "  ID BIGINT NOT NULL,\n"
+                                        "  LUC TIMESTAMP NOT NULL,\n"
+                                        "  TEP VARCHAR(1000) CHARACTER SET UTF8 NOT NULL,\n"
+                                        "  DUNG_LUONG BIGINT,\n"
+                                        "  DA_KIEM_TRA CHAR(1) CHARACTER SET UTF8 NOT NULL,\n"
+                                        "  NGUOI VARCHAR(63) CHARACTER SET UTF8,\n"
+                                        "  NAM_HOC VARCHAR(1000) CHARACTER SET UTF8,\n"
+                                        "  SO_DONG BLOB SUB_TYPE TEXT CHARACTER SET UTF8,\n"
+                                        "  CONSTRAINT PK_SAO_LUU_MAY_CHU PRIMARY KEY (ID)\n"
+                                        ")";
+constexpr char kIndexServerBackupsTime[] = "CREATE INDEX IX_SAO_LUU_MAY_CHU_LUC ON SAO_LUU_MAY_CHU (LUC)";
 
 int versionIn(Connection& con) {
     if (con.scalar(sqlText(kHasVersionRecord)).toInt() == 0)
@@ -302,6 +314,7 @@ const std::vector<Step>& steps() {
           sqlText(kReceiptMethod), sqlText(kReceiptBankReference), sqlText(kReceiptStatementLine),
           sqlText(kIndexReceiptsByStatementLine)},
          {}},
+        {15, {sqlText(kCreateServerBackups), sqlText(kIndexServerBackupsTime)}, {}},
     };
     return all;
 }

@@ -1,6 +1,8 @@
 #include "BackupFixture.h"
 
 #include "../support/TestApp.h"
+#include "../support/TestServer.h"
+#include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/backup/AutomaticBackup.h"
 #include "core/backup/Backup.h"
@@ -8,13 +10,17 @@
 #include "core/backup/Restore.h"
 #include "ui/backup/BackupDialog.h"
 #include "ui/backup/ClosingBackup.h"
+#include "ui/backup/RestoreDialog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +165,52 @@ TEST_F(BackupDialogTest, ClosingAfterChangesBacksUpAndAFailureIsToldNextStart) {
     EXPECT_EQ(Messages::shown().first().kind, MessageRequest::Error);
     EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Lần sao lưu tự động ngày 18/12/2026")))
         << boxes.last().toStdString();
+}
+
+// With a database on a server: the backups the server recorded are the list, the chosen one is restored by
+// the server, and a start with no verified backup of the last day says so in the status bar, without a box.
+TEST_F(BackupDialogTest, OnAServerTheRecordedBackupsAreListedAndAMissingOneIsTold) {
+    TestServer server;
+    server.start();
+    Connection con;
+    con.setDatabase(server.createDatabase());
+    con.setUserName(QString::fromLatin1(TestServer::kUser));
+    con.setPassword(QString::fromLatin1(TestServer::kPassword));
+    fillTwoSchoolYears(con);
+    AppContext context(con);
+    const auto warningOf = [&](const QDateTime& now) {
+        QMainWindow window;
+        closingbackup::tellMissingServerBackup(&window, con, now);
+        const auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("serverBackupWarning"));
+        return label ? label->text() : QString();
+    };
+    EXPECT_TRUE(warningOf(at("2026-12-17 08:30")).startsWith(QStringLiteral("Máy chủ chưa có bản sao lưu")));
+
+    const QString folder = QFileInfo(server.databasePath()).path();
+    const backup::BackupResult made = backup::makeVerifiedBackup(con, folder, at("2026-12-16 17:00"));
+    ASSERT_TRUE(made.verified) << made.problem.toStdString();
+    EXPECT_EQ(warningOf(at("2026-12-17 08:30")), QString()) << "made less than a day before";
+    EXPECT_TRUE(
+        warningOf(at("2026-12-17 17:01")).contains(QStringLiteral("bản gần nhất làm lúc 17:00 16/12/2026")));
+    EXPECT_EQ(boxes.count(), 0);
+
+    con.execute("delete from PHIEU_THU");
+    RestoreDialog dialog(context);
+    auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("backupList"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("16/12/2026 17:00"));
+    EXPECT_EQ(list->item(0, 1)->text(), backup::sizeText(QFileInfo(made.path).size()));
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("2017-2018, 2018-2019"));
+    EXPECT_EQ(list->item(0, 3)->text(), QStringLiteral("Đã kiểm tra"));
+    boxes.push(mrOk);
+    QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), 2) << boxes.texts().join('\n').toStdString();
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("máy chủ sao lưu nó trước")));
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Đã phục hồi dữ liệu"))) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(folder + QStringLiteral("/TAVO-truoc-phuc-hoi-")));
+    EXPECT_EQ(con.scalar("select count(*) from PHIEU_THU").toInt(), 3);
+    EXPECT_TRUE(dialog.restored());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AutomaticBackup.h"
 
 #include "BackupSettings.h"
+#include "ServerBackups.h"
 
 #include "core/Connection.h"
 #include "core/DbError.h"
@@ -95,9 +96,19 @@ AutomaticResult backUpAtClose(Connection& con, const BackupSettings& settings, b
     const QDir dir(folder);
     // A server's folder is seen here only on the server itself (or where it is shared).
     const QString today = now.toString(QStringLiteral("yyyy-MM-dd"));
-    const bool doneToday =
-        dir.exists() ? !dir.entryList({QStringLiteral("TAVO-%1-*.fbk").arg(today)}, QDir::Files).isEmpty()
-                     : settingsFile().value(QLatin1String(kLastDayKey)).toString() == today;
+    bool doneToday = dir.exists()
+                         ? !dir.entryList({QStringLiteral("TAVO-%1-*.fbk").arg(today)}, QDir::Files).isEmpty()
+                         : settingsFile().value(QLatin1String(kLastDayKey)).toString() == today;
+    if (!doneToday && isOnServer(con)) { // another workstation, or the server's schedule, may have made it
+        try {
+            const QList<RecordedBackup> recorded = recordedServerBackups(con);
+            doneToday = std::any_of(recorded.begin(), recorded.end(), [&](const RecordedBackup& b) {
+                return b.verified && b.made.date() == now.date();
+            });
+        } catch (const AppError&) {
+            // Not known: one more backup does no harm.
+        }
+    }
     if (doneToday)
         return result; // one a day is enough
     try {

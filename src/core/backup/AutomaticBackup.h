@@ -28,7 +28,8 @@ struct AutomaticResult {
 };
 
 // At close: when changed is true and the folder has no backup of today (now's date) yet (for a server's
-// folder, which this computer cannot see: this computer made none today), makes and verifies one, then
+// folder, which this computer cannot see: this computer made none today and the database records no
+// verified one of today), makes and verifies one, then
 // thins the folder (where it is seen). A failure, or a backup that is not verified, is recorded in the
 // settings file for the next start (lastAutomaticFailure); a verified backup clears that record.
 AutomaticResult backUpAtClose(Connection& con, const BackupSettings& settings, bool changed,

@@ -1,10 +1,13 @@
 #include "Backup.h"
 
+#include "ServerBackups.h"
+
 #include "core/Connection.h"
 #include "core/DatabaseLocation.h"
 #include "core/DbError.h"
 #include "core/TrialRestore.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,13 +95,33 @@ AppError backupFailure(const DbError& e, const QString& folder) {
         engineText);
 }
 
-QString uniqueLocalName(const QString& folder, const QDateTime& when) {
-    const QString base = fileNameFor(when).chopped(4);
+QString uniqueLocalName(const QString& folder, const QString& fileName) {
+    const QString base = fileName.chopped(4);
     QString name = base + QStringLiteral(".fbk");
     for (int n = 2; QFileInfo::exists(joined(folder, name)); ++n)
         name = QStringLiteral("%1-%2.fbk").arg(base).arg(n);
     return joined(folder, name);
 }
+
+// "writing data for table X" and then "N records written", the last such line the total, for each table,
+// in the backup's snapshot.
+class WrittenRows {
+public:
+    void read(const QString& line) {
+        static const QRegularExpression table(QStringLiteral("writing data for table (\\S+)"));
+        static const QRegularExpression records(QStringLiteral("(\\d+) records written"));
+        if (const QRegularExpressionMatch m = table.match(line); m.hasMatch())
+            m_table = m.captured(1);
+        else if (const QRegularExpressionMatch r = records.match(line); r.hasMatch() && !m_table.isEmpty())
+            m_rows.insert(m_table,
+                          r.captured(1).toLongLong()); // a long table's count comes every 10,000 rows
+    }
+    const QMap<QString, qint64>& rows() const { return m_rows; }
+
+private:
+    QString m_table;
+    QMap<QString, qint64> m_rows;
+};
 
 qint64 bytesWrittenIn(const QString& line) {
     static const QRegularExpression written(QStringLiteral("(\\d+) bytes written"));
@@ -115,7 +138,7 @@ void noteVerified(const BackupResult& made) {
     note.setValue(QStringLiteral("SchoolYears"), made.summary.schoolYearsText());
     // A restore of a file cut short can end without a word from the engine: these tell it.
     note.beginGroup(QStringLiteral("Rows"));
-    for (auto it = made.summary.rows.constBegin(); it != made.summary.rows.constEnd(); ++it)
+    for (auto it = made.written.constBegin(); it != made.written.constEnd(); ++it)
         note.setValue(it.key(), it.value());
     note.endGroup();
 }
@@ -144,7 +167,7 @@ QString sizeText(qint64 bytes) {
 }
 
 BackupResult makeBackup(Connection& con, const QString& folder, const QDateTime& when,
-                        const Progress& progress) {
+                        const Progress& progress, const QString& fileName) {
     BackupResult result;
     try {
         result.summary = DatabaseSummary::read(con);
@@ -155,28 +178,31 @@ BackupResult makeBackup(Connection& con, const QString& folder, const QDateTime&
     }
     const int tables = int(result.summary.rows.size());
     qint64 reported = -1;
+    WrittenRows written;
     const auto onLine = [&, tableLine = tableLines(perTable(progress, tables, 0, 100))](const QString& line) {
         tableLine(line);
+        written.read(line);
         if (const qint64 n = bytesWrittenIn(line); n >= 0)
             reported = n;
     };
 
     if (onServer(con)) {
         // The server writes the file itself, to the end, even when this program is stopped meanwhile.
-        result.path = joined(folder, fileNameFor(when));
+        result.path = joined(folder, fileName.isEmpty() ? fileNameFor(when) : fileName);
         try {
             con.runService(Connection::ServiceAction::Backup, databasePath(con), result.path, onLine);
         } catch (const DbError& e) {
             throw backupFailure(e, folder);
         }
         result.bytes = reported;
+        result.written = written.rows();
         return result;
     }
 
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         throw AppError(QStringLiteral("Không tạo được thư mục sao lưu %1.").arg(folder));
     removeLeftovers(folder);
-    result.path = uniqueLocalName(folder, when);
+    result.path = uniqueLocalName(folder, fileName.isEmpty() ? fileNameFor(when) : fileName);
     const QString part = result.path + QLatin1String(kPartSuffix);
     try {
         con.runService(Connection::ServiceAction::Backup, databasePath(con), part, onLine);
@@ -194,6 +220,7 @@ BackupResult makeBackup(Connection& con, const QString& folder, const QDateTime&
         throw AppError(QStringLiteral("Không đặt được tên cho bản sao lưu %1.").arg(result.path));
     }
     result.bytes = QFileInfo(result.path).size();
+    result.written = written.rows();
     return result;
 }
 
@@ -237,16 +264,19 @@ DatabaseSummary restoredSummary(Connection& con, const QString& backupFile, cons
 }
 
 BackupResult makeVerifiedBackup(Connection& con, const QString& folder, const QDateTime& when,
-                                const Progress& progress) {
+                                const Progress& progress, const QString& fileName) {
     const auto scaled = [&](int from, int to) -> Progress {
         if (!progress)
             return {};
         return [=](int percent) { progress(from + (to - from) * percent / 100); };
     };
-    BackupResult result = makeBackup(con, folder, when, scaled(0, 50));
+    BackupResult result = makeBackup(con, folder, when, scaled(0, 50), fileName);
     try {
         const DatabaseSummary restored = restoredSummary(con, result.path, scaled(50, 100));
-        const QStringList differences = result.summary.differencesFrom(restored);
+        DatabaseSummary expected = result.summary;
+        if (!result.written.isEmpty())
+            expected.rows = result.written;
+        const QStringList differences = expected.differencesFrom(restored);
         result.verified = differences.isEmpty();
         if (!result.verified)
             result.problem = QStringLiteral("Bản phục hồi thử khác với dữ liệu đang dùng: %1.")
@@ -255,6 +285,13 @@ BackupResult makeVerifiedBackup(Connection& con, const QString& folder, const QD
         result.problem = e.message();
     }
     noteVerified(result);
+    if (onServer(con)) {
+        try {
+            recordServerBackup(con, result, when);
+        } catch (const AppError& e) { // the backup is there all the same
+            qWarning().noquote() << "The server's backup was not recorded:" << e.message();
+        }
+    }
     if (progress)
         progress(100);
     return result;

@@ -28,6 +28,9 @@ struct BackupResult {
     bool verified = false;
     QString problem;         // why it is not verified, in words
     DatabaseSummary summary; // of the database backed up, read as the backup began
+    // Rows of each table as the engine wrote them, in the backup's own snapshot: other workstations may
+    // write meanwhile, so these, not summary.rows, are what a restore of it must hold.
+    QMap<QString, qint64> written;
 };
 
 // Backs con's database up into folder (made when missing) under fileNameFor(when), or with "-2", "-3" …
@@ -35,8 +38,9 @@ struct BackupResult {
 // has finished it, so a file with the final name is always whole; ".part" files and scratch copies that an
 // interrupted run left in the folder are removed first. A failure removes what was written and throws an
 // AppError saying why in words.
+// fileName, when given, is used instead of fileNameFor(when).
 BackupResult makeBackup(Connection& con, const QString& folder, const QDateTime& when,
-                        const Progress& progress = {});
+                        const Progress& progress = {}, const QString& fileName = {});
 
 // Restores backupFile into a scratch database (beside it; on a server, beside the database), its indexes
 // left inactive, and reads what it holds; the scratch copy is removed whatever happens. Throws an AppError
@@ -45,9 +49,10 @@ DatabaseSummary restoredSummary(Connection& con, const QString& backupFile, cons
 
 // makeBackup, then restoredSummary compared with the summary read as the backup began. A backup that
 // does not restore or differs is kept (it may still hold something) but reported as not verified. What the
-// verification found is noted beside a backup the program can see (noteFileOf).
+// verification found is noted beside a backup the program can see (noteFileOf); a server's backup is
+// recorded in the database (recordServerBackup), where it has the record.
 BackupResult makeVerifiedBackup(Connection& con, const QString& folder, const QDateTime& when,
-                                const Progress& progress = {});
+                                const Progress& progress = {}, const QString& fileName = {});
 
 // Where backups go unless the user chooses: the folder Backup beside a database file on this computer; on a
 // server, the database's own folder there (one the server can surely write).

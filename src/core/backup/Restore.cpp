@@ -1,8 +1,11 @@
 #include "Restore.h"
 
 #include "SafeUpgrade.h"
+#include "SecondName.h"
+#include "ServerBackups.h"
 
 #include "core/Connection.h"
+#include "core/DatabaseLocation.h"
 #include "core/DbError.h"
 #include "core/SchemaUpgrade.h"
 
@@ -17,17 +20,6 @@
 #include <unistd.h>
 
 namespace backup {
-namespace {
-
-void syncPath(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
 
 QString restoreWorkFile(const QString& database) {
     return QFileInfo(database).path() + QStringLiteral("/TAVO-dang-phuc-hoi.FDB");
@@ -59,18 +51,127 @@ QList<KnownBackup> knownBackups(const QString& folder) {
     return list;
 }
 
-RestoreCandidate prepareRestore(Connection& con, const QString& backupFile, const Progress& progress) {
-    if (isOnServer(con))
+namespace {
+
+QString refusedText(const QString& backupFile) {
+    return QStringLiteral("Tệp %1 không phục hồi được: nó không phải bản sao lưu của TAVO, hoặc bị hỏng hay "
+                          "bị cắt cụt. Dữ liệu đang dùng không bị thay đổi.")
+        .arg(backupFile);
+}
+
+// con's database as its engine names it.
+QString databasePathOf(const Connection& con) {
+    return isOnServer(con) ? DatabaseLocation::parse(con.database()).path() : con.database();
+}
+
+// Another database of con's engine, with con's credentials.
+void pointAt(Connection& other, const Connection& con, const QString& path) {
+    if (isOnServer(con)) {
+        const DatabaseLocation server = DatabaseLocation::parse(con.database());
+        other.setDatabase(DatabaseLocation::server(server.host(), path, server.port()).text());
+    } else {
+        other.setDatabase(path);
+    }
+    other.setClientLibrary(con.clientLibrary());
+    other.setUserName(con.userName());
+    other.setPassword(con.password());
+}
+
+// A scratch database on a server goes through the server, which alone can remove it.
+void dropOnServer(const Connection& con, const QString& path) {
+    Connection scratch;
+    pointAt(scratch, con, path);
+    try {
+        scratch.dropDatabase();
+    } catch (const AppError&) {
+        // There was none.
+    }
+}
+
+int otherAttachments(Connection& con) {
+    return con
+        .scalar(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+                               "current_connection and coalesce(MON$SYSTEM_FLAG, 0) = 0"))
+        .toInt();
+}
+
+QString datedName(const QDateTime& now) {
+    return QStringLiteral("TAVO-truoc-phuc-hoi-%1").arg(now.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+}
+
+// On a server no file can be moved from here: the server's own restore replaces the database, which it
+// does only with nobody attached, after the data as it is has been backed up on the server and that backup
+// proven. Should the replacing restore fail on the way, that backup is restored in its place.
+QString replaceOnServer(Connection& con, const RestoreCandidate& candidate, const QDateTime& now) {
+    const QString database = databasePathOf(con);
+    const QString folder = QFileInfo(database).path();
+    const BackupResult kept =
+        makeVerifiedBackup(con, folder, now, {}, datedName(now) + QStringLiteral(".fbk"));
+    if (!kept.verified)
+        throw AppError(QStringLiteral("Chưa phục hồi gì: bản sao lưu dữ liệu đang dùng (%1) chưa qua được "
+                                      "kiểm tra: %2")
+                           .arg(kept.path, kept.problem));
+    const QList<RecordedBackup> records = recordedServerBackups(con);
+    dropOnServer(con, candidate.restoredFile); // it proved the backup restores; the server restores it again
+    if (const int others = otherAttachments(con); others > 0)
+        throw AppError(QStringLiteral("Chưa phục hồi: còn %1 máy khác đang kết nối tới cơ sở dữ liệu trên "
+                                      "máy chủ. Hãy đóng TAVO trên các máy đó rồi phục hồi lại.")
+                           .arg(others));
+    con.close();
+    try {
+        con.runService(Connection::ServiceAction::RestoreReplacing, database, candidate.backupFile);
+    } catch (const DbError& e) {
+        // The server drops the database only once nobody else is attached; refused before that, it is
+        // untouched. Otherwise the data as it was is put back from the backup just made.
+        const bool untouched =
+            e.message().contains(QLatin1String("Could not drop database"), Qt::CaseInsensitive) ||
+            e.isDatabaseBusy();
+        if (untouched) {
+            con.open();
+            throw AppError(QStringLiteral("Chưa phục hồi: có máy khác vừa kết nối tới cơ sở dữ liệu trên máy "
+                                          "chủ. Dữ liệu đang dùng không bị thay đổi. Hãy đóng TAVO trên các "
+                                          "máy khác rồi phục hồi lại."),
+                           e.message());
+        }
+        try {
+            con.runService(Connection::ServiceAction::RestoreReplacing, database, kept.path);
+        } catch (const DbError& again) {
+            throw AppError(
+                QStringLiteral("Phục hồi không thành công và chưa đặt lại được dữ liệu cũ. Dữ liệu "
+                               "trước khi phục hồi nằm trong bản sao lưu đã kiểm tra %1 trên máy "
+                               "chủ: hãy phục hồi nó trên máy chủ (gbak -c -rep %1 %2).")
+                    .arg(kept.path, database),
+                e.message() + QLatin1Char('\n') + again.message());
+        }
+        con.open();
         throw AppError(
-            QStringLiteral("Cơ sở dữ liệu nằm trên máy chủ: hãy phục hồi trên máy chủ (gbak -c), khi không "
-                           "còn máy nào kết nối."));
-    if (!QFileInfo(backupFile).isFile())
+            QStringLiteral("Phục hồi không thành công; dữ liệu đang dùng đã được đặt lại như trước "
+                           "từ bản sao lưu %1.")
+                .arg(kept.path),
+            e.message());
+    }
+    upgradeAtStartup(con, now); // a backup of an earlier version is brought up to date, as at start-up
+    con.open();
+    addMissingRecords(con, records); // backups made after the one restored stay known
+    return kept.path;
+}
+
+} // namespace
+
+RestoreCandidate prepareRestore(Connection& con, const QString& backupFile, const Progress& progress) {
+    const bool server = isOnServer(con);
+    if (!server && !QFileInfo(backupFile).isFile())
         throw AppError(QStringLiteral("Không có tệp sao lưu %1.").arg(backupFile));
     RestoreCandidate candidate;
     candidate.backupFile = backupFile;
-    candidate.restoredFile = restoreWorkFile(con.database());
+    candidate.restoredFile = restoreWorkFile(databasePathOf(con));
     candidate.current = DatabaseSummary::read(con);
-    QFile::remove(candidate.restoredFile); // a leftover of an interrupted restore
+    const QMap<QString, qint64> noted = notedRows(con, backupFile);
+    // A leftover of an interrupted restore.
+    if (server)
+        dropOnServer(con, candidate.restoredFile);
+    else
+        QFile::remove(candidate.restoredFile);
     try {
         con.runService(Connection::ServiceAction::Restore, candidate.restoredFile, backupFile,
                        [&](const QString&) {
@@ -78,26 +179,17 @@ RestoreCandidate prepareRestore(Connection& con, const QString& backupFile, cons
                                progress(50);
                        });
     } catch (const DbError& e) {
-        discard(candidate);
-        throw AppError(
-            QStringLiteral("Tệp %1 không phục hồi được: nó không phải bản sao lưu của TAVO, hoặc bị "
-                           "hỏng hay bị cắt cụt. Dữ liệu đang dùng không bị thay đổi.")
-                .arg(backupFile),
-            e.message());
+        discard(con, candidate);
+        if (server && e.message().contains(QLatin1String("No such file"), Qt::CaseInsensitive))
+            throw AppError(QStringLiteral("Máy chủ không có tệp sao lưu %1.").arg(backupFile), e.message());
+        throw AppError(refusedText(backupFile), e.message());
     }
     Connection restored;
-    restored.setDatabase(candidate.restoredFile);
-    restored.setClientLibrary(con.clientLibrary());
-    restored.setUserName(con.userName());
-    restored.setPassword(con.password());
+    pointAt(restored, con, candidate.restoredFile);
     const auto refuse = [&](const QString& details) {
         restored.close();
-        discard(candidate);
-        return AppError(
-            QStringLiteral("Tệp %1 không phục hồi được: nó không phải bản sao lưu của TAVO, hoặc bị hỏng "
-                           "hay bị cắt cụt. Dữ liệu đang dùng không bị thay đổi.")
-                .arg(backupFile),
-            details);
+        discard(con, candidate);
+        return AppError(refusedText(backupFile), details);
     };
     try {
         candidate.restored = DatabaseSummary::read(restored);
@@ -105,20 +197,17 @@ RestoreCandidate prepareRestore(Connection& con, const QString& backupFile, cons
         throw refuse(e.message());
     }
     restored.close();
-    // The engine restores what a file cut short still holds without a word; the note says what it held.
-    if (QFileInfo::exists(noteFileOf(backupFile))) {
-        QSettings note(noteFileOf(backupFile), QSettings::IniFormat);
-        note.beginGroup(QStringLiteral("Rows"));
-        DatabaseSummary noted;
-        noted.schemaVersion = candidate.restored.schemaVersion;
-        for (const QString& table : note.childKeys())
-            noted.rows.insert(table, note.value(table).toLongLong());
-        if (const QStringList differences = noted.differencesFrom(candidate.restored);
-            !noted.rows.isEmpty() && !differences.isEmpty())
+    // The rows noted when the backup was made: what a whole restore of it holds.
+    if (!noted.isEmpty()) {
+        DatabaseSummary expected;
+        expected.schemaVersion = candidate.restored.schemaVersion;
+        expected.rows = noted;
+        if (const QStringList differences = expected.differencesFrom(candidate.restored);
+            !differences.isEmpty())
             throw refuse(differences.join(QStringLiteral("; ")));
     }
     if (candidate.restored.schemaVersion > schema::kCurrentVersion) {
-        discard(candidate);
+        discard(con, candidate);
         throw AppError(
             QStringLiteral("Bản sao lưu %1 được tạo bởi phiên bản mới hơn của chương trình (phiên bản %2). "
                            "Hãy cài phiên bản mới của TAVO để phục hồi nó.")
@@ -131,26 +220,28 @@ RestoreCandidate prepareRestore(Connection& con, const QString& backupFile, cons
 }
 
 QString replaceWithRestored(Connection& con, const RestoreCandidate& candidate, const QDateTime& now) {
-    const int others =
-        con.scalar(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
-                                  "current_connection and coalesce(MON$SYSTEM_FLAG, 0) = 0"))
-            .toInt();
-    if (others > 0)
+    if (const int others = otherAttachments(con); others > 0)
         throw AppError(
-            QStringLiteral("Đang có %1 kết nối khác tới cơ sở dữ liệu. Hãy đóng TAVO trên các máy khác rồi "
-                           "phục hồi lại.")
-                .arg(others));
+            isOnServer(con)
+                ? QStringLiteral(
+                      "Chưa phục hồi: còn %1 máy khác đang kết nối tới cơ sở dữ liệu trên máy chủ. "
+                      "Hãy đóng TAVO trên các máy đó rồi phục hồi lại.")
+                      .arg(others)
+                : QStringLiteral("Đang có %1 kết nối khác tới cơ sở dữ liệu. Hãy đóng TAVO trên các máy khác "
+                                 "rồi phục hồi lại.")
+                      .arg(others));
+    if (isOnServer(con))
+        return replaceOnServer(con, candidate, now);
     const QString database = con.database();
     const QFileInfo info(database);
-    const QString base = QStringLiteral("%1/TAVO-truoc-phuc-hoi-%2")
-                             .arg(info.path(), now.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+    const QString base = info.path() + QLatin1Char('/') + datedName(now);
     QString kept = base + QStringLiteral(".FDB");
     for (int n = 2; QFileInfo::exists(kept); ++n)
         kept = QStringLiteral("%1-%2.FDB").arg(base).arg(n);
     syncPath(candidate.restoredFile);
     // A second name for the current file, then the restored one takes the first: there is always a file
     // by the database's name, the old one or the restored one.
-    if (::link(QFile::encodeName(database).constData(), QFile::encodeName(kept).constData()) != 0)
+    if (!keepSecondName(database, kept))
         throw AppError(
             QStringLiteral("Không giữ lại được tệp dữ liệu đang dùng dưới tên %1; chưa phục hồi gì.")
                 .arg(kept));
@@ -169,8 +260,11 @@ QString replaceWithRestored(Connection& con, const RestoreCandidate& candidate, 
     return kept;
 }
 
-void discard(const RestoreCandidate& candidate) {
-    QFile::remove(candidate.restoredFile);
+void discard(const Connection& con, const RestoreCandidate& candidate) {
+    if (isOnServer(con))
+        dropOnServer(con, candidate.restoredFile);
+    else
+        QFile::remove(candidate.restoredFile);
 }
 
 } // namespace backup

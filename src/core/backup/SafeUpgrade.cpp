@@ -2,31 +2,27 @@
 
 #include "Backup.h"
 #include "Restore.h"
+#include "SecondName.h"
+#include "ServerBackups.h"
 
 #include "core/Connection.h"
 #include "core/DatabaseLocation.h"
 #include "core/DbError.h"
 #include "core/SchemaUpgrade.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace backup {
 namespace {
-
-void syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 QString keptCopyName(const QString& database, const QDateTime& now) {
     const QFileInfo info(database);
@@ -101,16 +97,15 @@ void upgradeLocalFile(Connection& con, const QDateTime& now) {
                 throw first;
             }
         }
-        syncFile(work);
+        syncPath(work);
         const QString kept = keptCopyName(database, now);
         // A second name for the old file, then the new file takes the first: never a moment without one.
-        if (::link(QFile::encodeName(database).constData(), QFile::encodeName(kept).constData()) != 0 &&
-            !copyWhole(database, kept))
+        if (!keepSecondName(database, kept))
             throw AppError(
                 QStringLiteral("Không giữ lại được bản sao của cơ sở dữ liệu trước khi nâng cấp."));
         if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(database).constData()) != 0)
             throw AppError(QStringLiteral("Không thay được tệp dữ liệu bằng bản đã nâng cấp."));
-        syncFile(QFileInfo(database).path());
+        syncPath(QFileInfo(database).path());
     } catch (...) {
         QFile::remove(work);
         throw;
@@ -130,6 +125,9 @@ void upgradeAtStartup(Connection& con, const QDateTime& now) {
     if (!server) { // leftovers of an interrupted upgrade or restore
         QFile::remove(upgradeWorkFile(con.database()));
         QFile::remove(restoreWorkFile(con.database()));
+        const QDir folder = QFileInfo(con.database()).dir(); // a kept copy left unfinished
+        for (const QString& name : folder.entryList({QStringLiteral("TAVO-truoc-*.FDB.part")}, QDir::Files))
+            QFile::remove(folder.filePath(name));
     }
     int found = 0;
     try {
@@ -143,9 +141,10 @@ void upgradeAtStartup(Connection& con, const QDateTime& now) {
     if (found < schema::kCurrentVersion) {
         if (server) {
             QString where;
+            BackupResult made;
             try {
                 const QString folder = QFileInfo(DatabaseLocation::parse(con.database()).path()).path();
-                const BackupResult made = makeVerifiedBackup(con, folder, now);
+                made = makeVerifiedBackup(con, folder, now);
                 if (!made.verified)
                     throw AppError(made.problem);
                 where = made.path;
@@ -164,6 +163,15 @@ void upgradeAtStartup(Connection& con, const QDateTime& now) {
                     refusal(e.message(), con.database()) +
                     QStringLiteral("\nBản sao lưu làm trước khi nâng cấp, trên máy chủ: %1").arg(where));
                 return;
+            }
+            // A file older than the record of the server's backups gets it only now.
+            try {
+                const QList<RecordedBackup> known = recordedServerBackups(con);
+                if (std::none_of(known.begin(), known.end(),
+                                 [&](const RecordedBackup& b) { return b.path == made.path; }))
+                    recordServerBackup(con, made, now);
+            } catch (const AppError& e) {
+                qWarning().noquote() << "The backup before the upgrade was not recorded:" << e.message();
             }
         } else {
             try {

@@ -111,8 +111,8 @@ qint64 write(Connection& con, const StatementMatch& match) {
     int number = firstNumber;
     qint64 nextLineId = con.drawIds(qint64(lines.size()));
     qint64 nextTransferId = transfers > 0 ? con.drawIds(transfers) : 0;
-    PreparedStatement insertLine(con, QLatin1String(kInsertLine));
-    PreparedStatement insertTransfer(con, QLatin1String(kInsertTransfer));
+    PreparedStatement insertLine(con, sqlText(kInsertLine));
+    PreparedStatement insertTransfer(con, sqlText(kInsertTransfer));
     for (const MatchedLine& m : lines) {
         const qint64 lineId = nextLineId++;
         QString reason = m.reason;

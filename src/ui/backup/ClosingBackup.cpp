@@ -5,10 +5,14 @@
 #include "core/DbError.h"
 #include "core/backup/AutomaticBackup.h"
 #include "core/backup/BackupSettings.h"
+#include "core/backup/ServerBackups.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/WaitWindow.h"
 
 #include <QDebug>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTime>
 
 namespace closingbackup {
@@ -37,6 +41,26 @@ void tellLastFailure(QWidget* parent) {
     if (!failure.isEmpty())
         Messages::error(parent,
                         failure + QStringLiteral("\nHãy sao lưu bằng \"Hệ thống → Sao lưu dữ liệu…\"."));
+}
+
+void tellMissingServerBackup(QMainWindow* window, Connection& con, const QDateTime& now) {
+    if (!con.isOpen() || !backup::isOnServer(con))
+        return;
+    QString warning;
+    try {
+        warning = backup::serverBackupWarning(con, now);
+    } catch (const AppError& e) {
+        qWarning().noquote() << "The server's backups were not read:" << e.message();
+        return;
+    }
+    if (warning.isEmpty())
+        return;
+    auto* label = new QLabel(warning, window->statusBar());
+    label->setObjectName(QStringLiteral("serverBackupWarning"));
+    label->setStyleSheet(QStringLiteral("color: #b00000;"));
+    label->setWordWrap(false);
+    label->setToolTip(warning);
+    window->statusBar()->addPermanentWidget(label, 1);
 }
 
 } // namespace closingbackup

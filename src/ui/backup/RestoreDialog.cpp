@@ -6,6 +6,7 @@
 #include "core/backup/AutomaticBackup.h"
 #include "core/backup/BackupSettings.h"
 #include "core/backup/Restore.h"
+#include "core/backup/ServerBackups.h"
 #include "ui/framework/Messages.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,14 +71,25 @@ RestoreDialog::RestoreDialog(AppContext& context, QWidget* parent) : BaseDialog(
     });
 }
 
+QList<backup::KnownBackup> RestoreDialog::serverBackups() {
+    QList<backup::KnownBackup> known;
+    for (const backup::RecordedBackup& r : backup::recordedServerBackups(m_context.connection()))
+        known << backup::KnownBackup{r.path, r.made, r.bytes, r.verified, r.schoolYears};
+    return known;
+}
+
 void RestoreDialog::listBackups(const QString& folder) {
-    m_folderLabel->setText(QStringLiteral("Các bản sao lưu trong %1:").arg(QDir::toNativeSeparators(folder)));
-    const QList<backup::KnownBackup> known = backup::knownBackups(folder);
+    // A server's folder is not seen from here: the backups it made are those recorded in the database.
+    const bool server = backup::isOnServer(m_context.connection());
+    m_folderLabel->setText(
+        server ? QStringLiteral("Các bản sao lưu máy chủ đã làm:")
+               : QStringLiteral("Các bản sao lưu trong %1:").arg(QDir::toNativeSeparators(folder)));
+    const QList<backup::KnownBackup> known = server ? serverBackups() : backup::knownBackups(folder);
     m_list->setRowCount(int(known.size()));
     for (int row = 0; row < known.size(); ++row) {
         const backup::KnownBackup& b = known[row];
         const QString cells[Count] = {b.made.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                                      backup::sizeText(b.bytes),
+                                      b.bytes >= 0 ? backup::sizeText(b.bytes) : QStringLiteral("(chưa rõ)"),
                                       b.schoolYears.isEmpty() ? QStringLiteral("(chưa rõ)") : b.schoolYears,
                                       b.verified ? QStringLiteral("Đã kiểm tra") : QStringLiteral("Chưa")};
         for (int column = 0; column < Count; ++column) {
@@ -90,6 +103,14 @@ void RestoreDialog::listBackups(const QString& folder) {
 }
 
 void RestoreDialog::chooseOtherFile() {
+    if (backup::isOnServer(m_context.connection())) { // a path on the server, which has no file dialog here
+        const QString path = QInputDialog::getText(this, QStringLiteral("Chọn bản sao lưu"),
+                                                   QStringLiteral("Đường dẫn của bản sao lưu trên máy chủ:"))
+                                 .trimmed();
+        if (!path.isEmpty())
+            restoreFile(path);
+        return;
+    }
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Chọn bản sao lưu"), QString(),
                                      QStringLiteral("Bản sao lưu TAVO (*.fbk);;Mọi tệp (*)"));
@@ -122,22 +143,39 @@ void RestoreDialog::restoreFile(const QString& path) {
         throw;
     }
     QApplication::restoreOverrideCursor();
+    const bool server = backup::isOnServer(con);
+    const QString kept =
+        server ? QStringLiteral("Dữ liệu đang dùng không bị xóa: máy chủ sao lưu nó trước (bản sao lưu được "
+                                "kiểm tra, đặt tên theo ngày hôm nay), rồi mới phục hồi.")
+               : QStringLiteral("Tệp dữ liệu đang dùng không bị xóa: nó được giữ lại bên cạnh, đặt tên theo "
+                                "ngày hôm nay.");
     const QString question =
-        QStringLiteral(
-            "Phục hồi bản sao lưu\n%1\n%2\n\nthay cho dữ liệu đang dùng\n%3\n%4\n\nTệp dữ liệu đang dùng "
-            "không bị xóa: nó được giữ lại bên cạnh, đặt tên theo ngày hôm nay. Phục hồi không?")
+        QStringLiteral("Phục hồi bản sao lưu\n%1\n%2\n\nthay cho dữ liệu đang dùng\n%3\n%4\n\n%5 Phục hồi "
+                       "không?")
             .arg(QDir::toNativeSeparators(path), summaryLines(candidate.restored),
-                 QDir::toNativeSeparators(con.database()), summaryLines(candidate.current));
+                 QDir::toNativeSeparators(con.database()), summaryLines(candidate.current), kept);
     if (!Messages::confirm(this, question)) {
-        backup::discard(candidate);
+        backup::discard(con, candidate);
         m_progress->setValue(0);
         return;
     }
-    const QString kept = backup::replaceWithRestored(con, candidate, QDateTime::currentDateTime());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString keptFile;
+    try {
+        keptFile = backup::replaceWithRestored(con, candidate, QDateTime::currentDateTime());
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        backup::discard(con, candidate);
+        m_progress->setValue(0);
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
     m_restored = true;
-    Messages::information(this,
-                          QStringLiteral("Đã phục hồi dữ liệu từ bản sao lưu %1.\nDữ liệu trước khi phục hồi "
-                                         "được giữ trong tệp:\n%2")
-                              .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)));
+    Messages::information(
+        this, QStringLiteral("Đã phục hồi dữ liệu từ bản sao lưu %1.\nDữ liệu trước khi phục hồi "
+                             "được giữ trong %2:\n%3")
+                  .arg(QDir::toNativeSeparators(path),
+                       server ? QStringLiteral("bản sao lưu trên máy chủ") : QStringLiteral("tệp"),
+                       QDir::toNativeSeparators(keptFile)));
     leave();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backup/Restore.h"
 #include "ui/framework/BaseWindows.h"
 
 class AppContext;
@@ -20,6 +21,7 @@ public:
 
 private:
     void listBackups(const QString& folder);
+    QList<backup::KnownBackup> serverBackups();
     void chooseOtherFile();
     void restoreChosen();
     void restoreFile(const QString& path);

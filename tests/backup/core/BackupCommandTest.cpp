@@ -1,7 +1,9 @@
 #include "../BackupFixture.h"
 
 #include "../../support/TestDatabase.h"
+#include "../../support/TestServer.h"
 #include "core/backup/Backup.h"
+#include "core/backup/ServerBackups.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,6 +82,37 @@ TEST_F(BackupCommand, ExitCodesSayWhatHappened) {
         QDir(out.filePath(QStringLiteral("Backup"))).entryList({QStringLiteral("*.fbk")}, QDir::Files);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made.first().startsWith(QStringLiteral("TAVO-"))) << made.first().toStdString();
+}
+
+// Run on the server for the server's database: its backup is recorded there, so that every workstation
+// knows it was made.
+TEST(BackupCommandOnServer, RecordsTheServersBackupInTheDatabase) {
+    TestServer server;
+    server.start();
+    Connection con;
+    con.setDatabase(server.createDatabase());
+    con.setUserName(QString::fromLatin1(TestServer::kUser));
+    con.setPassword(QString::fromLatin1(TestServer::kPassword));
+    fillTwoSchoolYears(con);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    EXPECT_FALSE(backup::serverBackupWarning(con, QDateTime::currentDateTime()).isEmpty());
+    QTemporaryDir settings;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+    env.insert(QStringLiteral("ISC_USER"), QString::fromLatin1(TestServer::kUser));
+    env.insert(QStringLiteral("ISC_PASSWORD"), QString::fromLatin1(TestServer::kPassword));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVO_BACKUP), {QStringLiteral("--csdl"), server.location()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QList<backup::RecordedBackup> recorded = backup::recordedServerBackups(con);
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_TRUE(recorded[0].verified);
+    EXPECT_GE(recorded[0].made, before);
+    EXPECT_TRUE(QFile::exists(recorded[0].path)) << "in the server's folder, named as the server names it";
+    EXPECT_EQ(QFileInfo(recorded[0].path).path(), QFileInfo(server.databasePath()).path());
+    EXPECT_TRUE(backup::serverBackupWarning(con, QDateTime::currentDateTime()).isEmpty());
 }
 
 TEST_F(BackupCommand, KeepsTheNewestOfEachDayAndMonthOnceANewOneIsVerified) {

@@ -77,8 +77,12 @@ TEST(Backup, ServerRoundTripIsMadeAndVerifiedByTheServer) {
         filesIn(QFileInfo(server.databasePath()).path()).join(' ').contains(QStringLiteral("kiem-tra")))
         << "scratch copy dropped";
     const QString target = server.databasePath(QStringLiteral("restored.fdb"));
+    QMap<QString, QStringList> live = contents(con);
+    // The record of the backup is written once it is made, so the backup holds the records before it.
+    EXPECT_EQ(live.take(QStringLiteral("SAO_LUU_MAY_CHU")).size(), 1);
+    live.insert(QStringLiteral("SAO_LUU_MAY_CHU"), {});
     EXPECT_EQ(restoredContents(con, made.path, target, server.location(QStringLiteral("restored.fdb"))),
-              contents(con));
+              live);
 }
 
 TEST(Backup, VerificationRefusesWhatIsNotAWholeBackup) {
@@ -94,6 +98,11 @@ TEST(Backup, VerificationRefusesWhatIsNotAWholeBackup) {
         const char* name;
         QByteArray content;
     } cases[] = {{"truncated", bytes.left(bytes.size() / 2)},
+                 // Cut late, the engine restores what there is without an error status; no note says
+                 // what the file held.
+                 {"four fifths", bytes.left(bytes.size() * 80 / 100)},
+                 {"95 %", bytes.left(bytes.size() * 95 / 100)},
+                 {"99 %", bytes.left(bytes.size() * 99 / 100)},
                  {"text", QByteArray("Đây không phải bản sao lưu\n").repeated(50)},
                  {"empty", QByteArray()}};
     for (const auto& c : cases) {

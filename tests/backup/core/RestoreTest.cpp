@@ -5,6 +5,7 @@
 #include "core/SchemaUpgrade.h"
 #include "core/backup/Restore.h"
 #include "core/backup/SafeUpgrade.h"
+#include "core/backup/SecondName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 
 #include <iostream>
 #include <random>
+#include <sys/stat.h>
 
 using namespace backuptest;
 
@@ -130,6 +132,39 @@ TEST_F(Restore, KnownBackupsNewestFirstWithWhatWasNoted) {
     EXPECT_EQ(known[1].schoolYears, QStringLiteral("2017-2018, 2018-2019"));
     EXPECT_FALSE(known[2].verified) << "nothing noted about a file made elsewhere";
     EXPECT_TRUE(known[2].schoolYears.isEmpty());
+}
+
+// Where the file system allows no hard link, the file replaced is kept as a whole copy instead, never half
+// under its name, and nothing by that name is ever overwritten.
+TEST(SecondName, WithoutALinkTheKeptNameGetsAWholeCopy) {
+    TestDatabase db;
+    fillTwoSchoolYears(db.con());
+    const QMap<QString, QStringList> rows = contents(db.con());
+    db.con().close();
+    const QString folder = QFileInfo(db.path()).path();
+    const QString kept = folder + QStringLiteral("/TAVO-truoc-phuc-hoi-2026-12-17-0830.FDB");
+    ASSERT_TRUE(backup::keepCopy(db.path(), kept));
+    EXPECT_EQ(QFileInfo(kept).size(), QFileInfo(db.path()).size());
+    struct stat keptStat {
+    }, databaseStat{};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &keptStat), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(db.path()).constData(), &databaseStat), 0);
+    EXPECT_NE(keptStat.st_ino, databaseStat.st_ino) << "a copy, not a second name";
+    EXPECT_EQ(filesBeside(db.path()),
+              (QStringList{QFileInfo(kept).fileName(), QFileInfo(db.path()).fileName()}))
+        << "no temporary copy left";
+    Connection copy;
+    copy.setDatabase(kept);
+    EXPECT_EQ(contents(copy), rows);
+    copy.close();
+
+    QFile other(folder + QStringLiteral("/other"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("other");
+    other.close();
+    EXPECT_FALSE(backup::keepCopy(other.fileName(), kept));
+    EXPECT_FALSE(backup::keepSecondName(other.fileName(), kept));
+    EXPECT_EQ(QFileInfo(kept).size(), QFileInfo(db.path()).size()) << "the name kept is not overwritten";
 }
 
 // The restore stopped (SIGKILL) at random moments: the database is the old one or the restored one,
