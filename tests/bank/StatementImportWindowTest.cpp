@@ -8,6 +8,7 @@
 #include "ui/reports/ReportWindow.h"
 
 #include <QComboBox>
+#include <QFile>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,62 @@ TEST_F(StatementImportWindowTest, BankListOfOneStatementFromTheReportWindow) {
     EXPECT_TRUE(text.contains("FT2"));
     EXPECT_FALSE(text.contains("FT9"));
     EXPECT_TRUE(text.contains("Tổng số tiền ghi có của sao kê: 390.000 đồng.")) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The statement comes from the file the bank gave: its credit lines matched as any statement's, the debit
+// left out. A file that cannot be read, or whose columns the user does not map, is named with the reason.
+TEST_F(StatementImportWindowTest, OpensTheBanksFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString good = write("saoke.csv", "SAO KE TAI KHOAN\n"
+                                            "Ngày giao dịch,Số tham chiếu,Ghi nợ,Ghi có,Nội dung\n"
+                                            "05/10/2017,FT1,,300.000,HP HS00123 T1017\n"
+                                            "06/10/2017,FT2,50.000,,Phi dich vu\n");
+    const QString empty = write("rong.csv", "");
+    const QString names = write("hocsinh.csv", "Họ tên,Lớp\nNguyễn Văn A,Lá 1\n");
+
+    W w(app->context());
+    showActive(&w);
+    auto* table = w.findChild<QTableWidget*>("tbSAO_KE");
+    ASSERT_NE(table, nullptr);
+    const struct {
+        QString path;
+        bool mappingOffered;
+    } bad[] = {{empty, false}, {names, true}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.path.toStdString());
+        Messages::clearShown();
+        QStringList offered;
+        if (b.mappingOffered)
+            whenModal([&](QWidget* modal) {
+                offered << modal->metaObject()->className();
+                modal->close();
+            });
+        EXPECT_FALSE(w.openFile(b.path));
+        EXPECT_EQ(offered.size(), b.mappingOffered ? 1 : 0) << offered.join(' ').toStdString();
+        ASSERT_EQ(Messages::shown().size(), 1);
+        EXPECT_EQ(Messages::shown().front().kind, MessageRequest::Error);
+        EXPECT_TRUE(Messages::shown().front().text.startsWith("Không đọc được sao kê"))
+            << Messages::shown().front().text.toStdString();
+        EXPECT_EQ(table->rowCount(), 0);
+    }
+
+    Messages::clearShown();
+    EXPECT_TRUE(w.openFile(good));
+    EXPECT_TRUE(Messages::shown().isEmpty());
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(cell(table, 0, W::Group), "Khớp đủ");
+    EXPECT_EQ(cell(table, 0, W::Memo), "HP HS00123 T1017");
 }
 
 } // namespace

@@ -87,6 +87,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                                  "2. Nhập danh sách các khoản thu trong kỳ",
                                  "3. Nhập danh sách thu tiền trong kỳ",
                                  "5. Nhập số buổi nghỉ của học sinh",
+                                 "6. Nhập sao kê ngân hàng",
                                  "1. Khai báo khối lớp",
                                  "2. Khai báo lớp học",
                                  "2. Khai báo các khoản thu",
@@ -96,6 +97,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                                  "4. Bảng kê thu tiền",
                                  "5. Danh sách học sinh còn nợ",
                                  "6. Học sinh thôi học còn nợ",
+                                 "7. Bảng kê thu qua ngân hàng",
                                  "1. Thống kê các khoản thu",
                                  "2. Thống kê số buổi nghỉ của học sinh"};
     for (const QString& e : entries) {
@@ -109,6 +111,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
         const char* window;
     } opens[] = {{"3. Nhập danh sách thu tiền trong kỳ", "MonthChooser"},
                  {"5. Nhập số buổi nghỉ của học sinh", "MonthChooser"},
+                 {"6. Nhập sao kê ngân hàng", "StatementImportWindow"},
                  {"1. Danh sách các khoản thu", "ReportWindow"},
                  {"2. Danh sách thu theo lớp", "ReportWindow"},
                  {"1. Thống kê các khoản thu", "ReportWindow"},
@@ -116,6 +119,7 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                  {"4. Bảng kê thu tiền", "ReportWindow"},
                  {"5. Danh sách học sinh còn nợ", "ReportWindow"},
                  {"6. Học sinh thôi học còn nợ", "LeaverDebtsWindow"},
+                 {"7. Bảng kê thu qua ngân hàng", "ReportWindow"},
                  {"2. Thống kê số buổi nghỉ của học sinh", "ReportWindow"}};
     for (const auto& o : opens) {
         SCOPED_TRACE(o.entry);

@@ -111,7 +111,7 @@ TEST_F(PaymentsWindowTest, ReachedFromTheSoLieuMenuAsItsFourthEntry) {
         entries << a->text();
     EXPECT_EQ(entries, QStringList({"1. Nhập danh sách học sinh", "2. Nhập danh sách các khoản thu trong kỳ",
                                     "3. Nhập danh sách thu tiền trong kỳ", "4. Thu tiền học sinh",
-                                    "5. Nhập số buổi nghỉ của học sinh"}));
+                                    "5. Nhập số buổi nghỉ của học sinh", "6. Nhập sao kê ngân hàng"}));
     QString opened, title;
     whenModal([&](QWidget* modal) {
         opened = QString::fromLatin1(modal->metaObject()->className());

@@ -19,6 +19,7 @@
 #include "ui/receipts/ReceiptWindow.h"
 #include "ui/reports/ReportWindow.h"
 #include "ui/school/SchoolIdentityDialog.h"
+#include "ui/transfers/StatementImportWindow.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -150,6 +151,8 @@ void MainWindow::buildMenu() {
     entry(dataMenu, QStringLiteral("4. Thu tiền học sinh"), [this] { openModal<PaymentsDialog>(m_context); });
     entry(dataMenu, QStringLiteral("5. Nhập số buổi nghỉ của học sinh"),
           [this] { openMonthChooser(MonthlyScreen::Absences); });
+    entry(dataMenu, QStringLiteral("6. Nhập sao kê ngân hàng"),
+          [this] { openModal<StatementImportWindow>(m_context); });
 
     QMenu* codes = bar->addMenu(QStringLiteral("Mã hiệu"));
     QMenu* classes = codes->addMenu(QStringLiteral("1. Khai báo khối lớp, lớp học"));

@@ -1,12 +1,18 @@
 #include "StatementImportWindow.h"
 
 #include "core/Connection.h"
+#include "core/bank/Banks.h"
+#include "core/bank/StatementFile.h"
+#include "core/school/SchoolIdentity.h"
+#include "ui/bank/ColumnMappingDialog.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/ReadOnlyTable.h"
 #include "ui/framework/StudentSearchField.h"
 #include "ui/reports/ReportDocument.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,7 +75,8 @@ StatementImportWindow::StatementImportWindow(AppContext& context, QWidget* paren
     column->addLayout(assignRow);
 
     acceptButton()->hide();
-    addStripActions({{QStringLiteral("&Ghi nhận"), "btGhiNhan", [this] { record(); }}});
+    addStripActions({{QStringLiteral("&Mở tệp sao kê…"), "btMoTep", [this] { chooseFile(); }},
+                     {QStringLiteral("&Ghi nhận"), "btGhiNhan", [this] { record(); }}});
     connect(m_search, &StudentSearchField::studentFound, this, [this](const StudentFound& s) {
         m_found = s;
         m_assignButton->setEnabled(true);
@@ -87,6 +94,40 @@ StatementImportWindow::StatementImportWindow(AppContext& context, QWidget* paren
     });
     resize(1100, 600);
     guarded(this, [this] { finishCreation(); });
+}
+
+void StatementImportWindow::chooseFile() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Mở tệp sao kê ngân hàng"), QString(),
+                                     QStringLiteral("Sao kê ngân hàng (*.xlsx *.xls *.csv);;Mọi tệp (*)"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool StatementImportWindow::openFile(const QString& path) {
+    const SchoolIdentity identity = SchoolIdentity::load(m_context.connection());
+    const bank::Bank* schoolBank = bank::bankByBin(identity.bankBin);
+    bank::StatementOptions options{.schoolAccount = identity.accountNumber,
+                                   .schoolBank = schoolBank ? schoolBank->shortName : QString()};
+    try {
+        try {
+            setStatement(bank::readStatementFile(path, options));
+        } catch (const bank::StatementLayoutError&) {
+            // Columns the program does not know: chosen by hand once, then kept for that bank.
+            const std::optional<bank::ColumnMapping> byHand =
+                ui::askColumnMapping(this, path, options.schoolBank);
+            if (!byHand)
+                throw;
+            options.byHand = &*byHand;
+            setStatement(bank::readStatementFile(path, options));
+        }
+    } catch (const AppError& e) {
+        Messages::error(
+            this,
+            QStringLiteral("Không đọc được sao kê %1:\n%2").arg(QDir::toNativeSeparators(path), e.message()));
+        return false;
+    }
+    return true;
 }
 
 void StatementImportWindow::setStatement(const bank::Statement& statement) {

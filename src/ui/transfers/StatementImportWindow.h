@@ -23,6 +23,9 @@ public:
 
     StatementImportWindow(AppContext& context, QWidget* parent = nullptr);
 
+    // Reads the statement file the bank gave (the columns chosen by hand when its layout is not known) and
+    // shows its lines; a file that cannot be read is named with the reason. False when nothing was read.
+    bool openFile(const QString& path);
     // Matches the statement's lines against the school year's students and shows them.
     void setStatement(const bank::Statement& statement);
     const bank::StatementMatch& match() const { return m_match; }
@@ -35,6 +38,7 @@ protected:
     bool handleKey(QKeyEvent* event) override;
 
 private:
+    void chooseFile();
     void fillTable();
     void showTotals();
     void lineChosen(int row);
