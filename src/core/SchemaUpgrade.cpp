@@ -205,6 +205,17 @@ constexpr char kCreateTongThangKhoa[] = R"(CREATE TABLE TONG_THANG_KHOA (
 constexpr char kReceiptCollector[] = "ALTER TABLE PHIEU_THU ADD NGUOI_THU VARCHAR(63) CHARACTER SET UTF8";
 constexpr char kIndexPhieuThuDate[] = "CREATE INDEX IX_PHIEU_THU_NGAY ON PHIEU_THU (NGAY_THU)";
 
+// Version 10: the month figures are kept per student: a write marks its students out of date instead of
+// dropping every student's months. The marks replace TONG_THANG_KHOA, dropped once the script's triggers,
+// which no longer name it, are in (a table a trigger names cannot be dropped before).
+constexpr char kCreateTongThangCu[] = R"(CREATE TABLE TONG_THANG_CU (
+  MSHS VARCHAR(20) CHARACTER SET UTF8 NOT NULL,
+  KY INTEGER NOT NULL,
+  GIAO_DICH BIGINT
+))";
+constexpr char kIndexTongThangCu[] = "CREATE INDEX IX_TONG_THANG_CU ON TONG_THANG_CU (MSHS, KY)";
+constexpr char kDropTongThangKhoa[] = "DROP TABLE TONG_THANG_KHOA";
+
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
         return 1;
@@ -259,6 +270,11 @@ const std::vector<Step>& steps() {
         {8, {QString::fromUtf8(kCreateTongThangKhoa)}, {}},
 
         {9, {QString::fromLatin1(kReceiptCollector), QString::fromLatin1(kIndexPhieuThuDate)}, {}},
+
+        {10,
+         {QString::fromUtf8(kCreateTongThangCu), QString::fromLatin1(kIndexTongThangCu)},
+         {},
+         {QString::fromLatin1(kDropTongThangKhoa)}},
     };
     return all;
 }
