@@ -59,21 +59,26 @@ void sumEverything(Connection& con) {
     }
 }
 
-// The main window made and shown with its overview, as at start-up.
-double startUp(Connection& con, int nam, const QString& thang, std::unique_ptr<MainWindow>* keep = nullptr) {
-    AppContext context(con);
-    std::unique_ptr<MainWindow> w;
-    const double s = seconds([&] {
-        context.setSchoolYear(nam);
-        context.setMonth(thang);
-        w = std::make_unique<MainWindow>(context);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()))
+// The main window made and shown with its overview, as at start-up; kept with its context.
+struct Shown {
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MainWindow> window;
+    void reset() {
+        window.reset();
+        context.reset();
+    }
+};
+double startUp(Connection& con, int nam, const QString& thang, Shown& shown) {
+    shown.reset();
+    return seconds([&] {
+        shown.context = std::make_unique<AppContext>(con);
+        shown.context->setSchoolYear(nam);
+        shown.context->setMonth(thang);
+        shown.window = std::make_unique<MainWindow>(*shown.context);
+        shown.window->show();
+        if (!QTest::qWaitForWindowExposed(shown.window.get()))
             fail(QStringLiteral("the main window was not shown"));
     });
-    if (keep)
-        *keep = std::move(w);
-    return s;
 }
 
 using Results = std::map<int, double>; // by row
@@ -104,10 +109,11 @@ Results measure(const QString& cached, int years, int runs) {
         con.execute(QStringLiteral("update DS_THU set GIAM_TRU = coalesce(GIAM_TRU, 0) + 1000 where ID = (select "
                                    "min(ID) from DS_THU where MSHS = :c and THANG = :t)"),
                     {{"c", code}, {"t", first}});
-        std::unique_ptr<MainWindow> w;
-        times[StartUp].push_back(startUp(con, nam, last, &w));
-        if (w->overview()->shown().school.students != kStudents)
-            fail(QStringLiteral("the overview shows %1 students").arg(w->overview()->shown().school.students));
+        Shown w;
+        times[StartUp].push_back(startUp(con, nam, last, w));
+        const int students = w.window->overview()->shown().school.students;
+        if (students != kStudents)
+            fail(QStringLiteral("the overview shows %1 students").arg(students));
         w.reset();
 
         con.execute(QStringLiteral("update DS_THU set GIAM_TRU = coalesce(GIAM_TRU, 0) + 1000 where ID = (select "
@@ -130,12 +136,12 @@ Results measure(const QString& cached, int years, int runs) {
                 fail(QStringLiteral("the payments window does not show %1").arg(code));
         }
 
-        startUp(con, nam, last, &w);
+        startUp(con, nam, last, w);
         con.execute(QStringLiteral("update DS_THU set SO_BUOI_NGHI = coalesce(SO_BUOI_NGHI, 0) + 1 where ID = "
                                    "(select min(ID) from DS_THU where THANG = :t and SO_BUOI is not null)"),
                     {{"t", last}});
         times[Overview].push_back(seconds([&] {
-            w->overview()->refresh();
+            w.window->overview()->refresh();
             QApplication::processEvents();
         }));
         w.reset();
@@ -144,8 +150,8 @@ Results measure(const QString& cached, int years, int runs) {
         con.execute(QStringLiteral("delete from TONG_THANG"));
         con.execute(QStringLiteral("delete from TONG_THANG_DA_TINH"));
         con.execute(QStringLiteral("delete from TONG_THANG_CU"));
-        times[StartUpMeanwhile].push_back(startUp(con, nam, last, &w));
-        w->overview()->figuresWorker()->stop();
+        times[StartUpMeanwhile].push_back(startUp(con, nam, last, w));
+        w.window->overview()->figuresWorker()->stop();
         w.reset();
         con.execute(QStringLiteral("delete from TONG_THANG"));
         con.execute(QStringLiteral("delete from TONG_THANG_DA_TINH"));

@@ -503,18 +503,26 @@ TEST_F(OverviewTest, EarlierMonthsAreAddedUpInTheBackgroundWithAProgressBar) {
     // Closed at once: the worker stops after the step under way.
     open();
     panel.reset();
-    const int summedAfterStop = app->con().scalar("select count(*) from TONG_THANG_DA_TINH").toInt();
+    // A month is marked summed with all its rows (its five students with lines) or not at all.
+    const bool septemberSummed = app->con().scalar("select count(*) from TONG_THANG_DA_TINH where KY = 201709").toInt();
+    EXPECT_EQ(app->con().scalar("select count(*) from TONG_THANG where KY = 201709").toInt(), septemberSummed ? 5 : 0);
 
-    open();
+    app->exec("delete from TONG_THANG");
+    app->exec("delete from TONG_THANG_DA_TINH");
+    // As read, before the background has had a moment.
+    panel = std::make_unique<MonthOverviewPanel>(app->context());
+    panel->refresh();
     auto* summing = panel->findChild<QWidget*>("pnCONG_DON");
     ASSERT_NE(summing, nullptr);
-    EXPECT_TRUE(summing->isVisible());
-    EXPECT_NE(panel->findChild<QProgressBar*>("pbCONG_DON"), nullptr);
-    EXPECT_FALSE(panel->findChild<QLabel*>("lbPHAI_THU")->isVisible());
+    EXPECT_TRUE(summing->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->findChild<QProgressBar*>("pbCONG_DON")->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->findChild<QLabel*>("lbPHAI_THU")->isVisibleTo(panel.get()));
+    EXPECT_FALSE(tree()->isVisibleTo(panel.get()));
+    panel->resize(1100, 700);
+    showActive(panel.get());
     QTRY_VERIFY_WITH_TIMEOUT(!summing->isVisible(), 300000);
 
     EXPECT_TRUE(figuresBacklog(app->con()).empty());
-    EXPECT_GE(app->con().scalar("select count(*) from TONG_THANG_DA_TINH").toInt(), summedAfterStop);
     const overview::MonthOverview& o = panel->shown();
     EXPECT_TRUE(panel->findChild<QLabel*>("lbPHAI_THU")->isVisible());
     EXPECT_EQ(o.school.students, 5);

@@ -330,9 +330,10 @@ void MonthOverviewPanel::showOverview() {
         m_title->setText(
             QStringLiteral("Tháng %1 — năm học %2").arg(m_overview.thang, m_yearCombo->currentText()));
     m_title->setVisible(m_notice->isHidden());
-    m_summing->setVisible(month && m_summingNow && m_notice->isHidden());
-    m_figures->setVisible(month && !m_summing->isVisible());
-    m_classes->setVisible(!m_overview.grades.isEmpty() && !m_summing->isVisible());
+    const bool summing = month && m_summingNow && m_notice->isHidden();
+    m_summing->setVisible(summing);
+    m_figures->setVisible(month && !summing);
+    m_classes->setVisible(!m_overview.grades.isEmpty() && !summing);
     showSchoolFigures();
     showClasses();
     showSteps();
