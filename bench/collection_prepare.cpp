@@ -387,7 +387,7 @@ int main(int argc, char** argv) {
     if (app.arguments().contains(QStringLiteral("--steps"))) {
         // Only where the time goes, for looking into one step.
         for (int i = 0; i < 3; ++i) {
-            School steps(students, classes);
+            School steps(2000, 50);
             std::printf("first opening: %s\n", qPrintable(bench::stepTimes(steps.con)));
             std::printf("re-opening:    %s\n", qPrintable(bench::stepTimes(steps.con)));
         }

@@ -33,10 +33,11 @@ using namespace paidschool;
 const QString kBuilderVersion = QStringLiteral("b1");
 
 QString cachedDatabase(int years) {
-    return bench::cachedDatabase(QStringLiteral("overview"), kBuilderVersion, years, [years](Connection& con) {
-        for (int y = 0; y < years; ++y)
-            addSchoolYear(con, kFirstYear + y, y == years - 1 ? kMonthsPerYear - 1 : kMonthsPerYear);
-    });
+    return bench::cachedDatabase(
+        QStringLiteral("overview"), kBuilderVersion, years, [years](Connection& con) {
+            for (int y = 0; y < years; ++y)
+                addSchoolYear(con, kFirstYear + y, y == years - 1 ? kMonthsPerYear - 1 : kMonthsPerYear);
+        });
 }
 
 [[noreturn]] void fail(const QString& what) {
@@ -101,14 +102,16 @@ Results measure(const QString& cached, int years, int runs) {
         sumEverything(con);
 
         // A student of the class the payments window opens on, corrected in the first month stored.
-        const QString code = con.scalar(QStringLiteral("select first 1 s.MSHS from DSHS s join LOP_HOC l on l.ID = "
-                                                       "s.ID_LOP join KHOI_LOP k on k.ID = l.ID_KHOI_LOP where "
-                                                       "s.THANG = :t order by k.STT, l.LOP, s.MSHS"),
-                                        {{"t", last}})
-                                 .toString();
-        con.execute(QStringLiteral("update DS_THU set GIAM_TRU = coalesce(GIAM_TRU, 0) + 1000 where ID = (select "
-                                   "min(ID) from DS_THU where MSHS = :c and THANG = :t)"),
-                    {{"c", code}, {"t", first}});
+        const QString code =
+            con.scalar(QStringLiteral("select first 1 s.MSHS from DSHS s join LOP_HOC l on l.ID = "
+                                      "s.ID_LOP join KHOI_LOP k on k.ID = l.ID_KHOI_LOP where "
+                                      "s.THANG = :t order by k.STT, l.LOP, s.MSHS"),
+                       {{"t", last}})
+                .toString();
+        con.execute(
+            QStringLiteral("update DS_THU set GIAM_TRU = coalesce(GIAM_TRU, 0) + 1000 where ID = (select "
+                           "min(ID) from DS_THU where MSHS = :c and THANG = :t)"),
+            {{"c", code}, {"t", first}});
         Shown w;
         times[StartUp].push_back(startUp(con, nam, last, w));
         const int students = w.window->overview()->shown().school.students;
@@ -116,9 +119,10 @@ Results measure(const QString& cached, int years, int runs) {
             fail(QStringLiteral("the overview shows %1 students").arg(students));
         w.reset();
 
-        con.execute(QStringLiteral("update DS_THU set GIAM_TRU = coalesce(GIAM_TRU, 0) + 1000 where ID = (select "
-                                   "min(ID) from DS_THU where MSHS = :c and THANG = :t)"),
-                    {{"c", code}, {"t", first}});
+        con.execute(
+            QStringLiteral("update DS_THU set GIAM_TRU = coalesce(GIAM_TRU, 0) + 1000 where ID = (select "
+                           "min(ID) from DS_THU where MSHS = :c and THANG = :t)"),
+            {{"c", code}, {"t", first}});
         {
             AppContext context(con);
             context.setSchoolYear(nam);
@@ -137,9 +141,10 @@ Results measure(const QString& cached, int years, int runs) {
         }
 
         startUp(con, nam, last, w);
-        con.execute(QStringLiteral("update DS_THU set SO_BUOI_NGHI = coalesce(SO_BUOI_NGHI, 0) + 1 where ID = "
-                                   "(select min(ID) from DS_THU where THANG = :t and SO_BUOI is not null)"),
-                    {{"t", last}});
+        con.execute(
+            QStringLiteral("update DS_THU set SO_BUOI_NGHI = coalesce(SO_BUOI_NGHI, 0) + 1 where ID = "
+                           "(select min(ID) from DS_THU where THANG = :t and SO_BUOI is not null)"),
+            {{"t", last}});
         times[Overview].push_back(seconds([&] {
             w.window->overview()->refresh();
             QApplication::processEvents();
@@ -157,11 +162,12 @@ Results measure(const QString& cached, int years, int runs) {
         con.execute(QStringLiteral("delete from TONG_THANG_DA_TINH"));
         times[AllFigures].push_back(seconds([&] { sumEverything(con); }));
         times[OneQuery].push_back(seconds([&] {
-            con.query(QStringLiteral("select s.MSHS, s.THANG, sum(maxvalue(0, iif(m.SO_BUOI = 'C', t.SO_TIEN * "
-                                     "coalesce(t.SO_BUOI, 0), t.SO_TIEN) - coalesce(t.GIAM_TRU, 0))) from DSHS s "
-                                     "join DS_THU t on t.ID_DSHS = s.ID join DSKT d on d.ID = t.ID_DSKT join DMKT m "
-                                     "on m.ID = d.ID_DMKT where t.DANH_DAU = 'C' and d.DANH_DAU = 'C' group by "
-                                     "s.MSHS, s.THANG"));
+            con.query(QStringLiteral(
+                "select s.MSHS, s.THANG, sum(maxvalue(0, iif(m.SO_BUOI = 'C', t.SO_TIEN * "
+                "coalesce(t.SO_BUOI, 0), t.SO_TIEN) - coalesce(t.GIAM_TRU, 0))) from DSHS s "
+                "join DS_THU t on t.ID_DSHS = s.ID join DSKT d on d.ID = t.ID_DSKT join DMKT m "
+                "on m.ID = d.ID_DMKT where t.DANH_DAU = 'C' and d.DANH_DAU = 'C' group by "
+                "s.MSHS, s.THANG"));
         }));
         con.close();
     }
@@ -192,7 +198,7 @@ int main(int argc, char** argv) {
     std::printf("%-42s %10s %10s\n", "", "1 year", qPrintable(QStringLiteral("%1 years").arg(many)));
     for (int row = 0; row < RowCount; ++row)
         std::printf("%-42s %10.3f %10.3f\n", kRowNames[row], one.at(row), nine.at(row));
-    std::printf("%-42s %10.2f %10.2f\n", "all figures / one grouped query", one.at(AllFigures) / one.at(OneQuery),
-                nine.at(AllFigures) / nine.at(OneQuery));
+    std::printf("%-42s %10.2f %10.2f\n", "all figures / one grouped query",
+                one.at(AllFigures) / one.at(OneQuery), nine.at(AllFigures) / nine.at(OneQuery));
     return 0;
 }

@@ -86,8 +86,7 @@ double measure(const char* self, const QString& appPath) {
     p.waitForFinished(60000);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     const QByteArray out = p.readAllStandardOutput();
-    if (!out.startsWith("shown"))
-    {
+    if (!out.startsWith("shown")) {
         std::fprintf(stderr, "child failed: %s %s\n", out.constData(), p.readAllStandardError().constData());
         std::exit(1);
     }

@@ -75,10 +75,11 @@ protected:
     static QStringList storedFigures(Connection& con) {
         QStringList out;
         for (const Row& r :
-             con.query(QStringLiteral(
-                           "select MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY, DA_THU, CON_NO from "
-                           "TONG_THANG x where KY in (select KY from TONG_THANG_DA_TINH) and not exists (select 1 "
-                           "from TONG_THANG_CU c where c.MSHS = x.MSHS and c.KY <= x.KY) order by 1, 2"))
+             con
+                 .query(QStringLiteral(
+                     "select MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY, DA_THU, CON_NO from "
+                     "TONG_THANG x where KY in (select KY from TONG_THANG_DA_TINH) and not exists (select 1 "
+                     "from TONG_THANG_CU c where c.MSHS = x.MSHS and c.KY <= x.KY) order by 1, 2"))
                  .rows) {
             QStringList cells;
             for (const QVariant& v : r)

@@ -42,7 +42,8 @@ TEST(MonthFiguresOnAServer, CorrectionsFromTwoWorkstationsKeepTheFiguresOfTheRul
                 try {
                     done[which] << corrector.correctOnce();
                 } catch (const DbError& e) {
-                    // Both changed the same row at once: the engine refuses the later one, nothing of it stays.
+                    // Both changed the same row at once: the engine refuses the later one, nothing of it
+                    // stays.
                     if (!collisions::isCollision(e))
                         failures[which] = e.message() + QLatin1Char(' ') + e.details();
                 }

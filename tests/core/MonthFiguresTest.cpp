@@ -17,21 +17,26 @@ protected:
     // Students marked out of date, each with the month it is from.
     QStringList marked() {
         QStringList out;
-        for (const Row& r : db.query("select MSHS, min(KY) from TONG_THANG_CU group by MSHS order by MSHS").rows)
+        for (const Row& r :
+             db.query("select MSHS, min(KY) from TONG_THANG_CU group by MSHS order by MSHS").rows)
             out << r[0].toString() + QLatin1Char(' ') + r[1].toString();
         return out;
     }
     // The transaction that last wrote each student's figures, by code.
     QStringList writers() {
         QStringList out;
-        for (const Row& r : db.query("select MSHS, max(RDB$RECORD_VERSION) from TONG_THANG group by MSHS order by MSHS").rows)
+        for (const Row& r :
+             db.query("select MSHS, max(RDB$RECORD_VERSION) from TONG_THANG group by MSHS order by MSHS")
+                 .rows)
             out << r[0].toString() + QLatin1Char(' ') + r[1].toString();
         return out;
     }
     qint64 lineOf(const QString& code, const QString& thang, const QString& item) {
-        return db.scalar("select t.ID from DS_THU t join DSHS s on s.ID = t.ID_DSHS join DSKT d on d.ID = t.ID_DSKT "
-                         "join DMKT m on m.ID = d.ID_DMKT where s.MSHS = :c and s.THANG = :t and m.MA_KT = :i",
-                         {{"c", code}, {"t", thang}, {"i", item}})
+        return db
+            .scalar(
+                "select t.ID from DS_THU t join DSHS s on s.ID = t.ID_DSHS join DSKT d on d.ID = t.ID_DSKT "
+                "join DMKT m on m.ID = d.ID_DMKT where s.MSHS = :c and s.THANG = :t and m.MA_KT = :i",
+                {{"c", code}, {"t", thang}, {"i", item}})
             .toLongLong();
     }
     TestDatabase db;
@@ -47,18 +52,23 @@ TEST_F(MonthFiguresKept, AChangeMarksOnlyTheStudentsItConcerns) {
         QString sql;
         QStringList expected;
     } cases[] = {
-        {"a line set to the values it has", "update DS_THU set GIAM_TRU = GIAM_TRU, SO_BUOI_NGHI = SO_BUOI_NGHI", {}},
+        {"a line set to the values it has",
+         "update DS_THU set GIAM_TRU = GIAM_TRU, SO_BUOI_NGHI = SO_BUOI_NGHI",
+         {}},
         {"a student row's name", "update DSHS set HO_TEN = HO_TEN || 'x' where MSHS = 'HS02'", {}},
         {"a line's deduction",
-         QStringLiteral("update DS_THU set GIAM_TRU = 7000 where ID = %1").arg(lineOf("HS02", "10/2017", "01")),
+         QStringLiteral("update DS_THU set GIAM_TRU = 7000 where ID = %1")
+             .arg(lineOf("HS02", "10/2017", "01")),
          {"HS02 201710"}},
-        {"a student's reduction", "update DSHS set MIEN_GIAM = 100 where MSHS = 'HS03' and THANG = '11/2017'",
+        {"a student's reduction",
+         "update DSHS set MIEN_GIAM = 100 where MSHS = 'HS03' and THANG = '11/2017'",
          {"HS03 201711"}},
         {"a student's code corrected",
          "update DSHS set MSHS = 'HS33' where MSHS = 'HS03' and THANG = '10/2018'",
          {"HS03 201709", "HS33 201709"}},
-        {"a receipt", "insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values (-1, 'R', 1, "
-                      "'HS04', '10/2018', 5000)",
+        {"a receipt",
+         "insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values (-1, 'R', 1, "
+         "'HS04', '10/2018', 5000)",
          {"HS04 201810"}},
         {"a receipt printed again", "update PHIEU_THU set SO_LAN_IN = 2", {}},
         {"a month's fee amount",
@@ -83,8 +93,9 @@ TEST_F(MonthFiguresKept, AChangeMarksOnlyTheStudentsItConcerns) {
 TEST_F(MonthFiguresKept, OnlyTheStudentsMarkedAreWorkedOutAgain) {
     const QStringList before = writers();
     db.exec("update DS_THU set SO_BUOI_NGHI = 3 where ID = :id", {{"id", lineOf("HS02", "09/2017", "01")}});
-    db.exec("insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values (-1, 'R', 1, 'HS05', "
-            "'11/2018', 5000)");
+    db.exec(
+        "insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values (-1, 'R', 1, 'HS05', "
+        "'11/2018', 5000)");
 
     const QStringList summed = balancesOf(db.con(), MonthFigures::Summed);
 

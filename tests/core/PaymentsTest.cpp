@@ -299,8 +299,10 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
         std::function<void()> change;
     } receipts[] = {
         {"paid this month", [&] { pay(2017, rows["B"], 123000, QDate(2017, 11, 21)); }},
-        {"a past receipt cancelled", [&] { db.exec("update PHIEU_THU set DA_HUY = 'C' where SO_TIEN = 10000"); }},
-        {"moved to this month", [&] { db.exec("update PHIEU_THU set THANG = '11/2017' where SO_TIEN = 123000"); }},
+        {"a past receipt cancelled",
+         [&] { db.exec("update PHIEU_THU set DA_HUY = 'C' where SO_TIEN = 10000"); }},
+        {"moved to this month",
+         [&] { db.exec("update PHIEU_THU set THANG = '11/2017' where SO_TIEN = 123000"); }},
         {"for a student not listed this month",
          [&] {
              db.exec("insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values "

@@ -492,11 +492,12 @@ TEST_F(OverviewTest, TheMainWindowShowsItAndKeepsItCurrent) {
 // background: the overview says so with a progress bar meanwhile, then shows the figures. Stopped half-way
 // (the program closing), it leaves only whole steps behind.
 TEST_F(OverviewTest, EarlierMonthsAreAddedUpInTheBackgroundWithAProgressBar) {
-    app->con().executeRaw(QStringLiteral("execute block as declare i int = 0; begin while (i < 20500) do begin "
-                                         "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, THOI_HOC) values "
-                                         "(gen_id(GEN_ID, 1), %1, '09/2017', 'Em', 'X' || :i, 'K'); i = i + 1; "
-                                         "end end")
-                              .arg(choi1));
+    app->con().executeRaw(
+        QStringLiteral("execute block as declare i int = 0; begin while (i < 20500) do begin "
+                       "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, THOI_HOC) values "
+                       "(gen_id(GEN_ID, 1), %1, '09/2017', 'Em', 'X' || :i, 'K'); i = i + 1; "
+                       "end end")
+            .arg(choi1));
     app->context().setMonth("10/2017");
     ASSERT_FALSE(figuresBacklog(app->con()).empty());
 
@@ -504,8 +505,10 @@ TEST_F(OverviewTest, EarlierMonthsAreAddedUpInTheBackgroundWithAProgressBar) {
     open();
     panel.reset();
     // A month is marked summed with all its rows (its five students with lines) or not at all.
-    const bool septemberSummed = app->con().scalar("select count(*) from TONG_THANG_DA_TINH where KY = 201709").toInt();
-    EXPECT_EQ(app->con().scalar("select count(*) from TONG_THANG where KY = 201709").toInt(), septemberSummed ? 5 : 0);
+    const bool septemberSummed =
+        app->con().scalar("select count(*) from TONG_THANG_DA_TINH where KY = 201709").toInt();
+    EXPECT_EQ(app->con().scalar("select count(*) from TONG_THANG where KY = 201709").toInt(),
+              septemberSummed ? 5 : 0);
 
     app->exec("delete from TONG_THANG");
     app->exec("delete from TONG_THANG_DA_TINH");

@@ -77,7 +77,8 @@ constexpr char kSumRows[] =
 constexpr char kSourceRows[] =
     "select x.GID as MSHS, x.K, x.DUE, iif(x.LEAVER = 0, x.R - x.RD, 0) as RN, iif(x.LEAVER = 1, x.R - x.RD, "
     "0) as RL, cast(0 as bigint) as PAID from %1 "
-    "union all select p.MSHS, %3, 0, 0, 0, p.SO_TIEN %2 and p.MSHS is not null and coalesce(p.DA_HUY, :K) <> :C";
+    "union all select p.MSHS, %3, 0, 0, 0, p.SO_TIEN %2 and p.MSHS is not null and coalesce(p.DA_HUY, :K) <> "
+    ":C";
 // A month label as kMonthKeyOf, -1 for one that is not a month (those rows belong to no month summed).
 constexpr char kSafeKeyOf[] = "iif(%1 similar to '[0-9]{2}/[0-9]{4}', (cast(substring(%1 from 4 for 4) as "
                               "integer) * 100 + cast(substring(%1 from 1 for 2) as integer)), -1)";
@@ -91,14 +92,15 @@ constexpr char kMonthsReceipts[] = "from PHIEU_THU p where p.THANG in (%1)";
 
 // Students whose figures are out of date (TONG_THANG_CU, codes :plo to :phi): their lines and receipts from
 // the earliest month marked, through the months summed.
-constexpr char kStale[] = "(select MSHS, min(KY) as K0 from TONG_THANG_CU where KY <= :plast and MSHS between "
-                          ":plo and :phi group by MSHS) w";
+constexpr char kStale[] =
+    "(select MSHS, min(KY) as K0 from TONG_THANG_CU where KY <= :plast and MSHS between "
+    ":plo and :phi group by MSHS) w";
 constexpr char kStaleLines[] =
     "from %1 left join DSHS s on s.MSHS = w.MSHS left join DS_THU t on t.ID_DSHS = s.ID left join DSKT d on "
     "d.ID = t.ID_DSKT left join DMKT m on m.ID = d.ID_DMKT where t.DANH_DAU = :C and d.DANH_DAU = :C and "
     "%2 >= w.K0 and %2 in (select KY from TONG_THANG_DA_TINH)";
-constexpr char kStaleReceipts[] =
-    "from %1 left join PHIEU_THU p on p.MSHS = w.MSHS where %2 >= w.K0 and %2 in (select KY from TONG_THANG_DA_TINH)";
+constexpr char kStaleReceipts[] = "from %1 left join PHIEU_THU p on p.MSHS = w.MSHS where %2 >= w.K0 and %2 "
+                                  "in (select KY from TONG_THANG_DA_TINH)";
 constexpr char kStaleDrop[] =
     "delete from TONG_THANG x where x.MSHS between :plo and :phi and x.KY >= (select min(c.KY) from "
     "TONG_THANG_CU c where c.MSHS = x.MSHS and c.KY <= :plast)";
@@ -110,12 +112,11 @@ constexpr char kStaleCodes[] =
 constexpr char kStaleVolume[] =
     "select count(*) from (select MSHS, min(KY) as K0 from TONG_THANG_CU where KY <= :plast group by MSHS) w "
     "left join DSHS s on s.MSHS = w.MSHS where %1 >= w.K0";
-constexpr char kStaleInScope[] =
-    "select first 1 1 from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join TONG_THANG_CU x on x.MSHS = c.MSHS "
-    "where c.THANG = :pthang and lc.NAM = :pnam%1 and x.KY <= :pkey";
+constexpr char kStaleInScope[] = "select first 1 1 from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join "
+                                 "TONG_THANG_CU x on x.MSHS = c.MSHS "
+                                 "where c.THANG = :pthang and lc.NAM = :pnam%1 and x.KY <= :pkey";
 constexpr char kRowsOfMonths[] = "select count(*) from DSHS where THANG in (%1)";
-constexpr char kStaleCount[] =
-    "select count(distinct MSHS) from TONG_THANG_CU where KY <= :plast";
+constexpr char kStaleCount[] = "select count(distinct MSHS) from TONG_THANG_CU where KY <= :plast";
 constexpr char kUnmarkThrough[] = "delete from TONG_THANG_CU where KY <= :pkey";
 
 constexpr char kDropFrom[] = "delete from TONG_THANG where KY >= :pkey";
@@ -231,7 +232,7 @@ constexpr int kStepsReadersTake = 100;
 struct SummedMonths {
     QMap<int, QString> months;
     QMap<int, QString>::const_iterator firstToSum; // end() when all are
-    int lastSummed = 0;                             // the month before firstToSum; 0: none
+    int lastSummed = 0;                            // the month before firstToSum; 0: none
     bool laterSummed = false;
 
     bool summedThrough(int key) const { return firstToSum == months.constEnd() || firstToSum.key() > key; }
@@ -260,8 +261,9 @@ QString safeKeyOf(const char* column) {
 
 // The statement adding the rows of the lines read by linesFrom and the receipts read by receiptsFrom.
 QString sumRows(const QString& linesFrom, const QString& receiptsFrom) {
-    const QString lines = QString::fromLatin1(kLineFigures)
-                              .arg(safeKeyOf("s.THANG"), QLatin1String(kDue), linesFrom, QStringLiteral("s.MSHS"));
+    const QString lines =
+        QString::fromLatin1(kLineFigures)
+            .arg(safeKeyOf("s.THANG"), QLatin1String(kDue), linesFrom, QStringLiteral("s.MSHS"));
     return QString::fromLatin1(kSumRows).arg(
         QString::fromLatin1(kSourceRows).arg(lines, receiptsFrom, safeKeyOf("p.THANG")));
 }
@@ -307,8 +309,9 @@ void sumNextMonths(Connection& con, const SummedMonths& summed) {
         keys << it.key();
     }
     const QString list = names.join(QStringLiteral(", "));
-    con.execute(sumRows(QString::fromLatin1(kMonthsLines).arg(list), QString::fromLatin1(kMonthsReceipts).arg(list)),
-                p);
+    con.execute(
+        sumRows(QString::fromLatin1(kMonthsLines).arg(list), QString::fromLatin1(kMonthsReceipts).arg(list)),
+        p);
     PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
     for (int key : keys) {
         mark.setParam("pkey", key);
@@ -372,7 +375,8 @@ bool FiguresBacklog::empty() const {
 }
 
 int FiguresBacklog::steps() const {
-    return (months + kMonthsPerStep - 1) / kMonthsPerStep + (students + kStudentsPerStep - 1) / kStudentsPerStep;
+    return (months + kMonthsPerStep - 1) / kMonthsPerStep +
+           (students + kStudentsPerStep - 1) / kStudentsPerStep;
 }
 
 FiguresBacklog figuresBacklog(Connection& con) {

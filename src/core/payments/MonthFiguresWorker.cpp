@@ -53,7 +53,8 @@ void MonthFiguresWorker::run() {
         int total = figuresBacklog(con).steps();
         int done = 0;
         int refusals = 0;
-        QMetaObject::invokeMethod(this, [this, total] { emit progress(0, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, total] { emit progress(0, total); }, Qt::QueuedConnection);
         while (!m_stop) {
             try {
                 if (!sumFiguresStep(con))

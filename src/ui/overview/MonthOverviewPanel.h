@@ -53,8 +53,8 @@ private:
     QComboBox* m_yearCombo = nullptr;
     QComboBox* m_monthCombo = nullptr;
     QLabel* m_title = nullptr;
-    QLabel* m_notice = nullptr; // a failure to read
-    QWidget* m_summing = nullptr;   // "adding up earlier months" with its progress bar
+    QLabel* m_notice = nullptr;   // a failure to read
+    QWidget* m_summing = nullptr; // "adding up earlier months" with its progress bar
     QProgressBar* m_summingBar = nullptr;
     MonthFiguresWorker* m_worker = nullptr;
     bool m_summingNow = false; // the figures wait for the background
