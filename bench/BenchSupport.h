@@ -9,12 +9,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 namespace bench {
+
+// A smoke run (TAVO_BENCH_SMOKE set, as ctest runs every benchmark): the same steps on a school small
+// enough to finish in seconds, so that no benchmark can break unseen. Its figures mean nothing.
+inline bool smoke() {
+    return qEnvironmentVariableIsSet("TAVO_BENCH_SMOKE");
+}
+// n, or small in a smoke run.
+inline int sized(int n, int small) {
+    return smoke() ? small : n;
+}
 
 inline double seconds(const std::function<void()>& fn) {
     QElapsedTimer t;
@@ -51,7 +62,7 @@ inline void printRow(const char* what, double program, double floorValue, double
 inline QString cachedDatabase(const QString& name, const QString& builderVersion, int years,
                               const std::function<void(Connection&)>& build) {
     const QString dir = QDir::tempPath() + QStringLiteral("/tavo-%1-v%2-%3/%4y")
-                                               .arg(name)
+                                               .arg(smoke() ? name + QStringLiteral("-smoke") : name)
                                                .arg(schema::kCurrentVersion)
                                                .arg(builderVersion)
                                                .arg(years);

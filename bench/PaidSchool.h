@@ -2,6 +2,7 @@
 // The large school with its money: 2,000 students in 50 classes (5 grades), 15 items (3 per session) billed
 // every month of a school year, each month's students (the year before's, or new ones the first time),
 // their lines with missed sessions and one receipt per student. Shared by the benchmarks of money received.
+#include "BenchSupport.h"
 #include "core/Connection.h"
 
 #include <QDate>
@@ -9,9 +10,9 @@
 
 namespace paidschool {
 inline constexpr int kFirstYear = 2017;
-inline constexpr int kStudents = 2000;
+inline const int kStudents = bench::sized(2000, 50);
 inline constexpr int kGrades = 5;
-inline constexpr int kClassesPerGrade = 10;
+inline const int kClassesPerGrade = bench::sized(10, 2);
 inline constexpr int kMonthsPerYear = 9; // September to May
 inline constexpr int kItems = 15;
 inline constexpr int kPerSessionItems = 3;

@@ -488,8 +488,9 @@ end)"));
         f.again = median(agains);
         return f;
     };
-    const WindowFigures big = medianThroughWindow(2000, 50, true);
-    const Timings t2 = compareOnFreshSchools(2000, 50, 3, true);
+    const int students = bench::sized(2000, 40), classes = bench::sized(50, 2), runs = bench::sized(3, 1);
+    const WindowFigures big = medianThroughWindow(students, classes, true);
+    const Timings t2 = compareOnFreshSchools(students, classes, runs, true);
     std::printf("2,000 students, 50 classes, 15 billed items (5 per session, 6 with reduction): %s\n",
                 qPrintable(big.digest));
     std::printf(
@@ -504,7 +505,7 @@ end)"));
     printRow("re-opening unchanged, preparation", median(t2.again), median(t2.floorAgain),
              median(t2.legacyAgain));
     {
-        School steps(2000, 50);
+        School steps(students, classes);
         std::printf("  steps of a first opening: %s\n", qPrintable(bench::stepTimes(steps.con)));
         std::printf("  steps of a re-opening:    %s\n", qPrintable(bench::stepTimes(steps.con)));
     }
@@ -513,8 +514,8 @@ end)"));
     std::printf("  moving to another class: %.1f ms; to another student: %.1f ms\n", big.perClass,
                 big.perStudent);
 
-    const WindowFigures huge = medianThroughWindow(8000, 200, false);
-    const Timings t8 = compareOnFreshSchools(8000, 200, 1, true);
+    const WindowFigures huge = medianThroughWindow(bench::sized(8000, 80), bench::sized(200, 4), false);
+    const Timings t8 = compareOnFreshSchools(bench::sized(8000, 80), bench::sized(200, 4), 1, true);
     std::printf("8,000 students, 200 classes, 15 billed items (through the window: medians of 3): %s\n",
                 t8.digestNew == t8.digestLegacy ? "the same rows as the earlier preparation"
                                                 : "DIFFERENT rows from the earlier preparation");
@@ -528,7 +529,7 @@ end)"));
 
     // A smaller school, both ways, from the same data: the plain way once, the set-based way on three fresh
     // copies (the median counts).
-    const int smallStudents = 400, smallClasses = 10;
+    const int smallStudents = bench::sized(400, 20), smallClasses = bench::sized(10, 2);
     School plainSchool(smallStudents, smallClasses);
     const double plainFirst = seconds([&] { preparePlain(plainSchool.con); });
     const double plainAgain = seconds([&] { preparePlain(plainSchool.con); });

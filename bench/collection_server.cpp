@@ -27,10 +27,10 @@ using bench::median;
 using bench::printLoad;
 using bench::seconds;
 
-constexpr int kStudents = 2000;
-constexpr int kClasses = 50;
-constexpr int kRuns = 3;
-constexpr int kReopenings = 3;
+const int kStudents = bench::sized(2000, 40);
+const int kClasses = bench::sized(50, 2);
+const int kRuns = bench::sized(3, 1);
+const int kReopenings = bench::sized(3, 1);
 
 // Opens the sheet as the office does and waits until it shows; returns the seconds it took and keeps its
 // pivot.

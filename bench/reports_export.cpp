@@ -30,9 +30,9 @@ namespace {
 using bench::median;
 constexpr int kYear = 2017;
 const QString kMonth = QStringLiteral("09/2017");
-constexpr int kStudents = 2000;
+const int kStudents = bench::sized(2000, 40);
 constexpr int kGrades = 5;
-constexpr int kClassesPerGrade = 10;
+const int kClassesPerGrade = bench::sized(10, 2);
 
 const char* const kFamily[] = {"Nguyễn", "Trần", "Lê",  "Phạm", "Hoàng", "Huỳnh", "Phan",  "Vũ",
                                "Võ",     "Đặng", "Bùi", "Đỗ",   "Hồ",    "Ngô",   "Dương", "Lý"};
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     const SchoolIdentity identity = SchoolIdentity::load(con);
     const QDate today = Clock::today();
     const long startMiB = peakMiB();
-    constexpr int runs = 3;
+    const int runs = bench::sized(3, 1);
 
     int pages = 0; // of the preview
     const double pdf = medianSeconds(runs, [&] {

@@ -23,9 +23,9 @@
 namespace {
 using bench::median;
 AppContext* g_context = nullptr;
-constexpr int kClasses = 50;
-constexpr int kPerClass = 40; // 2,000 students
-constexpr int kRuns = 5;
+const int kClasses = bench::sized(50, 2);
+const int kPerClass = bench::sized(40, 5); // 2,000 students
+const int kRuns = bench::sized(5, 1);
 
 qint64 scalar(Connection& con, const QString& sql, const Params& p = {}) {
     return con.query(sql, p).rows.value(0).value(0).toLongLong();
@@ -228,11 +228,11 @@ int main(int argc, char** argv) {
     benchMonthStart(con);
     {
         benchWindowOpening();
-        benchPaste(200, kRuns, "< 1 s");
-        benchPaste(5000, 3, "a few seconds");
+        benchPaste(bench::sized(200, 20), kRuns, "< 1 s");
+        benchPaste(bench::sized(5000, 20), kRuns, "a few seconds");
         addOlderMonths(con);
         std::printf("with 48,000 students of 24 older months in the table:\n");
-        benchPaste(5000, 3, "a few seconds");
+        benchPaste(bench::sized(5000, 20), kRuns, "a few seconds");
     }
     con.close();
     return 0;

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     {
         QVector<double> now, before, floorCopy;
         QString dNow, dBefore;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < bench::sized(3, 1); ++i) {
             {
                 School a;
                 now << seconds(

@@ -36,10 +36,10 @@
 
 namespace {
 using bench::median;
-constexpr int kClasses = 50;
-constexpr int kPerClass = 40; // 2,000 students
+const int kClasses = bench::sized(50, 2);
+const int kPerClass = bench::sized(40, 5); // 2,000 students
 constexpr int kItems = 15;
-constexpr int kRuns = 5;
+const int kRuns = bench::sized(5, 1);
 constexpr int kFirstYear = 2010;
 // Change when what the builder writes changes: a cached database of another version is built again.
 const QString kBuilderVersion = QStringLiteral("b1");
@@ -233,7 +233,7 @@ Results measure(const QString& cached) {
                     .arg(i)
                     .arg(1 + i % 28)
                     .arg(1 + i % 12)
-                    .arg(i % 2 ? "50" : "12,5");
+                    .arg(i % 2 ? "50" : "25");
     const Params pasted{{"t", existing}, {"p", QStringLiteral("Trần Thị Dán %")}};
     {
         context.setMonth(existing);
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const QString one = cachedDatabase(1), nine = cachedDatabase(9);
+    const QString one = cachedDatabase(1), nine = cachedDatabase(bench::sized(9, 2));
     // Alternating rounds, the best median of each row kept: a busy machine slows one round, rarely both.
     Results r1, r9;
     for (int round = 0; round < 2; ++round)

@@ -10,15 +10,14 @@ namespace collisions {
 // Tries enough for a handful of workstations starting the same step at the same moment.
 inline constexpr int kAttempts = 8;
 
-// The keys two workstations writing the same month's rows meet on (schema version 5), and the row a write to
-// what balances are summed from marks first (see TONG_THANG_KHOA in db/schema.sql). Any other key refused is
-// a fault of its own, not a race, and is not tried again.
+// The keys two workstations writing the same month's rows meet on (schema version 5). Any other key refused
+// is a fault of its own, not a race, and is not tried again.
 inline bool isCollision(const DbError& e) {
     if (e.isConcurrentUpdate())
         return true;
     if (!e.isDuplicateKey())
         return false;
-    for (const char* key : {"UNQ_DSKT_DMKT_THANG", "UNQ_DS_THU_DSHS_DSKT", "PK_TONG_THANG_KHOA"})
+    for (const char* key : {"UNQ_DSKT_DMKT_THANG", "UNQ_DS_THU_DSHS_DSKT"})
         if (e.message().contains(QLatin1String(key)) || e.details().contains(QLatin1String(key)))
             return true;
     return false;

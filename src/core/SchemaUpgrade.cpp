@@ -249,6 +249,16 @@ constexpr char kCreateServerBackups[] = "CREATE TABLE SAO_LUU_MAY_CHU (\n"
                                         "  CONSTRAINT PK_SAO_LUU_MAY_CHU PRIMARY KEY (ID)\n"
                                         ")";
 constexpr char kIndexServerBackupsTime[] = "CREATE INDEX IX_SAO_LUU_MAY_CHU_LUC ON SAO_LUU_MAY_CHU (LUC)";
+// Version 10: the month figures are kept per student: a write marks its students out of date instead of
+// dropping every student's months. The marks replace TONG_THANG_KHOA, dropped once the script's triggers,
+// which no longer name it, are in (a table a trigger names cannot be dropped before).
+constexpr char kCreateTongThangCu[] = R"(CREATE TABLE TONG_THANG_CU (
+  MSHS VARCHAR(20) CHARACTER SET UTF8 NOT NULL,
+  KY INTEGER NOT NULL,
+  GIAO_DICH BIGINT
+))";
+constexpr char kIndexTongThangCu[] = "CREATE INDEX IX_TONG_THANG_CU ON TONG_THANG_CU (MSHS, KY)";
+constexpr char kDropTongThangKhoa[] = "DROP TABLE TONG_THANG_KHOA";
 
 int versionIn(Connection& con) {
     if (con.scalar(sqlText(kHasVersionRecord)).toInt() == 0)
@@ -308,6 +318,7 @@ const std::vector<Step>& steps() {
         {8, {sqlText(kCreateTongThangKhoa)}, {}},
 
         {9, {sqlText(kReceiptCollector), sqlText(kIndexPhieuThuDate)}, {}},
+        {10, {sqlText(kCreateTongThangCu), sqlText(kIndexTongThangCu)}, {}, {sqlText(kDropTongThangKhoa)}},
         {11, {sqlText(kBankBin), sqlText(kAccountNumber), sqlText(kAccountHolder)}, {}},
         {12,
          {sqlText(kCreateSaoKe), sqlText(kCreateSaoKeDong), sqlText(kIndexStatementLinesByDay),

@@ -49,7 +49,7 @@ inline QMap<QString, QStringList> typedRows(Connection& con) {
     QMap<QString, QStringList> rows = contents(con);
     rows.remove(QStringLiteral("TONG_THANG"));
     rows.remove(QStringLiteral("TONG_THANG_DA_TINH"));
-    rows.remove(QStringLiteral("TONG_THANG_KHOA"));
+    rows.remove(QStringLiteral("TONG_THANG_CU"));
     return rows;
 }
 

@@ -71,13 +71,15 @@ protected:
     static void sumMonths(Connection& con) {
         loadBalances(con, 2017, kLastMonth, 0, BalanceItems::Left, MonthFigures::Summed);
     }
-    // The figures of the months marked worked out, as stored.
+    // The figures of the months marked worked out, as stored, but for students marked out of date.
     static QStringList storedFigures(Connection& con) {
         QStringList out;
         for (const Row& r :
-             con.query(QStringLiteral(
-                           "select MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY, DA_THU, CON_NO from "
-                           "TONG_THANG where KY in (select KY from TONG_THANG_DA_TINH) order by 1, 2"))
+             con
+                 .query(QStringLiteral(
+                     "select MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY, DA_THU, CON_NO from "
+                     "TONG_THANG x where KY in (select KY from TONG_THANG_DA_TINH) and not exists (select 1 "
+                     "from TONG_THANG_CU c where c.MSHS = x.MSHS and c.KY <= x.KY) order by 1, 2"))
                  .rows) {
             QStringList cells;
             for (const QVariant& v : r)
@@ -89,6 +91,7 @@ protected:
     static void forgetFigures(Connection& con) {
         con.execute(QStringLiteral("delete from TONG_THANG"));
         con.execute(QStringLiteral("delete from TONG_THANG_DA_TINH"));
+        con.execute(QStringLiteral("delete from TONG_THANG_CU"));
     }
 
     static TestServer* server;

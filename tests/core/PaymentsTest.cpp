@@ -205,9 +205,9 @@ TEST_F(MoneyFixture, SchoolBalancesAgreeWithEachClass) {
     EXPECT_EQ(shown[0].paid, 0);
 }
 
-// Earlier months are added up once into TONG_THANG and kept only until something of theirs changes. For
-// every kind of change to a past month, the balances after it equal those read from the lines themselves
-// (what the program reads while another workstation has uncommitted changes: it then sums nothing).
+// Earlier months are added up into TONG_THANG, and a student's months are worked out again after any change
+// of theirs. For every kind of change to a past month, the balances after it equal those read from the
+// lines themselves (what the program reads while the figures are out of date and not worked out yet).
 TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
     prepareMonth(2017, "09/2017", {{"A", 50}, {"B", 0}, {"C", 25}});
     miss("A", "09/2017", 3);
@@ -225,24 +225,20 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
             out[b.code] = {b.broughtForward, b.due, b.givenBack, b.paid};
         return out;
     };
-    Connection other;
-    other.setDatabase(db.path());
     auto fromTheLines = [&] {
-        db.exec("delete from TONG_THANG");
+        // Inside a transaction nothing is summed: with none marked summed, every line is read.
+        Transaction aside(db.con());
         db.exec("delete from TONG_THANG_DA_TINH");
-        // An uncommitted change elsewhere: nothing can be summed now, the balances come from the lines.
-        Transaction busy(other);
-        other.execute("update DS_THU set SO_BUOI_NGHI = SO_BUOI_NGHI where THANG = '11/2017'");
-        const auto owed = owedIn(db.con());
-        EXPECT_EQ(db.scalar("select count(*) from TONG_THANG_DA_TINH").toInt(), 0);
-        return owed;
+        return owedIn(db.con());
     };
     auto summedMonths = [&] { return db.scalar("select count(*) from TONG_THANG_DA_TINH").toInt(); };
+    auto upToDate = [&] { return figuresBacklog(db.con()).empty(); };
+    const int allMonths = db.scalar("select count(*) from THANG").toInt();
 
-    EXPECT_TRUE(earlierMonthsToSum(db.con(), "11/2017"));
+    EXPECT_FALSE(upToDate());
     const auto before = owedIn(db.con());
-    EXPECT_EQ(summedMonths(), 2) << "September and October added up";
-    EXPECT_FALSE(earlierMonthsToSum(db.con(), "11/2017"));
+    EXPECT_EQ(summedMonths(), allMonths) << "a small school's months are added up by the reader";
+    EXPECT_TRUE(upToDate());
     EXPECT_EQ(before, fromTheLines());
     EXPECT_EQ(before["A"][0], 500000 - 30000 + 500000 - 400000);
 
@@ -271,26 +267,25 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         db.exec(QString::fromLatin1(c.change));
-        EXPECT_TRUE(earlierMonthsToSum(db.con(), "11/2017"));
+        EXPECT_FALSE(upToDate());
         const auto now = owedIn(db.con());
         EXPECT_NE(now, last) << "the change shows";
-        EXPECT_EQ(summedMonths(), 2) << "added up again";
+        EXPECT_TRUE(upToDate()) << "worked out again";
+        EXPECT_EQ(summedMonths(), allMonths) << "no month dropped";
         EXPECT_EQ(now, fromTheLines());
         last = now;
     }
-    // A receipt moved to a past month is brought into the summed rows; printing one changes nothing.
+    // A receipt moved to a past month is brought into the figures; printing one changes nothing.
     pay(2017, rows["A"], 10000, QDate(2017, 11, 20));
     db.exec("update PHIEU_THU set THANG = '09/2017' where SO_TIEN = 10000");
     const auto paidLate = owedIn(db.con());
     EXPECT_EQ(paidLate["A"][0], last["A"][0] - 10000);
     EXPECT_EQ(paidLate, fromTheLines());
-    owedIn(db.con());
     markReceiptPrinted(db.con(), db.scalar("select ID from PHIEU_THU where SO_TIEN = 10000").toLongLong());
-    EXPECT_EQ(summedMonths(), 2) << "nothing to add up again";
+    EXPECT_TRUE(upToDate()) << "nothing to work out again";
 
-    // November itself summed (the month at a glance reads it so): the same balances; receipts taken,
-    // cancelled or moved afterwards bring the rows up to date; one for a student without a row in its month
-    // has the month worked out again.
+    // November itself read from the figures (the month at a glance reads it so): the same balances after
+    // receipts taken, cancelled or moved, and one for a student not listed in its month.
     auto summedIn = [&] {
         QMap<QString, QList<qint64>> out;
         for (const StudentBalance& b :
@@ -299,45 +294,47 @@ TEST_F(MoneyFixture, SummedMonthsFollowEveryChangeAndEqualTheLines) {
         return out;
     };
     EXPECT_EQ(summedIn(), owedIn(db.con()));
-    EXPECT_EQ(summedMonths(), 3);
     const struct {
         const char* what;
         std::function<void()> change;
-        int summedAfter;
     } receipts[] = {
-        {"paid this month", [&] { pay(2017, rows["B"], 123000, QDate(2017, 11, 21)); }, 3},
+        {"paid this month", [&] { pay(2017, rows["B"], 123000, QDate(2017, 11, 21)); }},
         {"a past receipt cancelled",
-         [&] { db.exec("update PHIEU_THU set DA_HUY = 'C' where SO_TIEN = 10000"); }, 3},
+         [&] { db.exec("update PHIEU_THU set DA_HUY = 'C' where SO_TIEN = 10000"); }},
         {"moved to this month",
-         [&] { db.exec("update PHIEU_THU set THANG = '11/2017' where SO_TIEN = 123000"); }, 3},
+         [&] { db.exec("update PHIEU_THU set THANG = '11/2017' where SO_TIEN = 123000"); }},
         {"for a student not listed this month",
          [&] {
              db.exec("insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, SO_TIEN) values "
                      "(900, '09', 1, 'C', '11/2017', 5000)");
-         },
-         2},
+         }},
     };
     for (const auto& r : receipts) {
         SCOPED_TRACE(r.what);
         r.change();
-        EXPECT_EQ(summedMonths(), r.summedAfter);
         const auto now = summedIn();
+        EXPECT_TRUE(upToDate());
         EXPECT_EQ(now, owedIn(db.con()));
         EXPECT_EQ(now, fromTheLines());
-        summedIn();
     }
 
-    // A transaction that will change lines holds them from its start, before it writes anything: months
-    // summed meanwhile would be invisible to its snapshot, so none are.
-    db.exec("delete from TONG_THANG");
-    db.exec("delete from TONG_THANG_DA_TINH");
+    // A change another workstation has not committed while the figures are worked out is not in them, and
+    // its student is worked out again once it is.
+    Connection other;
+    other.setDatabase(db.path());
     {
-        Transaction early(other, kWritesBalanceSources);
+        Transaction late(other, kWritesBalanceSources);
+        other.execute("update DS_THU set GIAM_TRU = 77000 where MSHS = 'A' and THANG = '09/2017' and "
+                      "SO_BUOI is not null");
+        db.exec("update DS_THU set SO_BUOI_NGHI = 4 where MSHS = 'B' and THANG = '09/2017' and "
+                "SO_BUOI is not null");
         owedIn(db.con());
-        EXPECT_EQ(summedMonths(), 0);
+        EXPECT_TRUE(upToDate());
+        late.commit();
     }
-    owedIn(db.con());
-    EXPECT_EQ(summedMonths(), 2);
+    EXPECT_FALSE(upToDate());
+    EXPECT_EQ(owedIn(db.con()), fromTheLines());
+    EXPECT_TRUE(upToDate());
 }
 
 // A deduction typed above a line's amount leaves the line at nothing due, as on the collection sheet and

@@ -180,7 +180,7 @@ TEST(SchemaUpgrade, OldFileKeepsEveryRowAndTakesNewOnes) {
 
     auto after = contents(old.con(), {QStringLiteral("DS_THU.GIAM_TRU_NHAP")});
     for (const char* added : {"DON_VI", "QUYEN_PHIEU", "PHIEU_THU", "TONG_THANG", "TONG_THANG_DA_TINH",
-                              "TONG_THANG_KHOA", "SAO_KE", "SAO_KE_DONG", "SAO_LUU_MAY_CHU"})
+                              "TONG_THANG_CU", "SAO_KE", "SAO_KE_DONG", "SAO_LUU_MAY_CHU"})
         EXPECT_EQ(after.take(QLatin1String(added)).first, 0) << added;
     EXPECT_EQ(after, before);
     // The line's deduction is 50 % of 25 000 x 21: the program's, not typed.

@@ -4,6 +4,7 @@
 #include "../support/TestData.h"
 #include "core/Clock.h"
 #include "core/collection/CollectionPrep.h"
+#include "core/payments/Balances.h"
 #include "core/payments/Receipts.h"
 #include "core/reports/ReportData.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -485,3 +487,49 @@ TEST_F(OverviewTest, TheMainWindowShowsItAndKeepsItCurrent) {
 }
 
 } // namespace
+
+// A large backlog of month figures (here thousands of student rows in September) is worked out in the
+// background: the overview says so with a progress bar meanwhile, then shows the figures. Stopped half-way
+// (the program closing), it leaves only whole steps behind.
+TEST_F(OverviewTest, EarlierMonthsAreAddedUpInTheBackgroundWithAProgressBar) {
+    app->con().executeRaw(
+        QStringLiteral("execute block as declare i int = 0; begin while (i < 20500) do begin "
+                       "insert into DSHS (ID, ID_LOP, THANG, HO_TEN, MSHS, THOI_HOC) values "
+                       "(gen_id(GEN_ID, 1), %1, '09/2017', 'Em', 'X' || :i, 'K'); i = i + 1; "
+                       "end end")
+            .arg(choi1));
+    app->context().setMonth("10/2017");
+    ASSERT_FALSE(figuresBacklog(app->con()).empty());
+
+    // Closed at once: the worker stops after the step under way.
+    open();
+    panel.reset();
+    // A month is marked summed with all its rows (its five students with lines) or not at all.
+    const bool septemberSummed =
+        app->con().scalar("select count(*) from TONG_THANG_DA_TINH where KY = 201709").toInt();
+    EXPECT_EQ(app->con().scalar("select count(*) from TONG_THANG where KY = 201709").toInt(),
+              septemberSummed ? 5 : 0);
+
+    app->exec("delete from TONG_THANG");
+    app->exec("delete from TONG_THANG_DA_TINH");
+    // As read, before the background has had a moment.
+    panel = std::make_unique<MonthOverviewPanel>(app->context());
+    panel->refresh();
+    auto* summing = panel->findChild<QWidget*>("pnCONG_DON");
+    ASSERT_NE(summing, nullptr);
+    EXPECT_TRUE(summing->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->findChild<QProgressBar*>("pbCONG_DON")->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->findChild<QLabel*>("lbPHAI_THU")->isVisibleTo(panel.get()));
+    EXPECT_FALSE(tree()->isVisibleTo(panel.get()));
+    panel->resize(1100, 700);
+    showActive(panel.get());
+    QTRY_VERIFY_WITH_TIMEOUT(!summing->isVisible(), 300000);
+
+    EXPECT_TRUE(figuresBacklog(app->con()).empty());
+    const overview::MonthOverview& o = panel->shown();
+    EXPECT_TRUE(panel->findChild<QLabel*>("lbPHAI_THU")->isVisible());
+    EXPECT_EQ(o.school.students, 5);
+    EXPECT_EQ(o.school.due, 3300000);
+    EXPECT_EQ(o.school.broughtForward, 2600000);
+    EXPECT_EQ(o.school.givenBack, 20000);
+}

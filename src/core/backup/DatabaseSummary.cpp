@@ -8,9 +8,10 @@
 #include <algorithm>
 
 namespace {
+// TONG_THANG_CU lists month figures still to work out, which any save adds to: not what people typed.
 constexpr char kTables[] = "select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
                            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
-                           "order by RDB$RELATION_NAME";
+                           "and RDB$RELATION_NAME <> 'TONG_THANG_CU' order by RDB$RELATION_NAME";
 constexpr char kHasTable[] = "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :name";
 
 // "MM/YYYY" as a number that sorts in time.

@@ -55,43 +55,73 @@ constexpr char kHistorySums[] =
     "sum(iif((x.LEAVER = 1 and x.K = :pkey) or (x.LEAVER = 0 and x.K = :pprev), x.R - x.RD, 0)) "
     "from %1 group by x.GID";
 
-// One month's row per student code in TONG_THANG: due, given back next month, given back in the month
-// (leavers), paid, and what is owed after it: the student's row before it (its own refunds now given
-// back) carried on by this month. %1 reads the month's charged lines as kLineFigures.
-constexpr char kSumMonth[] =
+// One row per student code and month for the students and months a source picks (%1: rows MSHS, K, DUE,
+// RN given back next month, RL given back in the month, PAID). What is owed after a month is the student's
+// row before the first month worked out (its own refunds now given back) carried on month by month: a
+// running sum, so the months of many students take one statement.
+constexpr char kSumRows[] =
     "insert into TONG_THANG (MSHS, KY, PHAI_THU, HOAN_SAU, HOAN_NGAY, DA_THU, CON_NO) "
-    "select f.MSHS, :pkey, f.DUE, f.RN, f.RL, f.PAID, coalesce((select y.CON_NO - y.HOAN_SAU from "
-    "TONG_THANG y where y.MSHS = f.MSHS and y.KY = (select max(z.KY) from TONG_THANG z where z.MSHS = "
-    "f.MSHS and z.KY < :pkey)), 0) + f.DUE - f.RL - f.PAID "
-    "from (select u.MSHS, sum(u.DUE) as DUE, sum(u.RN) as RN, sum(u.RL) as RL, sum(u.PAID) as PAID from "
-    "(select x.GID as MSHS, x.DUE, iif(x.LEAVER = 0, x.R - x.RD, 0) as RN, iif(x.LEAVER = 1, x.R - x.RD, 0) "
-    "as RL, cast(0 as bigint) as PAID from %1 "
-    "union all select p.MSHS, 0, 0, 0, p.SO_TIEN from PHIEU_THU p where p.THANG = :pthang and "
-    "p.MSHS is not null and coalesce(p.DA_HUY, :K) <> :C) u group by u.MSHS) f";
-constexpr char kMonthLines[] =
+    "select g.MSHS, g.K, g.DUE, g.RN, g.RL, g.PAID, coalesce((select y.CON_NO - y.HOAN_SAU from TONG_THANG y "
+    "where y.MSHS = g.MSHS and y.KY = (select max(z.KY) from TONG_THANG z where z.MSHS = g.MSHS and z.KY < "
+    "g.KMIN)), 0) + g.RUN + g.RN "
+    "from (select f.*, min(f.K) over (partition by f.MSHS) as KMIN, sum(f.DUE - f.RL - f.PAID - f.RN) over "
+    "(partition by f.MSHS order by f.K) as RUN from (select u.MSHS, u.K, sum(u.DUE) as DUE, sum(u.RN) as RN, "
+    "sum(u.RL) as RL, sum(u.PAID) as PAID from (%1) u group by u.MSHS, u.K) f) g";
+// The charged lines (%1, as kLineFigures) and the receipts (%2: from/where over PHIEU_THU p) as such rows.
+constexpr char kSourceRows[] =
+    "select x.GID as MSHS, x.K, x.DUE, iif(x.LEAVER = 0, x.R - x.RD, 0) as RN, iif(x.LEAVER = 1, x.R - x.RD, "
+    "0) as RL, cast(0 as bigint) as PAID from %1 "
+    "union all select p.MSHS, %3, 0, 0, 0, p.SO_TIEN %2 and p.MSHS is not null and coalesce(p.DA_HUY, :K) <> "
+    ":C";
+// A month label as kMonthKeyOf, -1 for one that is not a month (those rows belong to no month summed).
+constexpr char kSafeKeyOf[] = "iif(%1 similar to '[0-9]{2}/[0-9]{4}', (cast(substring(%1 from 4 for 4) as "
+                              "integer) * 100 + cast(substring(%1 from 1 for 2) as integer)), -1)";
+
+// Months added whole: every student's lines and receipts of the months listed (%1: :m0, :m1, …).
+constexpr char kMonthsLines[] =
     "from DSHS s left join DS_THU t on t.ID_DSHS = s.ID left join DSKT d on d.ID = t.ID_DSKT "
-    "left join DMKT m on m.ID = d.ID_DMKT where s.THANG = :pthang and s.MSHS is not null and "
+    "left join DMKT m on m.ID = d.ID_DMKT where s.THANG in (%1) and s.MSHS is not null and "
     "t.DANH_DAU = :C and d.DANH_DAU = :C";
+constexpr char kMonthsReceipts[] = "from PHIEU_THU p where p.THANG in (%1)";
+
+// Students whose figures are out of date (TONG_THANG_CU, codes :plo to :phi): their lines and receipts from
+// the earliest month marked, through the months summed.
+constexpr char kStale[] =
+    "(select MSHS, min(KY) as K0 from TONG_THANG_CU where KY <= :plast and MSHS between "
+    ":plo and :phi group by MSHS) w";
+constexpr char kStaleLines[] =
+    "from %1 left join DSHS s on s.MSHS = w.MSHS left join DS_THU t on t.ID_DSHS = s.ID left join DSKT d on "
+    "d.ID = t.ID_DSKT left join DMKT m on m.ID = d.ID_DMKT where t.DANH_DAU = :C and d.DANH_DAU = :C and "
+    "%2 >= w.K0 and %2 in (select KY from TONG_THANG_DA_TINH)";
+constexpr char kStaleReceipts[] = "from %1 left join PHIEU_THU p on p.MSHS = w.MSHS where %2 >= w.K0 and %2 "
+                                  "in (select KY from TONG_THANG_DA_TINH)";
+constexpr char kStaleDrop[] =
+    "delete from TONG_THANG x where x.MSHS between :plo and :phi and x.KY >= (select min(c.KY) from "
+    "TONG_THANG_CU c where c.MSHS = x.MSHS and c.KY <= :plast)";
+constexpr char kStaleUnmark[] = "delete from TONG_THANG_CU where MSHS between :plo and :phi and KY <= :plast";
+// The first codes out of date, one more than a step takes (so that the step knows whether more remain).
+constexpr char kStaleCodes[] =
+    "select first %1 MSHS from TONG_THANG_CU where KY <= :plast group by MSHS order by MSHS";
+// How many student-months redoing the marked students reads: what decides whether a reader waits for it.
+constexpr char kStaleVolume[] =
+    "select count(*) from (select MSHS, min(KY) as K0 from TONG_THANG_CU where KY <= :plast group by MSHS) w "
+    "left join DSHS s on s.MSHS = w.MSHS where %1 >= w.K0";
+constexpr char kStaleInScope[] = "select first 1 1 from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP join "
+                                 "TONG_THANG_CU x on x.MSHS = c.MSHS "
+                                 "where c.THANG = :pthang and lc.NAM = :pnam%1 and x.KY <= :pkey";
+constexpr char kRowsOfMonths[] = "select count(*) from DSHS where THANG in (%1)";
+constexpr char kStaleCount[] = "select count(distinct MSHS) from TONG_THANG_CU where KY <= :plast";
+constexpr char kUnmarkThrough[] = "delete from TONG_THANG_CU where KY <= :pkey";
+
 constexpr char kDropFrom[] = "delete from TONG_THANG where KY >= :pkey";
 constexpr char kUnmarkFrom[] = "delete from TONG_THANG_DA_TINH where KY >= :pkey";
 constexpr char kMarkMonthSummed[] = "insert into TONG_THANG_DA_TINH (KY) values (:pkey)";
 // The months anything can fall in: those of the school years (receipts, students) and those with fee items.
 constexpr char kStoredMonths[] = "select THANG from THANG union select THANG from DSKT";
 constexpr char kMonthsSummed[] = "select KY from TONG_THANG_DA_TINH";
-// While the figures are worked out, no one may change what they are made from: the reservation can only
-// start when nobody has uncommitted changes there, and holds later writers back until it ends.
-constexpr char kReserveSources[] = "set transaction read only no wait reserving DS_THU, DSHS, DSKT, DMKT, "
-                                   "PHIEU_THU for protected read";
-
-// Marks every row of TONG_THANG_KHOA, as each write to what the figures are made from marks one of them
-// (MOD(CURRENT_CONNECTION, 64) in db/schema.sql): a write committed since the summing's snapshot, or still
-// under way, makes the summing fail here or at its commit, and a write that comes while it runs waits for
-// it, is refused and is done again on the figures committed. Without a wait, summing never holds anyone up.
+// Working out figures never waits for another workstation doing the same: one of the two is refused and
+// tries again later. Its snapshot decides which marks of TONG_THANG_CU it answers for (see db/schema.sql).
 constexpr char kSummingTransaction[] = "set transaction no wait";
-constexpr char kMarkEveryWriter[] =
-    "execute block as declare i integer = 0; begin while (i < 64) do begin "
-    "update or insert into TONG_THANG_KHOA (SO, GIAO_DICH) values (:i, current_transaction) matching (SO); "
-    "i = i + 1; end end";
 
 // The scope's students' latest row before this month: what they owed after it, less (or, when it is the
 // month just before, as given back now) the meal money it gives back.
@@ -160,7 +190,7 @@ qint64 amount(const QVariant& v) {
 int previousStoredMonthKey(Connection& con, const QString& thang) {
     int previous = 0;
     const int key = monthKey(thang);
-    for (const Row& r : con.query(QLatin1String(kCalendar)).rows) {
+    for (const Row& r : con.query(sqlText(kCalendar)).rows) {
         const int k = monthKey(r[0].toString());
         if (k < key && k > previous)
             previous = k;
@@ -197,70 +227,140 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 }
 
 namespace {
-// Puts the rows of every month before thang that has none yet into TONG_THANG, in calendar order (each
-// month carries on from the one before). False when that cannot be done now; the balances are then read
-// from the lines and receipts.
-// The months before thang (and thang itself when withIt), by key, and where those not summed yet begin
-// (end() when all are).
-struct EarlierMonths {
+// A step of working out figures stays short, so that closing the program or a save on another
+// workstation never waits long for it.
+constexpr int kStudentsPerStep = 500;
+constexpr int kMonthsPerStep = 9;
+// What a reader works out itself rather than leave to the background, in student rows read: a month just
+// started, or the months since a correction of a few hundred students; a small school's whole history.
+constexpr qint64 kStudentMonthsReadersSum = 20000;
+constexpr int kStepsReadersTake = 100;
+
+// The stored months by key, which of them are summed (always the earliest ones), and whether months after
+// the first one missing are summed too (a school year added before them: they are summed again).
+struct SummedMonths {
     QMap<int, QString> months;
-    QMap<int, QString>::const_iterator firstToSum;
+    QMap<int, QString>::const_iterator firstToSum; // end() when all are
+    int lastSummed = 0;                            // the month before firstToSum; 0: none
+    bool laterSummed = false;
+
+    bool summedThrough(int key) const { return firstToSum == months.constEnd() || firstToSum.key() > key; }
 };
-EarlierMonths earlierMonths(Connection& con, const QString& thang, bool withIt = false) {
-    const int key = monthKey(thang) + (withIt ? 1 : 0);
+
+SummedMonths summedMonths(Connection& con) {
     QSet<int> summed;
-    for (const Row& r : con.query(QLatin1String(kMonthsSummed)).rows)
+    for (const Row& r : con.query(sqlText(kMonthsSummed)).rows)
         summed.insert(r[0].toInt());
-    QMap<int, QString> earlier; // by key
-    for (const Row& r : con.query(QLatin1String(kStoredMonths)).rows) {
-        const QString month = r[0].toString();
-        if (monthKey(month) < key)
-            earlier.insert(monthKey(month), month);
-    }
-    EarlierMonths out{earlier, {}};
+    SummedMonths out;
+    for (const Row& r : con.query(sqlText(kStoredMonths)).rows)
+        out.months.insert(monthKey(r[0].toString()), r[0].toString());
     out.firstToSum = out.months.constBegin();
-    while (out.firstToSum != out.months.constEnd() && summed.contains(out.firstToSum.key()))
+    while (out.firstToSum != out.months.constEnd() && summed.contains(out.firstToSum.key())) {
+        out.lastSummed = out.firstToSum.key();
         ++out.firstToSum;
+    }
+    for (auto it = out.firstToSum; it != out.months.constEnd(); ++it)
+        out.laterSummed = out.laterSummed || summed.contains(it.key());
     return out;
 }
 
-bool sumEarlierMonths(Connection& con, const QString& thang, bool withIt) {
-    const EarlierMonths earlier = earlierMonths(con, thang, withIt);
-    const auto first = earlier.firstToSum;
-    // Inside a transaction the rows already there agree with what it sees (they are kept with the changes
-    // to their sources), but new ones must be committed on their own.
-    if (first == earlier.months.constEnd())
-        return true;
-    if (con.inTransaction())
+QString safeKeyOf(const char* column) {
+    return sqlText(kSafeKeyOf).arg(QLatin1String(column));
+}
+
+// The statement adding the rows of the lines read by linesFrom and the receipts read by receiptsFrom.
+QString sumRows(const QString& linesFrom, const QString& receiptsFrom) {
+    const QString lines = lineFigures(safeKeyOf("s.THANG"), lineDue(), linesFrom, QStringLiteral("s.MSHS"));
+    return sqlText(kSumRows).arg(sqlText(kSourceRows).arg(lines, receiptsFrom, safeKeyOf("p.THANG")));
+}
+
+Params summingParams() {
+    return {{"C", QLatin1String(kYes)}, {"K", QLatin1String(kNo)}};
+}
+
+// Works out again the months of the first students marked out of date, through the months summed; false
+// when none is.
+bool redoStaleStudents(Connection& con, int lastSummed) {
+    const QVector<Row> codes =
+        con.query(sqlText(kStaleCodes).arg(kStudentsPerStep + 1), {{"plast", lastSummed}}).rows;
+    if (codes.isEmpty())
         return false;
-    try {
-        const TableReservation sourcesHeld(con, QLatin1String(kReserveSources));
-        // Started after the reservation, so it sees every change committed before it.
-        Transaction transaction(con, kSummingTransaction);
-        con.executeRaw(QLatin1String(kMarkEveryWriter));
-        con.execute(QLatin1String(kDropFrom), {{"pkey", first.key()}});
-        con.execute(QLatin1String(kUnmarkFrom), {{"pkey", first.key()}});
-        const QString figures = lineFigures(sqlText(kMonthKeyOf).arg(QStringLiteral("s.THANG")), lineDue(),
-                                            QLatin1String(kMonthLines), QStringLiteral("s.MSHS"));
-        PreparedStatement sum(con, sqlText(kSumMonth).arg(figures));
-        PreparedStatement mark(con, QLatin1String(kMarkMonthSummed));
-        sum.setParam("C", QLatin1String(kYes));
-        sum.setParam("K", QLatin1String(kNo));
-        for (auto it = first; it != earlier.months.constEnd(); ++it) {
-            sum.setParam("pthang", it.value());
-            sum.setParam("pkey", it.key());
-            sum.execute();
-            mark.setParam("pkey", it.key());
-            mark.execute();
-        }
-        transaction.commit();
-        return true;
-    } catch (const DbError& e) {
-        // Someone is changing those months right now, or another workstation is summing them: this time
-        // the balances are read from the lines.
-        qInfo().noquote() << "Month figures not summed now:" << e.message();
-        return false;
+    Params p = summingParams();
+    p.set(QStringLiteral("plast"), lastSummed);
+    p.set(QStringLiteral("plo"), codes.first()[0]);
+    p.set(QStringLiteral("phi"), codes[std::min<qsizetype>(codes.size(), kStudentsPerStep) - 1][0]);
+    const QString stale = sqlText(kStale);
+    con.execute(sqlText(kStaleDrop), p);
+    con.execute(sumRows(sqlText(kStaleLines).arg(stale, safeKeyOf("s.THANG")),
+                        sqlText(kStaleReceipts).arg(stale, safeKeyOf("p.THANG"))),
+                p);
+    con.execute(sqlText(kStaleUnmark), p);
+    return true;
+}
+
+// Adds the next months not summed, for every student.
+void sumNextMonths(Connection& con, const SummedMonths& summed) {
+    const int first = summed.firstToSum.key();
+    if (summed.laterSummed) {
+        con.execute(sqlText(kDropFrom), {{"pkey", first}});
+        con.execute(sqlText(kUnmarkFrom), {{"pkey", first}});
     }
+    Params p = summingParams();
+    QStringList names;
+    QVector<int> keys;
+    for (auto it = summed.firstToSum; it != summed.months.constEnd() && keys.size() < kMonthsPerStep; ++it) {
+        const QString name = QStringLiteral("m%1").arg(keys.size());
+        p.set(name, it.value());
+        names << QLatin1Char(':') + name;
+        keys << it.key();
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    con.execute(sumRows(sqlText(kMonthsLines).arg(list), sqlText(kMonthsReceipts).arg(list)), p);
+    PreparedStatement mark(con, sqlText(kMarkMonthSummed));
+    for (int key : keys) {
+        mark.setParam("pkey", key);
+        mark.execute();
+    }
+    // The marks of these months were seen by this snapshot, so the rows just made answer for them.
+    con.execute(sqlText(kUnmarkThrough), {{"pkey", keys.last()}});
+}
+
+// How many student rows working out the figures through the month key `through` reads: those of the
+// students marked out of date from their mark on, and those of the months not summed yet.
+qint64 backlogVolume(Connection& con, const SummedMonths& summed, int through) {
+    qint64 volume =
+        con.scalar(sqlText(kStaleVolume).arg(safeKeyOf("s.THANG")), {{"plast", summed.lastSummed}})
+            .toLongLong();
+    Params p;
+    QStringList names;
+    for (auto it = summed.firstToSum; it != summed.months.constEnd() && it.key() <= through; ++it) {
+        const QString name = QStringLiteral("m%1").arg(names.size());
+        p.set(name, it.value());
+        names << QLatin1Char(':') + name;
+    }
+    if (!names.isEmpty())
+        volume += con.scalar(sqlText(kRowsOfMonths).arg(names.join(QStringLiteral(", "))), p).toLongLong();
+    return volume;
+}
+
+// Whether the figures of the scope's students (p, classFilter as loadBalances) are there and up to date
+// through the month key `through`. A small backlog is worked out here and now; a large one is left to the
+// background (see MonthFiguresWorker), and meanwhile the balances are read from the lines.
+bool figuresReady(Connection& con, int through, Params p, const QString& classFilter) {
+    if (!con.inTransaction()) {
+        try {
+            if (backlogVolume(con, summedMonths(con), through) <= kStudentMonthsReadersSum)
+                for (int step = 0; step < kStepsReadersTake && sumFiguresStep(con); ++step) {
+                }
+        } catch (const DbError& e) {
+            // Another workstation (or the background) is at it right now: read from the lines this time.
+            qInfo().noquote() << "Month figures not summed now:" << e.message();
+        }
+    }
+    if (!summedMonths(con).summedThrough(through))
+        return false;
+    p.set(QStringLiteral("pkey"), through);
+    return con.query(sqlText(kStaleInScope).arg(classFilter), p).rows.isEmpty();
 }
 
 void listItems(Connection& con, const QString& thisMonth, const Params& p, const QHash<qint64, int>& at,
@@ -272,23 +372,60 @@ void listItems(Connection& con, const QString& thisMonth, const Params& p, const
 }
 } // namespace
 
+bool FiguresBacklog::empty() const {
+    return months == 0 && students == 0;
+}
+
+int FiguresBacklog::steps() const {
+    return (months + kMonthsPerStep - 1) / kMonthsPerStep +
+           (students + kStudentsPerStep - 1) / kStudentsPerStep;
+}
+
+FiguresBacklog figuresBacklog(Connection& con) {
+    const SummedMonths summed = summedMonths(con);
+    FiguresBacklog out;
+    out.months = int(std::distance(summed.firstToSum, summed.months.constEnd()));
+    out.students = con.scalar(sqlText(kStaleCount), {{"plast", summed.lastSummed}}).toInt();
+    return out;
+}
+
+bool sumFiguresStep(Connection& con) {
+    if (con.inTransaction())
+        return false;
+    Transaction transaction(con, kSummingTransaction);
+    const SummedMonths summed = summedMonths(con);
+    if (!redoStaleStudents(con, summed.lastSummed)) {
+        if (summed.firstToSum == summed.months.constEnd())
+            return false;
+        sumNextMonths(con, summed);
+    }
+    transaction.commit();
+    return true;
+}
+
 bool sumMonthsThrough(Connection& con, const QString& thang) {
-    return sumEarlierMonths(con, thang, true);
+    try {
+        while (sumFiguresStep(con)) {
+        }
+    } catch (const DbError& e) {
+        qInfo().noquote() << "Month figures not summed now:" << e.message();
+    }
+    const SummedMonths summed = summedMonths(con);
+    return summed.summedThrough(monthKey(thang)) && figuresBacklog(con).students == 0;
 }
 
 bool earlierMonthsToSum(Connection& con, const QString& thang) {
-    const EarlierMonths earlier = earlierMonths(con, thang);
-    return earlier.firstToSum != earlier.months.constEnd();
+    return backlogVolume(con, summedMonths(con), monthKey(thang)) > kStudentMonthsReadersSum;
 }
 
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId,
                                      BalanceItems items, MonthFigures figures) {
-    const QString classFilter = classId ? QLatin1String(kScopeClass) : QLatin1String("");
-    const QString scope = QLatin1String(kScopeRows) + classFilter;
+    const QString classFilter = classId ? sqlText(kScopeClass) : QLatin1String("");
+    const QString scope = sqlText(kScopeRows) + classFilter;
     const QString keyOfRow = sqlText(kMonthKeyOf).arg(QStringLiteral("s.THANG"));
     const QString scopeFrom = QStringLiteral("from DSHS c join LOP_HOC lc on lc.ID = c.ID_LOP ");
     const QString scopeWhere = QStringLiteral("where c.THANG = :pthang and lc.NAM = :pnam") + classFilter;
-    const QString lineJoins = QLatin1String(kLineJoins);
+    const QString lineJoins = sqlText(kLineJoins);
     const QString charged = sqlText(kChargedLine).arg(keyOfRow);
     const QString thisMonth =
         scopeFrom +
@@ -316,7 +453,7 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
         return out;
 
     p.set(QStringLiteral("pprev"), previousStoredMonthKey(con, thang));
-    if (figures == MonthFigures::Summed && sumEarlierMonths(con, thang, true)) {
+    if (figures == MonthFigures::Summed && figuresReady(con, monthKey(thang), p, classFilter)) {
         for (const Row& r : con.query(sqlText(kSummedMonth).arg(classFilter), p).rows) {
             StudentBalance& b = out[at.value(r[0].toLongLong())];
             b.due = amount(r[1]);
@@ -328,7 +465,7 @@ QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& th
             listItems(con, thisMonth, p, at, out);
         return out;
     }
-    const bool summed = sumEarlierMonths(con, thang, false);
+    const bool summed = figuresReady(con, monthKey(thang) - 1, p, classFilter);
     // With the earlier months summed, only this month's own lines are read (s is the scope's row itself);
     // otherwise every earlier row of the student's code and its lines.
     const QString lines = scopeFrom +
@@ -375,8 +512,7 @@ void reloadPaidThisMonth(Connection& con, int nam, const QString& thang, qint64 
                    {"C", QLatin1String(kYes)},
                    {"K", QLatin1String(kNo)}};
     for (const Row& r :
-         con.query(sqlText(kPaidThisMonth).arg(classId ? QLatin1String(kScopeClass) : QLatin1String("")), p)
-             .rows)
+         con.query(sqlText(kPaidThisMonth).arg(classId ? sqlText(kScopeClass) : QLatin1String("")), p).rows)
         paid.insert(r[0].toLongLong(), amount(r[1]));
     for (StudentBalance& b : balances)
         b.paid = paid.value(b.studentRowId);
@@ -395,14 +531,14 @@ StudentBalance totalOf(const QVector<StudentBalance>& balances) {
 
 QStringList monthsOfSchoolYear(Connection& con, int nam) {
     QStringList out;
-    for (const Row& r : con.query(QLatin1String(kMonthsOfYear), {{"pnam", nam}}).rows)
+    for (const Row& r : con.query(sqlText(kMonthsOfYear), {{"pnam", nam}}).rows)
         out << r[0].toString();
     return out;
 }
 
 QVector<ClassOfYear> classesOfSchoolYear(Connection& con, int nam) {
     QVector<ClassOfYear> out;
-    for (const Row& r : con.query(QLatin1String(kClassesOfYear), {{"pnam", nam}}).rows)
+    for (const Row& r : con.query(sqlText(kClassesOfYear), {{"pnam", nam}}).rows)
         out << ClassOfYear{r[0].toLongLong(), r[1].toString(), r[2].toLongLong(), r[3].toString()};
     return out;
 }

@@ -40,21 +40,37 @@ qint64 absenceRefund(int missed, qint64 rate, qint64 reductionPercent, bool redu
 // (THANG), or in the same month for a student who leaves in it.
 // Without items the StudentBalance::items lists stay empty (one pass over the month's lines less).
 enum class BalanceItems { Listed, Left };
-// Summed: the month itself is worked out into TONG_THANG too and read from there, which pays once after
-// each change to the month's lines (the whole school's month is worked out again) and then reads two rows
-// per student: for a view of the whole school shown again and again. FromLines reads the month's own lines
-// each time: for a window that changes the month.
+// Summed: the month itself is read from the month figures (TONG_THANG) too: two rows per student, for a
+// view of the whole school shown again and again. FromLines reads the month's own lines each time: for a
+// window that changes the month. Either way the earlier months come from the figures when those of the
+// scope's students are up to date, after working out a small backlog (a month just started, a correction);
+// with a large one (see MonthFiguresWorker) they are read from every earlier line and receipt instead.
 enum class MonthFigures { FromLines, Summed };
 QVector<StudentBalance> loadBalances(Connection& con, int nam, const QString& thang, qint64 classId,
                                      BalanceItems items = BalanceItems::Listed,
                                      MonthFigures figures = MonthFigures::FromLines);
 
-// Whether balances of thang will first work out earlier months not summed yet (the first time after years
-// of data came in, or after a change to a past month), which takes a while on a large school.
+// Whether balances of thang will be read from every earlier line for lack of figures (missing months, or
+// many students out of date), which takes a while on a large school.
 bool earlierMonthsToSum(Connection& con, const QString& thang);
 
-// Works every month up to thang (and thang itself) out into TONG_THANG where that is not done yet. False when
-// it cannot be done now (another workstation is changing what the figures are made from).
+// What is left of the month figures to work out: months not summed yet, students out of date.
+struct FiguresBacklog {
+    int months = 0;
+    int students = 0;
+    bool empty() const;
+    int steps() const; // of sumFiguresStep()
+};
+FiguresBacklog figuresBacklog(Connection& con);
+
+// Works out one part of what is missing or out of date (the months of a few hundred students since their
+// change, else a school year's worth of months for everyone) in a transaction of its own; false when nothing
+// was left (or con is inside a transaction). A DbError when another workstation was doing the same part: it
+// wrote nothing, and can be tried again.
+bool sumFiguresStep(Connection& con);
+
+// Works out every figure missing; true when those through thang are all there afterwards (false: another
+// workstation is at it).
 bool sumMonthsThrough(Connection& con, const QString& thang);
 
 // Reads again what was paid this month by the students of balances (loaded for the same month, school

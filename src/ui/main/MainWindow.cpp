@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "core/AppContext.h"
+#include "core/payments/MonthFiguresWorker.h"
 #include "core/period/SchoolYears.h"
 #include "ui/backup/BackupDialog.h"
 #include "ui/backup/RestoreDialog.h"
@@ -74,6 +75,9 @@ void MainWindow::showAtStart() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     QSettings settings = userSettings();
     settings.setValue(kGeometryKey, saveGeometry());
+    // The step of month figures under way commits (or rolls back) whole before the program goes on closing.
+    if (MonthFiguresWorker* worker = m_overview->figuresWorker())
+        worker->stop();
     QMainWindow::closeEvent(event);
 }
 

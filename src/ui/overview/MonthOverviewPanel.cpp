@@ -5,12 +5,12 @@
 #include "core/Clock.h"
 #include "core/DbError.h"
 #include "core/payments/Balances.h"
+#include "core/payments/MonthFiguresWorker.h"
 #include "core/period/SchoolYears.h"
 #include "ui/catalogues/ClassCatalogue.h"
 #include "ui/catalogues/FeeItemCatalogue.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/framework/Messages.h"
-#include "ui/framework/WaitWindow.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
 #include "ui/period/MonthChooser.h"
 #include "ui/period/NewSchoolYearDialog.h"
@@ -22,10 +22,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <optional>
 
 using overview::Figures;
 using overview::PendingStep;
@@ -129,6 +130,30 @@ void MonthOverviewPanel::createLayout() {
     createFigures();
     createClassTable();
 
+    // While earlier months are added up in the background, in place of the figures.
+    m_summing = new QWidget(this);
+    m_summing->setObjectName(QStringLiteral("pnCONG_DON"));
+    auto* summingText = new QLabel(QStringLiteral("Đang cộng dồn số liệu các tháng trước…"), m_summing);
+    m_summingBar = new QProgressBar(m_summing);
+    m_summingBar->setObjectName(QStringLiteral("pbCONG_DON"));
+    m_summingBar->setRange(0, 0);
+    auto* summingRow = new QHBoxLayout(m_summing);
+    summingRow->setContentsMargins(0, 4, 0, 4);
+    summingRow->addWidget(summingText);
+    summingRow->addWidget(m_summingBar, 1);
+    m_summing->hide();
+    if (m_context.connection().isOpen()) {
+        m_worker = new MonthFiguresWorker(m_context.connection(), this);
+        connect(m_worker, &MonthFiguresWorker::progress, this, [this](int done, int total) {
+            m_summingBar->setRange(0, total);
+            m_summingBar->setValue(done);
+        });
+        // Done, or left to another workstation: the figures there are shown, the rest read from the lines.
+        connect(m_worker, &MonthFiguresWorker::finished, this, [this] {
+            if (m_summingNow)
+                refresh();
+        });
+    }
     m_stepsTitle = new QLabel(this);
     m_stepsTitle->setObjectName(QStringLiteral("lbVIEC_CAN_LAM"));
     QFont bold = m_stepsTitle->font();
@@ -150,6 +175,7 @@ void MonthOverviewPanel::createLayout() {
     column->addLayout(selectors);
     column->addWidget(m_title);
     column->addWidget(m_notice);
+    column->addWidget(m_summing);
     column->addWidget(m_figures);
     column->addWidget(m_stepsTitle);
     column->addLayout(m_steps);
@@ -262,14 +288,23 @@ QString MonthOverviewPanel::monthToShow() {
 
 void MonthOverviewPanel::refresh() {
     m_notice->hide();
+    m_summingNow = false;
     try {
         const int nam = m_context.schoolYear();
         const QString thang = nam ? monthToShow() : QString();
-        // The first time after years of data came in, the earlier months take a while to work out.
-        std::optional<WaitWindow> busy;
-        if (!thang.isEmpty() && earlierMonthsToSum(m_context.connection(), thang))
-            busy.emplace();
-        m_overview = overview::loadMonthOverview(m_context.connection(), nam, thang);
+        // The first time after years of data came in, or after a correction of a whole school year, the
+        // earlier months take a while to work out: done in the background, the rest of the overview shown
+        // meanwhile. Without a background (no database yet) the figures are read from the lines.
+        m_summingNow = m_worker && !thang.isEmpty() && earlierMonthsToSum(m_context.connection(), thang);
+        if (m_summingNow) {
+            if (!m_worker->isRunning()) {
+                m_summingBar->setRange(0, 0);
+                QTimer::singleShot(0, m_worker, &MonthFiguresWorker::start);
+            }
+            m_overview = overview::loadMonthOverview(m_context.connection(), nam, thang, {});
+        } else {
+            m_overview = overview::loadMonthOverview(m_context.connection(), nam, thang);
+        }
     } catch (const AppError& e) {
         m_overview = {};
         m_notice->setText(QStringLiteral("Không đọc được số liệu: ") + e.message());
@@ -306,8 +341,10 @@ void MonthOverviewPanel::showOverview() {
         m_title->setText(
             QStringLiteral("Tháng %1 — năm học %2").arg(m_overview.thang, m_yearCombo->currentText()));
     m_title->setVisible(m_notice->isHidden());
-    m_figures->setVisible(month);
-    m_classes->setVisible(!m_overview.grades.isEmpty());
+    const bool summing = month && m_summingNow && m_notice->isHidden();
+    m_summing->setVisible(summing);
+    m_figures->setVisible(month && !summing);
+    m_classes->setVisible(!m_overview.grades.isEmpty() && !summing);
     showSchoolFigures();
     showClasses();
     showSteps();

@@ -7,6 +7,8 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class MonthFiguresWorker;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,6 +31,8 @@ public:
     // asked of it.
     void refresh();
     const overview::MonthOverview& shown() const { return m_overview; }
+    // What works out the month figures in the background (none without a database).
+    MonthFiguresWorker* figuresWorker() const { return m_worker; }
 
 private:
     // The constructor's parts, in order.
@@ -56,7 +60,11 @@ private:
     QComboBox* m_monthCombo = nullptr;
     QPushButton* m_refreshButton = nullptr;
     QLabel* m_title = nullptr;
-    QLabel* m_notice = nullptr; // a failure to read
+    QLabel* m_notice = nullptr;   // a failure to read
+    QWidget* m_summing = nullptr; // "adding up earlier months" with its progress bar
+    QProgressBar* m_summingBar = nullptr;
+    MonthFiguresWorker* m_worker = nullptr;
+    bool m_summingNow = false; // the figures wait for the background
     QWidget* m_figures = nullptr;
     QLabel* m_students = nullptr;
     QLabel* m_broughtForward = nullptr;

@@ -1,9 +1,11 @@
 #include "ReportWindow.h"
 
 #include "core/Clock.h"
+#include "core/payments/Balances.h"
 #include "core/payments/ReportPayments.h"
 #include "ui/framework/Messages.h"
 #include "ui/framework/SaveFileDialog.h"
+#include "ui/framework/WaitWindow.h"
 #include "ui/reports/BankReportDocument.h"
 #include "ui/reports/MoneyListDocuments.h"
 #include "ui/reports/ReportDocuments.h"
@@ -31,6 +33,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 QString reportTitle(ReportKind kind) {
@@ -451,6 +454,10 @@ bool ReportWindow::thresholdIsValid() {
 
 DebtorsReport ReportWindow::debtors() const {
     Connection& con = m_context.connection();
+    // The list walks back through the month figures: a large backlog of them is worked out first.
+    std::optional<WaitWindow> busy;
+    if (earlierMonthsToSum(con, m_monthCombo->currentText()))
+        busy.emplace();
     return loadDebtors(con, reportPeriod(con, m_context.schoolYear(), m_monthCombo->currentText()),
                        chosenScope(), readThreshold(m_thresholdEdit->text()));
 }
