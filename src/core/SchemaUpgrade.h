@@ -25,7 +25,7 @@ class Connection;
 namespace schema {
 
 // The version db/schema.sql creates and this program works with.
-inline constexpr int kCurrentVersion = 9;
+inline constexpr int kCurrentVersion = 13;
 
 struct Step {
     int version = 0;        // the version the file has once the statements ran

@@ -5,6 +5,7 @@
 #include "core/DatabaseLocation.h"
 #include "core/FieldLimits.h"
 #include "core/Flags.h"
+#include "core/Platform.h"
 #include "core/payments/Balances.h"
 
 #include <QHash>
@@ -103,10 +104,7 @@ std::optional<std::pair<QDate, QDate>> schoolYearSpan(Connection& con, int nam) 
 QString receiptCollector(const Connection& con) {
     if (DatabaseLocation::isServerString(con.database()))
         return con.userName().left(63);
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME"); // Windows
-    return user.left(63);
+    return platform::computerUserName().left(63);
 }
 
 qint64 readPaymentAmount(const QString& text) {
