@@ -30,7 +30,6 @@ public:
     static constexpr int kUpdateConflict = 335544451; // isc_update_conflict
     static constexpr int kUniqueKeyViolation = 335544665; // isc_unique_key_violation
     static constexpr int kNoDuplicates = 335544349;       // isc_no_dup: a unique index refused the key
-    static constexpr int kException = 335544517;          // isc_except: the database's own rule refused
 
     // gdsCodes: every isc_arg_gds code of the engine's status vector, the primary one first; arguments:
     // the text arguments that followed each of them; osError: the system's error number (errno) the

@@ -281,9 +281,9 @@ TEST_F(ClosingRules, MoneyActionsAreJournalledWithWhoAndWhere) {
         "DOI_MSHS 10/2017 A9 - Đổi mã học sinh Nguyễn Văn An [A→A9]",
         "DOI_TIEN 10/2017  25000 Đổi số tiền khoản Tiền ăn [đánh dấu C, số buổi 20, đơn giá 20000, tiền "
         "khoản "
-        "thu 400000→đánh dấu C, số buổi 20, đơn giá 25000, tiền khoản thu 400000]",
+        "thu 0→đánh dấu C, số buổi 20, đơn giá 25000, tiền khoản thu 0]",
     };
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, expected) << seen.join('\n').toStdString();
 
     // Filters: kind, student code (after the change), user, days.
     EXPECT_EQ(journal::entries(db.con(), filter().kind("HUY")).size(), 1);

@@ -32,7 +32,8 @@ protected:
     }
 
     void SetUp() override {
-        location = server->createDatabase();
+        static int files = 0;
+        location = server->createDatabase(QStringLiteral("closing%1.fdb").arg(++files));
         attach(admin, TestServer::kUser, TestServer::kPassword);
         // Both may do everything with the data, as the set-up for a server grants; the journal is only read.
         for (const Row& r : admin
@@ -97,8 +98,13 @@ TestServer* ClosingOnServer::server = nullptr;
 
 TEST_F(ClosingOnServer, TheServerNamesWhoAndFromWhereAndOnlyTheHeadsRoleReopens) {
     const qint64 student = accountant.scalar("select ID from DSHS where MSHS = 'A'").toLongLong();
-    collectPayments(accountant, 2017,
-                    {{.studentRowId = student, .amount = 100000, .date = QDate(2017, 9, 5), .payer = "P"}});
+    try {
+        collectPayments(
+            accountant, 2017,
+            {{.studentRowId = student, .amount = 100000, .date = QDate(2017, 9, 5), .payer = "P"}});
+    } catch (const AppError& e) {
+        FAIL() << e.message().toStdString() << "\n" << e.details().toStdString();
+    }
     const closing::Closing closed = closing::closeMonth(accountant, 2017, "09/2017");
     EXPECT_EQ(closed.closedBy, kAccountant);
     EXPECT_TRUE(closed.closedFrom.contains("127.0.0.1")) << closed.closedFrom.toStdString();

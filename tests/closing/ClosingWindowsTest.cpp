@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -23,8 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Text of a PDF as pdftotext lays it out (the reports' test tools).
+// Text of a PDF as pdftotext lays it out, and what a script prints of a workbook (the reports' test tools).
 QString pdfText(const QString& path, int page = 0);
+QString readWorkbook(const QString& path, const QString& script);
 
 namespace {
 
@@ -222,24 +222,19 @@ TEST_F(ClosingWindows, TheJournalListsFiltersAndExportsWhatWasDone) {
     QTest::mouseClick(w.findChild<QPushButton*>("btXuatPdf"), Qt::LeftButton);
     const QString pdf = pdfText(dir.filePath("nhat-ky.pdf"));
     EXPECT_TRUE(pdf.contains("NHẬT KÝ THU TIỀN VÀ KHÓA SỔ")) << pdf.toStdString();
-    EXPECT_TRUE(pdf.contains("Ghi nhầm học sinh"));
+    EXPECT_TRUE(pdf.contains("Ghi nhầm học sinh")) << pdf.toStdString();
     EXPECT_TRUE(pdf.contains("Tổng số: 4 dòng"));
 
     QTest::mouseClick(w.findChild<QPushButton*>("btXuatExcel"), Qt::LeftButton);
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c",
-                  "import sys, openpyxl\n"
-                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                  "for row in ws.iter_rows(values_only=True):\n"
-                  "    if row and row[0] is not None and str(row[0]).isdigit():\n"
-                  "        print('|'.join('' if v is None else str(v) for v in row[4:8]))\n",
-                  dir.filePath("nhat-ky.xlsx")});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('\n'),
+    const QString rows = readWorkbook(dir.filePath("nhat-ky.xlsx"), R"(
+for row in wb.active.iter_rows(values_only=True):
+    if row and str(row[0]).isdigit():
+        print('|'.join('' if v is None else str(v) for v in row[4:8]))
+)");
+    EXPECT_EQ(rows.trimmed().split('\n'),
               (QStringList{"Thu tiền|09/2017|A|100000", "Thu tiền|09/2017|B|700000",
                            "Hủy phiếu thu|09/2017|B|700000", "Khóa sổ tháng|09/2017||100000"}))
-        << python.readAllStandardError().toStdString();
+        << rows.toStdString();
 }
 
 } // namespace

@@ -263,7 +263,8 @@ ReportDocument JournalWindow::document() const {
                                    journal::kindName(e.kind), e.thang, e.code, ReportCell::number(e.amount),
                                    text}};
     }
-    section.emptyMessage = QStringLiteral("Không có dòng nhật ký nào.");
+    if (section.rows.isEmpty())
+        section.emptyMessage = QStringLiteral("Không có dòng nhật ký nào.");
     section.notes << QStringLiteral("Tổng số: %1 dòng").arg(n);
     section.signatures = false;
     doc.sections << section;
