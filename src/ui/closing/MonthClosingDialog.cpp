@@ -43,7 +43,7 @@ MonthClosingDialog::MonthClosingDialog(AppContext& context, QWidget* parent)
     : BaseDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("MonthClosingDialog"));
     setWindowTitle(QStringLiteral("Khóa sổ tháng"));
-    resize(720, 560);
+    resize(720, 600);
     buildWidgets();
     finishCreation();
     const QStringList months = monthsOfSchoolYear(context.connection(), context.schoolYear());
@@ -76,7 +76,7 @@ void MonthClosingDialog::buildWidgets() {
     auto* openLayout = new QVBoxLayout(openBox);
     m_openList = new QListWidget(openBox);
     m_openList->setObjectName(QStringLiteral("lsViecConDo"));
-    m_openList->setMaximumHeight(96);
+    m_openList->setMaximumHeight(80);
     openLayout->addWidget(m_openList);
     root->addWidget(openBox);
 
@@ -87,6 +87,7 @@ void MonthClosingDialog::buildWidgets() {
     m_totals->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_totals->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_totals->verticalHeader()->hide();
+    m_totals->verticalHeader()->setDefaultSectionSize(24);
     m_totals->horizontalHeader()->setStretchLastSection(true);
     totalsLayout->addWidget(m_totals);
     root->addWidget(totalsBox, 1);
