@@ -31,7 +31,8 @@ const char* const kJournalTriggers[] = {"DS_THU_KHOA_SO", "DSHS_KHOA_SO", "DSKT_
 
 void setJournalTriggers(Connection& con, bool active) {
     for (const char* name : kJournalTriggers)
-        con.executeRaw(QStringLiteral("alter trigger %1 %2").arg(QLatin1String(name), active ? "active" : "inactive"));
+        con.executeRaw(
+            QStringLiteral("alter trigger %1 %2").arg(QLatin1String(name), active ? "active" : "inactive"));
 }
 
 // "Thu đủ cả lớp" for the first class of 40 in the month: what each student owes, one receipt each.
@@ -113,10 +114,11 @@ int main(int argc, char** argv) {
                 median(closings), *std::max_element(closings.begin(), closings.end()), kMonthsPerYear);
 
     // A year's journal: 50,000 rows, listed by the year's days.
-    con.executeRaw(QStringLiteral("execute block as declare i integer = 0; begin while (i < 50000) do begin "
-                                  "insert into NHAT_KY (LOAI, THANG, MSHS, SO_TIEN, NOI_DUNG) values ('THU', "
-                                  "'05/2018', 'HS' || mod(:i, 2000), 250000, 'Phiếu 01/' || :i || ', người nộp "
-                                  "Phụ huynh em Nguyễn Văn An'); i = i + 1; end end"));
+    con.executeRaw(
+        QStringLiteral("execute block as declare i integer = 0; begin while (i < 50000) do begin "
+                       "insert into NHAT_KY (LOAI, THANG, MSHS, SO_TIEN, NOI_DUNG) values ('THU', "
+                       "'05/2018', 'HS' || mod(:i, 2000), 250000, 'Phiếu 01/' || :i || ', người nộp "
+                       "Phụ huynh em Nguyễn Văn An'); i = i + 1; end end"));
     const qint64 rows = con.scalar(QStringLiteral("select count(*) from NHAT_KY")).toLongLong();
     const QDate today = QDate::currentDate();
     journal::Filter year;
@@ -136,8 +138,9 @@ int main(int argc, char** argv) {
                 std::exit(1);
         }));
     }
-    std::printf("a year's journal (%lld rows): read %.3f s, the window open with them %.3f s (medians of 5)\n",
-                rows, median(listed), median(window));
+    std::printf(
+        "a year's journal (%lld rows): read %.3f s, the window open with them %.3f s (medians of 5)\n", rows,
+        median(listed), median(window));
     bench::printLoad("after");
     con.close();
     return 0;
