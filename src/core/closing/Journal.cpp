@@ -58,7 +58,9 @@ QVector<Entry> entries(Connection& con, const Filter& filter) {
         sql += QStringLiteral(" and MSHS = :pcode");
         p.set(QStringLiteral("pcode"), filter.code.trimmed());
     }
-    sql += QStringLiteral(" order by THOI_DIEM, ID");
+    // Numbers are drawn as rows are written, so they keep the order of time; walking the key's index spares
+    // sorting a year of wide rows.
+    sql += QStringLiteral(" order by ID");
     QVector<Entry> out;
     const QueryResult r = con.query(sql, p);
     out.reserve(r.rows.size());
