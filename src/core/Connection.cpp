@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QLibrary>
 #include <QMutex>
+#include <QSysInfo>
 #include <QTime>
 
 #include <firebird/Interface.h>
@@ -663,6 +664,15 @@ void Connection::open() {
     } catch (const FbException& e) {
         throw connectionfailure::explainOpenFailure(engineError(e));
     }
+    // The embedded engine knows no user but the one named at attaching (any name goes there), nor any
+    // computer: the journal's triggers take both from the session instead. A server's users are its own.
+    if (!DatabaseLocation::isServerString(m_database))
+        query(
+            QStringLiteral(
+                "select rdb$set_context('USER_SESSION', 'TAVO_NGUOI', nullif(cast(:u as varchar(63)), '')), "
+                "rdb$set_context('USER_SESSION', 'TAVO_MAY', nullif(cast(:m as varchar(255)), '')) from "
+                "rdb$database"),
+            {{"u", platform::computerUserName().left(63)}, {"m", QSysInfo::machineHostName().left(255)}});
 }
 
 void Connection::close() {

@@ -106,6 +106,18 @@ DbError explainOpenFailure(const DbError& error) {
 }
 
 DbError explainStatementFailure(const DbError& error) {
+    // A rule of the database itself (a closed month, the journal) refused: its exception says why in the
+    // office's words, after the exception's name.
+    constexpr int kException = 335544517; // isc_except: the database's own rule refused
+    if (error.hasGdsCode(kException)) {
+        // The engine says "exception <number>", then the exception's name, then its text filled in.
+        const QStringList lines = error.message().split(QLatin1Char('\n'));
+        QString text = lines.value(2).trimmed();
+        if (text.startsWith(QLatin1Char('-')))
+            text.remove(0, 1);
+        if (!text.trimmed().isEmpty())
+            return error.reworded(text.trimmed(), error.message());
+    }
     const Kind kind = classify(error);
     if (kind == Kind::ReadOnly || kind == Kind::NoRights || kind == Kind::DiskFull)
         return explained(error, kind);

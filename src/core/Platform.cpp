@@ -6,7 +6,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -41,5 +43,18 @@ void restrictToOwner(const QString& path) {
 }
 
 #endif
+
+QString computerUserName() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME"); // Windows
+#ifndef _WIN32
+    // A service or a bare shell may set neither: the account itself still has a name.
+    if (user.isEmpty())
+        if (const passwd* account = getpwuid(getuid()))
+            user = QString::fromLocal8Bit(account->pw_name);
+#endif
+    return user;
+}
 
 } // namespace platform

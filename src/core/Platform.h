@@ -15,4 +15,7 @@ QString clientLibraryFileName();
 // the file inherits the access list of its folder (the user's own profile).
 void restrictToOwner(const QString& path);
 
+// The name the computer's user signed in with; empty when the system does not say.
+QString computerUserName();
+
 } // namespace platform

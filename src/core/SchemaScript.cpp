@@ -71,4 +71,15 @@ QStringList triggers() {
     return out;
 }
 
+QStringList triggerGrants() {
+    static const QRegularExpression grant(QStringLiteral("^GRANT\\s.*\\sTO\\s+TRIGGER\\s"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QStringList out;
+    for (const QString& statement : statementsOf(script()))
+        if (grant.match(statement).hasMatch())
+            out << statement;
+    return out;
+}
+
 } // namespace schema

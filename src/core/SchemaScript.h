@@ -17,4 +17,7 @@ QStringList statementsOf(const QString& script);
 // The script's triggers, each as a "CREATE OR ALTER TRIGGER" statement, in the script's order.
 QStringList triggers();
 
+// The script's grants to its triggers ("GRANT … TO TRIGGER …"), in its order: installed after the triggers.
+QStringList triggerGrants();
+
 } // namespace schema

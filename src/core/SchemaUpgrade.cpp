@@ -259,6 +259,48 @@ constexpr char kCreateTongThangCu[] = R"(CREATE TABLE TONG_THANG_CU (
 ))";
 constexpr char kIndexTongThangCu[] = "CREATE INDEX IX_TONG_THANG_CU ON TONG_THANG_CU (MSHS, KY)";
 constexpr char kDropTongThangKhoa[] = "DROP TABLE TONG_THANG_KHOA";
+// Version 13: closing months and the journal of money actions (see db/schema.sql with their triggers). No
+// month is closed by the upgrade.
+constexpr char kCreateKhoaSo[] = R"(CREATE TABLE KHOA_SO (
+  THANG VARCHAR(7) NOT NULL,
+  LAN INTEGER NOT NULL,
+  NAM INTEGER,
+  NGAY_KHOA TIMESTAMP,
+  NGUOI_KHOA VARCHAR(63) CHARACTER SET UTF8,
+  MAY_KHOA VARCHAR(255) CHARACTER SET UTF8,
+  SO_HOC_SINH INTEGER,
+  NO_TRUOC BIGINT,
+  PHAI_THU BIGINT,
+  HOAN_TRA BIGINT,
+  DA_THU BIGINT,
+  CON_NO BIGINT,
+  SO_PHIEU INTEGER,
+  SO_PHIEU_HUY INTEGER,
+  NGAY_MO TIMESTAMP,
+  NGUOI_MO VARCHAR(63) CHARACTER SET UTF8,
+  MAY_MO VARCHAR(255) CHARACTER SET UTF8,
+  LY_DO_MO VARCHAR(500) CHARACTER SET UTF8,
+  CONSTRAINT PK_KHOA_SO PRIMARY KEY (THANG, LAN)
+))";
+constexpr char kCreateJournalSequence[] = "CREATE SEQUENCE SEQ_NHAT_KY";
+constexpr char kCreateNhatKy[] = R"(CREATE TABLE NHAT_KY (
+  ID BIGINT NOT NULL,
+  THOI_DIEM TIMESTAMP NOT NULL,
+  NGUOI VARCHAR(63) CHARACTER SET UTF8,
+  MAY VARCHAR(255) CHARACTER SET UTF8,
+  LOAI VARCHAR(10) CHARACTER SET UTF8 NOT NULL,
+  THANG VARCHAR(7),
+  MSHS VARCHAR(20) CHARACTER SET UTF8,
+  SO_TIEN BIGINT,
+  NOI_DUNG VARCHAR(500) CHARACTER SET UTF8,
+  GIA_TRI_CU VARCHAR(300) CHARACTER SET UTF8,
+  GIA_TRI_MOI VARCHAR(300) CHARACTER SET UTF8,
+  CONSTRAINT PK_NHAT_KY PRIMARY KEY (ID)
+))";
+constexpr char kIndexNhatKyTime[] = "CREATE INDEX IX_NHAT_KY_THOI_DIEM ON NHAT_KY (THOI_DIEM)";
+constexpr char kIndexNhatKyStudent[] = "CREATE INDEX IX_NHAT_KY_MSHS ON NHAT_KY (MSHS)";
+constexpr char kClosedMonthException[] = "CREATE EXCEPTION KHOA_SO 'Tháng @1 đã khóa sổ ngày @2 bởi @3.'";
+constexpr char kRefusalException[] = "CREATE EXCEPTION TU_CHOI 'Thao tác bị từ chối.'";
 
 int versionIn(Connection& con) {
     if (con.scalar(sqlText(kHasVersionRecord)).toInt() == 0)
@@ -325,6 +367,11 @@ const std::vector<Step>& steps() {
           sqlText(kReceiptMethod), sqlText(kReceiptBankReference), sqlText(kReceiptStatementLine),
           sqlText(kIndexReceiptsByStatementLine)},
          {}},
+        {13,
+         {sqlText(kCreateKhoaSo), sqlText(kCreateJournalSequence), sqlText(kCreateNhatKy),
+          sqlText(kIndexNhatKyTime), sqlText(kIndexNhatKyStudent), sqlText(kClosedMonthException),
+          sqlText(kRefusalException)},
+         {}},
         {15, {sqlText(kCreateServerBackups), sqlText(kIndexServerBackupsTime)}, {}},
     };
     return all;
@@ -359,9 +406,12 @@ int upgrade(Connection& con, const std::vector<Step>& stepList) {
             // Triggers are the script's, whichever version the file came from; last, so that every table
             // and column they name is there. A list of steps stopping short of the script's version (an
             // earlier program's) leaves them as that version had them.
-            if (newest >= kCurrentVersion)
+            if (newest >= kCurrentVersion) {
                 for (const QString& trigger : triggers())
                     con.executeRaw(trigger);
+                for (const QString& grant : triggerGrants())
+                    con.executeRaw(grant);
+            }
             con.executeRaw(sqlText(kSetVersion).arg(newest));
             if (fills)
                 con.executeRaw(sqlText(kMarkPendingFill).arg(found));

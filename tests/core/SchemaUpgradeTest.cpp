@@ -60,6 +60,11 @@ QStringList metadata(Connection& con) {
                            "rdb$trigger_type, rdb$trigger_sequence, coalesce(rdb$trigger_inactive, 0), "
                            "cast(rdb$trigger_source as varchar(8000)) from rdb$triggers "
                            "where coalesce(rdb$system_flag, 0) = 0");
+    // The database's own refusals, and what its triggers may do for a user who may not.
+    out << sortedRows(con, "select 'exception', trim(rdb$exception_name), cast(rdb$message as varchar(1023)) "
+                           "from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0");
+    out << sortedRows(con, "select 'grant to trigger', trim(rdb$user), trim(rdb$privilege), "
+                           "trim(rdb$relation_name) from rdb$user_privileges where rdb$user_type = 2");
     return out;
 }
 
@@ -179,8 +184,9 @@ TEST(SchemaUpgrade, OldFileKeepsEveryRowAndTakesNewOnes) {
     schema::upgrade(old.con());
 
     auto after = contents(old.con(), {QStringLiteral("DS_THU.GIAM_TRU_NHAP")});
-    for (const char* added : {"DON_VI", "QUYEN_PHIEU", "PHIEU_THU", "TONG_THANG", "TONG_THANG_DA_TINH",
-                              "TONG_THANG_CU", "SAO_KE", "SAO_KE_DONG", "SAO_LUU_MAY_CHU"})
+    for (const char* added :
+         {"DON_VI", "QUYEN_PHIEU", "PHIEU_THU", "TONG_THANG", "TONG_THANG_DA_TINH", "TONG_THANG_CU", "SAO_KE",
+          "SAO_KE_DONG", "SAO_LUU_MAY_CHU", "KHOA_SO", "NHAT_KY"})
         EXPECT_EQ(after.take(QLatin1String(added)).first, 0) << added;
     EXPECT_EQ(after, before);
     // The line's deduction is 50 % of 25 000 x 21: the program's, not typed.

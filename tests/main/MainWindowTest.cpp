@@ -99,7 +99,9 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                                  "6. Học sinh thôi học còn nợ",
                                  "7. Bảng kê thu qua ngân hàng",
                                  "1. Thống kê các khoản thu",
-                                 "2. Thống kê số buổi nghỉ của học sinh"};
+                                 "2. Thống kê số buổi nghỉ của học sinh",
+                                 "5. Khóa sổ tháng",
+                                 "Nhật ký"};
     for (const QString& e : entries) {
         QAction* a = w->menuAction(e);
         ASSERT_NE(a, nullptr) << e.toStdString();
@@ -120,7 +122,9 @@ TEST_F(AppTest, MenuIsCompleteAndEachEntryOpensItsWindow) {
                  {"5. Danh sách học sinh còn nợ", "ReportWindow"},
                  {"6. Học sinh thôi học còn nợ", "LeaverDebtsWindow"},
                  {"7. Bảng kê thu qua ngân hàng", "ReportWindow"},
-                 {"2. Thống kê số buổi nghỉ của học sinh", "ReportWindow"}};
+                 {"2. Thống kê số buổi nghỉ của học sinh", "ReportWindow"},
+                 {"5. Khóa sổ tháng", "MonthClosingDialog"},
+                 {"Nhật ký", "JournalWindow"}};
     for (const auto& o : opens) {
         SCOPED_TRACE(o.entry);
         QStringList opened;

@@ -17,6 +17,7 @@
 #include "ui/catalogues/FeeItemDialog.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/catalogues/GradeLevelDialog.h"
+#include "ui/closing/MonthClosingDialog.h"
 #include "ui/framework/DbGrid.h"
 #include "ui/framework/DbWidgets.h"
 #include "ui/framework/Messages.h"
@@ -603,6 +604,17 @@ void statementImportShot() {
     w.close();
 }
 
+// The month closed once it is reported, through "Hệ thống": what was still open and the totals it recorded.
+void closingShot() {
+    drive<MonthClosingDialog>(
+        "Khóa sổ tháng", [] { menu("5. Khóa sổ tháng"); },
+        [](MonthClosingDialog* w) {
+            click(w->findChild<QPushButton*>("btKhoaSo"));
+            shoot(w, QStringLiteral("19-khoa-so"));
+            w->close();
+        });
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -657,6 +669,7 @@ int main(int argc, char* argv[]) {
         overviewShot();
         debtorsShot();
         statementImportShot();
+        closingShot();
 
         mainWindow.close();
         g_mainWindow = nullptr;

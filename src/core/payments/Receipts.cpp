@@ -5,6 +5,7 @@
 #include "core/DatabaseLocation.h"
 #include "core/FieldLimits.h"
 #include "core/Flags.h"
+#include "core/Platform.h"
 #include "core/SqlText.h"
 #include "core/payments/Balances.h"
 
@@ -115,10 +116,7 @@ QString paymentMethodText(PaymentMethod method) {
 QString receiptCollector(const Connection& con) {
     if (DatabaseLocation::isServerString(con.database()))
         return con.userName().left(63);
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME"); // Windows
-    return user.left(63);
+    return platform::computerUserName().left(63);
 }
 
 qint64 readPaymentAmount(const QString& text) {

@@ -8,6 +8,8 @@
 #include "ui/catalogues/ClassCatalogue.h"
 #include "ui/catalogues/FeeItemCatalogue.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
+#include "ui/closing/JournalWindow.h"
+#include "ui/closing/MonthClosingDialog.h"
 #include "ui/connection/DatabaseLocationDialog.h"
 #include "ui/framework/Messages.h"
 #include "ui/main/AboutDialog.h"
@@ -127,6 +129,7 @@ void MainWindow::buildMenu() {
           [this] { openModal<SchoolIdentityDialog>(m_context); });
     entry(system, QStringLiteral("4. Nơi đặt cơ sở dữ liệu"),
           [this] { DatabaseLocationDialog::openFromMenu(this, m_context.connection().database()); });
+    entry(system, QStringLiteral("5. Khóa sổ tháng"), [this] { openModal<MonthClosingDialog>(m_context); });
     system->addSeparator();
     entry(system, QStringLiteral("Sao lưu dữ liệu…"), [this] { openModal<BackupDialog>(m_context); });
     entry(system, QStringLiteral("Phục hồi dữ liệu…"), [this] {
@@ -188,4 +191,5 @@ void MainWindow::buildMenu() {
           [this] { openReport(m_context, ReportKind::FeeStatistics, this); });
     entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"),
           [this] { openReport(m_context, ReportKind::AbsenceStatistics, this); });
+    entry(reports, QStringLiteral("Nhật ký"), [this] { openJournal(m_context, this); });
 }

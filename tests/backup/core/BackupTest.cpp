@@ -130,8 +130,10 @@ TEST(Backup, ComparisonNamesWhatDiffers) {
     const DatabaseSummary before = DatabaseSummary::read(db.con());
     db.exec("delete from PHIEU_THU where SO_PHIEU = 3");
     const QStringList differences = before.differencesFrom(DatabaseSummary::read(db.con()));
-    ASSERT_EQ(differences.size(), 1);
-    EXPECT_EQ(differences.first(), QStringLiteral("bảng PHIEU_THU có 2 dòng thay vì 3"));
+    // Deleting a receipt is on the journal too: one row more there.
+    ASSERT_EQ(differences.size(), 2) << differences.join('\n').toStdString();
+    EXPECT_TRUE(differences.contains(QStringLiteral("bảng PHIEU_THU có 2 dòng thay vì 3")));
+    EXPECT_EQ(differences.filter(QStringLiteral("bảng NHAT_KY có")).size(), 1);
     EXPECT_TRUE(before.differencesFrom(before).isEmpty());
 }
 
