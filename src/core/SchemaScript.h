@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The schema script (db/schema.sql, built into the program): what a new file is made from, and the one
-// home of every trigger, which the upgrade installs from here too.
+// home of every trigger, role and grant, which the upgrade installs from here too.
 namespace schema {
 
 // The script's text.
@@ -16,5 +16,10 @@ QStringList statementsOf(const QString& script);
 
 // The script's triggers, each as a "CREATE OR ALTER TRIGGER" statement, in the script's order.
 QStringList triggers();
+
+// The roles the script creates, by name, and its grants, as it has them; each upgrade makes the roles a file
+// lacks and runs every grant again (a grant already made is left as it is).
+QStringList roles();
+QStringList grants();
 
 } // namespace schema

@@ -205,6 +205,13 @@ constexpr char kCreateTongThangKhoa[] = R"(CREATE TABLE TONG_THANG_KHOA (
 constexpr char kReceiptCollector[] = "ALTER TABLE PHIEU_THU ADD NGUOI_THU VARCHAR(63) CHARACTER SET UTF8";
 constexpr char kIndexPhieuThuDate[] = "CREATE INDEX IX_PHIEU_THU_NGAY ON PHIEU_THU (NGAY_THU)";
 
+// Version 14: who may do what through a server (the roles and their grants are the script's, as triggers
+// are), and what a cashier's refused cancellation raises.
+constexpr char kCashierMayNotCancel[] =
+    "CREATE EXCEPTION KHONG_DUOC_HUY_PHIEU 'Thu ngân chỉ được hủy phiếu thu do chính mình thu trong ngày hôm "
+    "nay.'";
+constexpr char kHasRole[] = "select count(*) from RDB$ROLES where RDB$ROLE_NAME = :prole";
+
 int versionIn(Connection& con) {
     if (con.scalar(QString::fromLatin1(kHasVersionRecord)).toInt() == 0)
         return 1;
@@ -259,6 +266,8 @@ const std::vector<Step>& steps() {
         {8, {QString::fromUtf8(kCreateTongThangKhoa)}, {}},
 
         {9, {QString::fromLatin1(kReceiptCollector), QString::fromLatin1(kIndexPhieuThuDate)}, {}},
+
+        {14, {QString::fromUtf8(kCashierMayNotCancel)}, {}},
     };
     return all;
 }
@@ -296,6 +305,14 @@ int upgrade(Connection& con, const std::vector<Step>& stepList) {
                 for (const QString& trigger : triggers())
                     con.executeRaw(trigger);
             con.executeRaw(QString::fromLatin1(kSetVersion).arg(newest));
+            // Roles and grants the same way, after the view they grant too; a role is never made twice.
+            if (newest >= kCurrentVersion) {
+                for (const QString& role : roles())
+                    if (con.scalar(QString::fromLatin1(kHasRole), {{"prole", role}}).toInt() == 0)
+                        con.executeRaw(QStringLiteral("CREATE ROLE ") + role);
+                for (const QString& grant : grants())
+                    con.executeRaw(grant);
+            }
             if (fills)
                 con.executeRaw(QString::fromLatin1(kMarkPendingFill).arg(found));
             transaction.commit();

@@ -60,6 +60,17 @@ QStringList metadata(Connection& con) {
                            "rdb$trigger_type, rdb$trigger_sequence, coalesce(rdb$trigger_inactive, 0), "
                            "cast(rdb$trigger_source as varchar(8000)) from rdb$triggers "
                            "where coalesce(rdb$system_flag, 0) = 0");
+    // Who may do what: the roles, what each role (and everyone) was granted, and the exceptions raised.
+    out << sortedRows(
+        con, "select 'role', trim(rdb$role_name) from rdb$roles where coalesce(rdb$system_flag, 0) = 0");
+    out << sortedRows(
+        con, "select 'grant', trim(p.rdb$user), p.rdb$user_type, p.rdb$privilege, p.rdb$grant_option, "
+             "trim(p.rdb$relation_name), trim(p.rdb$field_name), p.rdb$object_type "
+             "from rdb$user_privileges p where p.rdb$user_type = 13 or (p.rdb$user = 'PUBLIC' and "
+             "exists(select 1 from rdb$relations r where r.rdb$relation_name = p.rdb$relation_name "
+             "and coalesce(r.rdb$system_flag, 0) = 0))");
+    out << sortedRows(con, "select 'exception', trim(rdb$exception_name), rdb$message from rdb$exceptions "
+                           "where coalesce(rdb$system_flag, 0) = 0");
     return out;
 }
 
