@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "core/AppContext.h"
+#include "core/Connection.h"
+#include "core/OfficeRoles.h"
 #include "core/period/SchoolYears.h"
 #include "ui/backup/BackupDialog.h"
 #include "ui/backup/RestoreDialog.h"
@@ -8,6 +10,7 @@
 #include "ui/catalogues/FeeItemCatalogue.h"
 #include "ui/catalogues/GradeLevelCatalogue.h"
 #include "ui/connection/DatabaseLocationDialog.h"
+#include "ui/connection/UsersDialog.h"
 #include "ui/framework/Messages.h"
 #include "ui/main/AboutDialog.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
@@ -21,6 +24,7 @@
 #include "ui/school/SchoolIdentityDialog.h"
 
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -51,6 +55,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, OpenFailure openFai
     connect(&m_context, &AppContext::schoolYearChanged, this,
             [this](int year) { guarded(this, [this, year] { showSchoolYearInCaption(year); }); });
     buildMenu();
+    limitToRole();
     statusBar();
     m_overview = new MonthOverviewPanel(m_context, this);
     setCentralWidget(m_overview);
@@ -122,6 +127,7 @@ void MainWindow::buildMenu() {
           [this] { openModal<SchoolIdentityDialog>(m_context); });
     entry(system, QStringLiteral("4. Nơi đặt cơ sở dữ liệu"),
           [this] { DatabaseLocationDialog::openFromMenu(this, m_context.connection().database()); });
+    entry(system, QStringLiteral("6. Người dùng"), [this] { openModal<UsersDialog>(m_context); });
     system->addSeparator();
     entry(system, QStringLiteral("Sao lưu dữ liệu…"), [this] { openModal<BackupDialog>(m_context); });
     entry(system, QStringLiteral("Phục hồi dữ liệu…"), [this] {
@@ -179,4 +185,27 @@ void MainWindow::buildMenu() {
           [this] { openReport(m_context, ReportKind::FeeStatistics, this); });
     entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"),
           [this] { openReport(m_context, ReportKind::AbsenceStatistics, this); });
+}
+
+void MainWindow::limitToRole() {
+    const officeroles::Access access = officeroles::accessOf(m_context.connection());
+    const auto refuse = [this](const QString& caption, const QString& why) {
+        if (QAction* a = menuAction(caption)) {
+            a->setEnabled(false);
+            a->setToolTip(why);
+            a->setStatusTip(why);
+            for (QObject* o : a->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(o))
+                    menu->setToolTipsVisible(true);
+        }
+    };
+    if (!access.mayChangeData())
+        for (const char* caption :
+             {"1. Tạo năm học mới", "3. Thông tin đơn vị", "Phục hồi dữ liệu…", "1. Nhập danh sách học sinh",
+              "2. Nhập danh sách các khoản thu trong kỳ", "3. Nhập danh sách thu tiền trong kỳ",
+              "5. Nhập số buổi nghỉ của học sinh", "1. Khai báo khối lớp", "2. Khai báo lớp học",
+              "2. Khai báo các khoản thu"})
+            refuse(QString::fromUtf8(caption), officeroles::cashierRefusal());
+    if (!access.mayManageUsers())
+        refuse(QStringLiteral("6. Người dùng"), officeroles::usersRefusal(access));
 }
