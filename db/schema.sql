@@ -477,6 +477,8 @@ BEGIN
       || ' bởi ' || COALESCE(NULLIF(TRIM(OLD.NGUOI_THU), ''), '(không rõ)') || '.';
 END^
 SET TERM ; ^
+/* The engine lets a trigger raise an exception only when it may use it, whoever's statement fires it. */
+GRANT USAGE ON EXCEPTION KHONG_DUOC_HUY_PHIEU TO TRIGGER PHIEU_THU_THU_NGAN;
 
 /* The schema's version (see src/core/SchemaUpgrade.h); a file without it is version 1. */
 CREATE VIEW TAVO_SCHEMA (VERSION) AS SELECT 14 FROM RDB$DATABASE;

@@ -44,10 +44,12 @@ void mustExist(Connection& admin, const QString& name) {
 // Not the signed-in user nor the server's own administrator: neither may lock itself out.
 void mustNotBeSelfOrServerAdmin(Connection& admin, const QString& name, const QString& what) {
     if (name == QLatin1String("SYSDBA"))
-        throw AppError(QStringLiteral("Không %1 người dùng SYSDBA: đó là người quản trị của máy chủ.").arg(what));
+        throw AppError(
+            QStringLiteral("Không %1 người dùng SYSDBA: đó là người quản trị của máy chủ.").arg(what));
     if (name == admin.userName().trimmed().toUpper())
         throw AppError(
-            QStringLiteral("Không %1 chính người dùng đang đăng nhập: hãy nhờ một người quản trị khác.").arg(what));
+            QStringLiteral("Không %1 chính người dùng đang đăng nhập: hãy nhờ một người quản trị khác.")
+                .arg(what));
 }
 
 // Every office role and the administrators' role the user holds, whoever granted them.
@@ -62,7 +64,8 @@ void revokeRoles(Connection& admin, const QString& name) {
 void grantRole(Connection& admin, const QString& name, const QString& role) {
     admin.executeRaw(QStringLiteral("GRANT %1 TO %2").arg(role, quotedName(name)));
     if (role == QLatin1String(officeroles::kHead))
-        admin.executeRaw(QStringLiteral("GRANT %1 TO %2").arg(QString::fromLatin1(kAdminRole), quotedName(name)));
+        admin.executeRaw(
+            QStringLiteral("GRANT %1 TO %2").arg(QString::fromLatin1(kAdminRole), quotedName(name)));
 }
 } // namespace
 
@@ -74,12 +77,14 @@ void openAdmin(const Connection& signedIn, Connection& admin) {
     admin.setRole(QString::fromLatin1(kAdminRole));
     admin.open();
     // The engine gives the role silently only to whom it was granted; the owner and SYSDBA need none.
-    if (admin.role() != QLatin1String(kAdminRole) && admin.userName().trimmed().toUpper() != QLatin1String("SYSDBA")) {
+    if (admin.role() != QLatin1String(kAdminRole) &&
+        admin.userName().trimmed().toUpper() != QLatin1String("SYSDBA")) {
         admin.close();
-        throw AppError(QStringLiteral("Người dùng %1 chưa được quản lý người dùng trên máy chủ này. Hãy đăng nhập "
-                                      "bằng SYSDBA (hoặc một người dùng có vai trò Hiệu trưởng / Quản trị tạo ở "
-                                      "đây) rồi làm lại.")
-                           .arg(signedIn.userName().trimmed().toUpper()));
+        throw AppError(
+            QStringLiteral("Người dùng %1 chưa được quản lý người dùng trên máy chủ này. Hãy đăng nhập "
+                           "bằng SYSDBA (hoặc một người dùng có vai trò Hiệu trưởng / Quản trị tạo ở "
+                           "đây) rồi làm lại.")
+                .arg(signedIn.userName().trimmed().toUpper()));
     }
 }
 
@@ -89,11 +94,14 @@ QString checkedName(const QString& text) {
     if (name.isEmpty())
         throw AppError(QStringLiteral("Hãy gõ tên người dùng."));
     if (!valid.match(name).hasMatch())
-        throw AppError(QStringLiteral("Tên người dùng \"%1\" không dùng được: chỉ gồm chữ cái không dấu, chữ số và "
-                                      "dấu gạch dưới, bắt đầu bằng chữ cái, nhiều nhất 31 ký tự.")
-                           .arg(text.trimmed()));
-    if (officeroles::all().contains(name) || name == QLatin1String("SYSDBA") || name == QLatin1String("PUBLIC"))
-        throw AppError(QStringLiteral("Tên \"%1\" đã dành cho máy chủ hoặc một vai trò: hãy chọn tên khác.").arg(name));
+        throw AppError(
+            QStringLiteral("Tên người dùng \"%1\" không dùng được: chỉ gồm chữ cái không dấu, chữ số và "
+                           "dấu gạch dưới, bắt đầu bằng chữ cái, nhiều nhất 31 ký tự.")
+                .arg(text.trimmed()));
+    if (officeroles::all().contains(name) || name == QLatin1String("SYSDBA") ||
+        name == QLatin1String("PUBLIC"))
+        throw AppError(
+            QStringLiteral("Tên \"%1\" đã dành cho máy chủ hoặc một vai trò: hãy chọn tên khác.").arg(name));
     return name;
 }
 
@@ -122,7 +130,7 @@ void create(Connection& admin, const QString& name, const QString& password, con
     admin.executeRaw(QStringLiteral("CREATE USER %1 PASSWORD %2%3")
                          .arg(quotedName(user), secret,
                               role == QLatin1String(officeroles::kHead) ? QStringLiteral(" GRANT ADMIN ROLE")
-                                                                         : QString()));
+                                                                        : QString()));
     revokeRoles(admin, user); // a name used before keeps no grant of its own
     grantRole(admin, user, role);
     transaction.commit();
@@ -146,8 +154,9 @@ void setRole(Connection& admin, const QString& name, const QString& role) {
     revokeRoles(admin, user);
     grantRole(admin, user, role);
     admin.executeRaw(QStringLiteral("ALTER USER %1 %2 ADMIN ROLE")
-                         .arg(quotedName(user), role == QLatin1String(officeroles::kHead) ? QStringLiteral("GRANT")
-                                                                                          : QStringLiteral("REVOKE")));
+                         .arg(quotedName(user), role == QLatin1String(officeroles::kHead)
+                                                    ? QStringLiteral("GRANT")
+                                                    : QStringLiteral("REVOKE")));
     transaction.commit();
 }
 
@@ -157,8 +166,9 @@ void setActive(Connection& admin, const QString& name, bool active) {
     if (!active)
         mustNotBeSelfOrServerAdmin(admin, user, QStringLiteral("khóa"));
     Transaction transaction(admin);
-    admin.executeRaw(QStringLiteral("ALTER USER %1 %2").arg(quotedName(user), active ? QStringLiteral("ACTIVE")
-                                                                                     : QStringLiteral("INACTIVE")));
+    admin.executeRaw(
+        QStringLiteral("ALTER USER %1 %2")
+            .arg(quotedName(user), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
     transaction.commit();
 }
 

@@ -148,8 +148,8 @@ void UsersDialog::changeRole() {
     const QString role = m_roleBox->currentData().toString();
     officeusers::setRole(m_admin, name, role);
     refresh(name);
-    Messages::information(this, QStringLiteral("%1 có vai trò %2 từ lần đăng nhập sau.")
-                                    .arg(name, officeroles::caption(role)));
+    Messages::information(
+        this, QStringLiteral("%1 có vai trò %2 từ lần đăng nhập sau.").arg(name, officeroles::caption(role)));
 }
 
 void UsersDialog::toggleActive() {
