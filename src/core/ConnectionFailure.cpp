@@ -1,6 +1,7 @@
 #include "ConnectionFailure.h"
 
 #include "DbError.h"
+#include "SchemaScript.h"
 
 #include <cerrno>
 
@@ -117,10 +118,13 @@ DbError explainOpenFailure(const DbError& error) {
 }
 
 DbError explainStatementFailure(const DbError& error) {
-    // The schema's triggers refuse in the office's words: the exception's message.
-    if (error.hasGdsCode(kExcept) && error.details().isEmpty())
-        if (const QStringList texts = error.allArguments(kRandom); !texts.isEmpty())
-            return error.reworded(texts.last(), error.message());
+    // The schema's triggers refuse in the office's words: the message of an exception of the schema.
+    if (error.hasGdsCode(kExcept) && error.details().isEmpty()) {
+        const QStringList texts = error.allArguments(kRandom);
+        for (const QString& name : schema::exceptions())
+            if (texts.size() > 1 && texts.contains(name))
+                return error.reworded(texts.last(), error.message());
+    }
     const Kind kind = classify(error);
     if (kind == Kind::ReadOnly || kind == Kind::NoRights || kind == Kind::NotPermitted ||
         kind == Kind::DiskFull)

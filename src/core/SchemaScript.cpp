@@ -81,6 +81,19 @@ QStringList roles() {
     return out;
 }
 
+QStringList exceptions() {
+    static const QStringList names = [] {
+        static const QRegularExpression create(QStringLiteral("^CREATE\\s+EXCEPTION\\s+(\\w+)\\s"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QStringList out;
+        for (const QString& statement : statementsOf(script()))
+            if (const QRegularExpressionMatch m = create.match(statement); m.hasMatch())
+                out << m.captured(1).toUpper();
+        return out;
+    }();
+    return names;
+}
+
 QStringList grants() {
     QStringList out;
     for (const QString& statement : statementsOf(script()))

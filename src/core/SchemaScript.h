@@ -21,5 +21,7 @@ QStringList triggers();
 // lacks and runs every grant again (a grant already made is left as it is).
 QStringList roles();
 QStringList grants();
+// The exceptions the script creates, by name: the refusals its triggers raise in the office's words.
+QStringList exceptions();
 
 } // namespace schema

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -222,6 +223,10 @@ TEST_F(RolesTest, TheMenusOfEachRoleAreTheOnesItMayUse) {
         if (!c.managesUsers) {
             EXPECT_TRUE(users->toolTip().contains("Hiệu trưởng / Quản trị"));
         }
+        auto* who = window.findChild<QLabel*>("userRoleLabel");
+        ASSERT_NE(who, nullptr);
+        EXPECT_EQ(who->text(), QStringLiteral("Người dùng %1, vai trò %2")
+                                   .arg(QString::fromLatin1(c.user), officeroles::caption(con.role())));
         EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(" | ").toStdString();
     }
 }

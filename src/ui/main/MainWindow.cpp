@@ -24,6 +24,7 @@
 #include "ui/school/SchoolIdentityDialog.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -208,4 +209,11 @@ void MainWindow::limitToRole() {
             refuse(QString::fromUtf8(caption), officeroles::cashierRefusal());
     if (!access.mayManageUsers())
         refuse(QStringLiteral("6. Người dùng"), officeroles::usersRefusal(access));
+    if (access.server && !access.role.isEmpty()) {
+        auto* who = new QLabel(
+            QStringLiteral("Người dùng %1, vai trò %2").arg(access.user, officeroles::caption(access.role)),
+            this);
+        who->setObjectName(QStringLiteral("userRoleLabel"));
+        statusBar()->addPermanentWidget(who);
+    }
 }
