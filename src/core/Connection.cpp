@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "DbError.h"
 #include "EngineLockFolder.h"
+#include "OfficeRoles.h"
 #include "Platform.h"
 #include "SchemaScript.h"
 #include "TrialRestore.h"
@@ -649,6 +650,33 @@ void Connection::open() {
         return;
     if (!m_refusal.isEmpty())
         throw DbError(m_refusal);
+    attach(m_askedRole);
+    try {
+        // A role is only taken at attachment: the user's own is found, then attached with.
+        if (m_askedRole.isEmpty() && DatabaseLocation::isServerString(m_database))
+            if (const QString granted = grantedOfficeRole(); !granted.isEmpty()) {
+                close();
+                attach(granted);
+            }
+        m_role = scalar(QStringLiteral("select trim(CURRENT_ROLE) from RDB$DATABASE")).toString().toUpper();
+        if (m_role == QLatin1String("NONE"))
+            m_role.clear();
+    } catch (const AppError&) {
+        close();
+        throw;
+    }
+}
+
+QString Connection::grantedOfficeRole() {
+    QStringList granted;
+    for (const Row& r : query(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$USER_PRIVILEGES where "
+                                             "RDB$PRIVILEGE = 'M' and RDB$USER = CURRENT_USER"))
+                            .rows)
+        granted << r.value(0).toString();
+    return officeroles::highest(granted);
+}
+
+void Connection::attach(const QString& role) {
     IMaster* m = master(m_clientLibrary);
     StatusHolder h;
     try {
@@ -657,6 +685,8 @@ void Connection::open() {
         dpb->insertString(&h.st, isc_dpb_user_name, m_user.toUtf8().constData());
         if (!m_password.isEmpty())
             dpb->insertString(&h.st, isc_dpb_password, m_password.toUtf8().constData());
+        if (!role.isEmpty())
+            dpb->insertString(&h.st, isc_dpb_sql_role_name, role.toUtf8().constData());
         dpb->insertString(&h.st, isc_dpb_lc_ctype, "UTF8");
         const QByteArray path = QFile::encodeName(m_database);
         m_att.reset(m->getDispatcher()->attachDatabase(&h.st, path.constData(), dpb->getBufferLength(&h.st),
@@ -691,6 +721,7 @@ void Connection::close() {
     }
     m_tra.reset();
     m_att.reset();
+    m_role.clear();
 }
 
 void Connection::dropDatabase() {

@@ -109,6 +109,11 @@ public:
     void setPassword(const QString& password) { m_password = password; }
     QString password() const { return m_password; }
     QString clientLibrary() const { return m_clientLibrary; }
+    // The SQL role to attach with. Empty: on a server, the highest of the office's roles the user was granted
+    // (see OfficeRoles.h), else none.
+    void setRole(const QString& role) { m_askedRole = role; }
+    // The role the open attachment works in (upper case); empty when none.
+    QString role() const { return m_role; }
 
     void open(); // no-op when already open
     void close();
@@ -165,9 +170,12 @@ private:
     Firebird::ITransaction* currentTransaction(bool& autoCommit);
     void finishAuto(bool autoCommit, bool ok);
     Firebird::IAttachment* attachment();
+    void attach(const QString& role);
+    QString grantedOfficeRole();
 
     QString m_database, m_clientLibrary, m_user = QStringLiteral("SYSDBA"), m_password;
     QString m_refusal;
+    QString m_askedRole, m_role;
     engine::Owned<Firebird::IAttachment> m_att;
     engine::Owned<Firebird::ITransaction> m_tra; // the open transaction, explicit or for one statement
 };

@@ -1,6 +1,7 @@
 #include "ConnectionFailure.h"
 
 #include "DbError.h"
+#include "SchemaScript.h"
 
 #include <cerrno>
 
@@ -24,6 +25,8 @@ constexpr int kBadDbFormat = 335544323;      // isc_bad_db_format
 constexpr int kIoWrite = 335544737;          // isc_io_write_err
 constexpr int kNoPriv = 335544352;           // isc_no_priv: no permission for <access> to <kind> <name>
 constexpr int kReadOnlyDatabase = 335544765; // isc_read_only_database
+constexpr int kExcept = 335544517;           // isc_except: a trigger raised an exception
+constexpr int kRandom = 335544382;           // isc_random: a text, here the exception's message
 
 // The engine could open the file for reading only, and says so as a missing right to the database.
 bool fileIsReadOnly(const DbError& error) {
@@ -50,8 +53,13 @@ Kind classify(const DbError& error) {
         return Kind::Unavailable;
     if (any({kReadOnlyDatabase}) || fileIsReadOnly(error) || (any({kIoError}) && error.osError() == EROFS))
         return Kind::ReadOnly;
-    if (any({kNoPriv}))
-        return Kind::NoRights;
+    if (any({kNoPriv})) {
+        // Reading refused: the user has no rights at all; anything else: more than the role allows.
+        const QStringList args = error.arguments(kNoPriv);
+        return args.isEmpty() || args[0].compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+                   ? Kind::NoRights
+                   : Kind::NotPermitted;
+    }
     if (any({kIoError, kIoWrite}) && (error.osError() == ENOSPC || error.osError() == EDQUOT))
         return Kind::DiskFull;
     if (any({kIoError, kIoOpen, kBadDbFormat}))
@@ -81,8 +89,12 @@ QString sentence(Kind kind) {
     case Kind::NoRights:
         return QStringLiteral(
             "Người dùng này chưa được cấp quyền trên các bảng của cơ sở dữ liệu. Hãy nhờ người "
-            "quản lý máy chủ cấp cho người dùng này các quyền mà tệp README hướng dẫn (GRANT "
-            "ALL trên mọi bảng, GRANT USAGE trên GEN_ID).");
+            "quản trị cho người dùng này một vai trò (Thu ngân, Kế toán hoặc Hiệu trưởng / Quản trị) trong "
+            "\"Hệ thống → 6. Người dùng\", như tệp README hướng dẫn.");
+    case Kind::NotPermitted:
+        return QStringLiteral(
+            "Vai trò của người dùng này không cho phép việc này, nên chưa có gì được ghi. Nếu cần, hãy nhờ "
+            "người có vai trò Hiệu trưởng / Quản trị đổi vai trò trong \"Hệ thống → 6. Người dùng\".");
     case Kind::DiskFull:
         return QStringLiteral(
             "Ổ đĩa chứa cơ sở dữ liệu đã đầy, chưa ghi được. Hãy giải phóng chỗ trống trên ổ "
@@ -106,20 +118,16 @@ DbError explainOpenFailure(const DbError& error) {
 }
 
 DbError explainStatementFailure(const DbError& error) {
-    // A rule of the database itself (a closed month, the journal) refused: its exception says why in the
-    // office's words, after the exception's name.
-    constexpr int kException = 335544517; // isc_except: the database's own rule refused
-    if (error.hasGdsCode(kException)) {
-        // The engine says "exception <number>", then the exception's name, then its text filled in.
-        const QStringList lines = error.message().split(QLatin1Char('\n'));
-        QString text = lines.value(2).trimmed();
-        if (text.startsWith(QLatin1Char('-')))
-            text.remove(0, 1);
-        if (!text.trimmed().isEmpty())
-            return error.reworded(text.trimmed(), error.message());
+    // The schema's triggers refuse in the office's words: the message of an exception of the schema.
+    if (error.hasGdsCode(kExcept) && error.details().isEmpty()) {
+        const QStringList texts = error.allArguments(kRandom);
+        for (const QString& name : schema::exceptions())
+            if (texts.size() > 1 && texts.contains(name))
+                return error.reworded(texts.last(), error.message());
     }
     const Kind kind = classify(error);
-    if (kind == Kind::ReadOnly || kind == Kind::NoRights || kind == Kind::DiskFull)
+    if (kind == Kind::ReadOnly || kind == Kind::NoRights || kind == Kind::NotPermitted ||
+        kind == Kind::DiskFull)
         return explained(error, kind);
     return error;
 }

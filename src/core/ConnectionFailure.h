@@ -16,6 +16,7 @@ enum class Kind {
     Busy,              // another program holds the file
     ReadOnly,          // the file, its folder or the database itself may only be read
     NoRights,          // the server's user has not been granted the tables
+    NotPermitted,      // the user's role does not allow this change
     DiskFull,          // the disk holding the file has no room left
     Other
 };
@@ -28,7 +29,8 @@ QString sentence(Kind kind);
 // known kind as the engine said it.
 DbError explainOpenFailure(const DbError& error);
 // The same for a statement, a commit or a rollback, for the kinds that arise there (read-only, missing
-// rights, a full disk); any other failure (conflicts, constraints) stays as the engine said it.
+// rights, a full disk), and a refusal raised by the schema's triggers in their own words; any other failure
+// (conflicts, constraints) stays as the engine said it.
 DbError explainStatementFailure(const DbError& error);
 
 } // namespace connectionfailure

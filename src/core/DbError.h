@@ -50,6 +50,14 @@ public:
     bool hasGdsCode(int code) const { return m_gdsCodes.contains(code); }
     // The text arguments the engine gave with code (e.g. the access and the kind of object it refused).
     QStringList arguments(int code) const { return m_arguments.value(m_gdsCodes.indexOf(code)); }
+    // Those of every time code occurs, in order.
+    QStringList allArguments(int code) const {
+        QStringList out;
+        for (qsizetype i = 0; i < m_gdsCodes.size(); ++i)
+            if (m_gdsCodes[i] == code)
+                out << m_arguments.value(i);
+        return out;
+    }
     int osError() const { return m_osError; }
 
     // Another program (another engine instance) holds the database file, or a lock on it cannot be had.

@@ -82,4 +82,35 @@ QStringList triggerGrants() {
     return out;
 }
 
+QStringList roles() {
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+ROLE\\s+(\\w+)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& statement : statementsOf(script()))
+        if (const QRegularExpressionMatch m = create.match(statement); m.hasMatch())
+            out << m.captured(1).toUpper();
+    return out;
+}
+
+QStringList exceptions() {
+    static const QStringList names = [] {
+        static const QRegularExpression create(QStringLiteral("^CREATE\\s+EXCEPTION\\s+(\\w+)\\s"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QStringList out;
+        for (const QString& statement : statementsOf(script()))
+            if (const QRegularExpressionMatch m = create.match(statement); m.hasMatch())
+                out << m.captured(1).toUpper();
+        return out;
+    }();
+    return names;
+}
+
+QStringList grants() {
+    QStringList out;
+    for (const QString& statement : statementsOf(script()))
+        if (statement.startsWith(QLatin1String("GRANT "), Qt::CaseInsensitive))
+            out << statement;
+    return out;
+}
+
 } // namespace schema

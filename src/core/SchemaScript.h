@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The schema script (db/schema.sql, built into the program): what a new file is made from, and the one
-// home of every trigger, which the upgrade installs from here too.
+// home of every trigger, role and grant, which the upgrade installs from here too.
 namespace schema {
 
 // The script's text.
@@ -19,5 +19,11 @@ QStringList triggers();
 
 // The script's grants to its triggers ("GRANT … TO TRIGGER …"), in its order: installed after the triggers.
 QStringList triggerGrants();
+// The roles the script creates, by name, and its grants, as it has them; each upgrade makes the roles a file
+// lacks and runs every grant again (a grant already made is left as it is).
+QStringList roles();
+QStringList grants();
+// The exceptions the script creates, by name: the refusals its triggers raise in the office's words.
+QStringList exceptions();
 
 } // namespace schema

@@ -301,6 +301,12 @@ constexpr char kIndexNhatKyTime[] = "CREATE INDEX IX_NHAT_KY_THOI_DIEM ON NHAT_K
 constexpr char kIndexNhatKyStudent[] = "CREATE INDEX IX_NHAT_KY_MSHS ON NHAT_KY (MSHS)";
 constexpr char kClosedMonthException[] = "CREATE EXCEPTION KHOA_SO 'Tháng @1 đã khóa sổ ngày @2 bởi @3.'";
 constexpr char kRefusalException[] = "CREATE EXCEPTION TU_CHOI 'Thao tác bị từ chối.'";
+// Version 14: who may do what through a server (the roles and their grants are the script's, as triggers
+// are), and what a cashier's refused cancellation raises.
+constexpr char kCashierMayNotCancel[] =
+    "CREATE EXCEPTION KHONG_DUOC_HUY_PHIEU 'Thu ngân chỉ được hủy phiếu thu do chính mình thu trong ngày hôm "
+    "nay.'";
+constexpr char kHasRole[] = "select count(*) from RDB$ROLES where RDB$ROLE_NAME = :prole";
 
 int versionIn(Connection& con) {
     if (con.scalar(sqlText(kHasVersionRecord)).toInt() == 0)
@@ -372,6 +378,7 @@ const std::vector<Step>& steps() {
           sqlText(kIndexNhatKyTime), sqlText(kIndexNhatKyStudent), sqlText(kClosedMonthException),
           sqlText(kRefusalException)},
          {}},
+        {14, {sqlText(kCashierMayNotCancel)}, {}},
         {15, {sqlText(kCreateServerBackups), sqlText(kIndexServerBackupsTime)}, {}},
     };
     return all;
@@ -413,6 +420,14 @@ int upgrade(Connection& con, const std::vector<Step>& stepList) {
                     con.executeRaw(grant);
             }
             con.executeRaw(sqlText(kSetVersion).arg(newest));
+            // Roles and grants the same way, after the view they grant too; a role is never made twice.
+            if (newest >= kCurrentVersion) {
+                for (const QString& role : roles())
+                    if (con.scalar(sqlText(kHasRole), {{"prole", role}}).toInt() == 0)
+                        con.executeRaw(QStringLiteral("CREATE ROLE ") + role);
+                for (const QString& grant : grants())
+                    con.executeRaw(grant);
+            }
             if (fills)
                 con.executeRaw(sqlText(kMarkPendingFill).arg(found));
             transaction.commit();

@@ -21,7 +21,8 @@ class Connection;
 // that transaction, which does not see them yet: its fill runs in a transaction of its own after the DDL is
 // committed (see Step::fill). Triggers are not a step's: they have one home, the schema script, and every
 // upgrade to the script's version installs all of them as the script has them, after its steps and in their
-// transaction (a step drops a trigger the script no longer has).
+// transaction (a step drops a trigger the script no longer has). Roles and grants likewise: the upgrade makes
+// the script's roles the file lacks and runs all of the script's grants, last.
 namespace schema {
 
 // The version db/schema.sql creates and this program works with.

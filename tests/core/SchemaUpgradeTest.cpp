@@ -2,6 +2,7 @@
 #include "../support/TestData.h"
 #include "../support/TestDatabase.h"
 #include "core/DbError.h"
+#include "core/SchemaScript.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -60,11 +61,20 @@ QStringList metadata(Connection& con) {
                            "rdb$trigger_type, rdb$trigger_sequence, coalesce(rdb$trigger_inactive, 0), "
                            "cast(rdb$trigger_source as varchar(8000)) from rdb$triggers "
                            "where coalesce(rdb$system_flag, 0) = 0");
-    // The database's own refusals, and what its triggers may do for a user who may not.
-    out << sortedRows(con, "select 'exception', trim(rdb$exception_name), cast(rdb$message as varchar(1023)) "
-                           "from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0");
+    // What the triggers may do for a user who may not.
     out << sortedRows(con, "select 'grant to trigger', trim(rdb$user), trim(rdb$privilege), "
                            "trim(rdb$relation_name) from rdb$user_privileges where rdb$user_type = 2");
+    // Who may do what: the roles, what each role (and everyone) was granted, and the exceptions raised.
+    out << sortedRows(
+        con, "select 'role', trim(rdb$role_name) from rdb$roles where coalesce(rdb$system_flag, 0) = 0");
+    out << sortedRows(
+        con, "select 'grant', trim(p.rdb$user), p.rdb$user_type, p.rdb$privilege, p.rdb$grant_option, "
+             "trim(p.rdb$relation_name), trim(p.rdb$field_name), p.rdb$object_type "
+             "from rdb$user_privileges p where p.rdb$user_type = 13 or (p.rdb$user = 'PUBLIC' and "
+             "exists(select 1 from rdb$relations r where r.rdb$relation_name = p.rdb$relation_name "
+             "and coalesce(r.rdb$system_flag, 0) = 0))");
+    out << sortedRows(con, "select 'exception', trim(rdb$exception_name), rdb$message from rdb$exceptions "
+                           "where coalesce(rdb$system_flag, 0) = 0");
     return out;
 }
 
@@ -436,6 +446,73 @@ TEST(SchemaUpgrade, FourToFiveKeepsEveryRowAndTheNewKeysHold) {
         }
     }
     EXPECT_EQ(contents(con), before);
+}
+
+// A file of version 6 keeps every row and gets the office's roles with their rights; the embedded engine's
+// user keeps every right, even working in the cashier's role.
+TEST(SchemaUpgrade, SixToNowKeepsEveryRowAndGetsTheRoles) {
+    OldDatabase old;
+    old.fillEveryTable();
+    Connection& con = old.con();
+    std::vector<schema::Step> upToSix;
+    for (const schema::Step& step : schema::steps())
+        if (step.version <= 6)
+            upToSix.push_back(step);
+    schema::upgrade(con, upToSix);
+    ASSERT_EQ(schema::version(con), 6);
+    con.execute(
+        "insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, NGAY_THU, SO_TIEN, DA_HUY) values "
+        "(1, '01', 1, 'HS0001', '09/2017', current_date - 1, 250000, 'K')");
+    const auto before = contents(con);
+    EXPECT_EQ(con.scalar("select count(*) from RDB$ROLES where RDB$ROLE_NAME in ('THU_NGAN', 'KE_TOAN', "
+                         "'QUAN_TRI')")
+                  .toInt(),
+              0);
+
+    EXPECT_GT(schema::upgrade(con), 0);
+
+    auto after =
+        contents(con, {QStringLiteral("DS_THU.GIAM_TRU_NHAP"), QStringLiteral("PHIEU_THU.NGUOI_THU")});
+    EXPECT_EQ(after.take(QStringLiteral("TONG_THANG_KHOA")).first, 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(schema::roles(), (QStringList{"THU_NGAN", "KE_TOAN", "QUAN_TRI"}));
+    const auto granted = [&](const char* role, const char* privilege, const char* table) {
+        return con.scalar(
+                      "select count(*) from RDB$USER_PRIVILEGES where RDB$USER = :r and RDB$PRIVILEGE = :p "
+                      "and RDB$RELATION_NAME = :t and RDB$FIELD_NAME is null",
+                      {{"r", role}, {"p", privilege}, {"t", table}})
+                   .toInt() == 1;
+    };
+    EXPECT_TRUE(granted("THU_NGAN", "S", "DS_THU"));
+    EXPECT_FALSE(granted("THU_NGAN", "U", "DS_THU"));
+    EXPECT_FALSE(granted("THU_NGAN", "D", "PHIEU_THU"));
+    EXPECT_TRUE(granted("THU_NGAN", "I", "PHIEU_THU"));
+    for (const char* role : {"KE_TOAN", "QUAN_TRI"})
+        for (const char* privilege : {"S", "I", "U", "D"})
+            for (const char* table : {"DS_THU", "PHIEU_THU", "DSHS", "DMKT", "NAM_HOC"})
+                EXPECT_TRUE(granted(role, privilege, table)) << role << privilege << table;
+
+    // Upgraded again by a later version: the roles are not made twice, the grants stay single.
+    std::vector<schema::Step> later = schema::steps();
+    later.push_back(
+        {schema::kCurrentVersion + 1, {QStringLiteral("create table TAVO_THEM (X integer)")}, {}});
+    EXPECT_EQ(schema::upgrade(con, later), 1);
+    EXPECT_TRUE(granted("THU_NGAN", "S", "DS_THU"));
+
+    // Through the embedded engine a cashier's connection still cancels a receipt of yesterday taken by
+    // another.
+    con.executeRaw("grant THU_NGAN to CASHIER");
+    const QString file = con.database();
+    con.close();
+    Connection cashier;
+    cashier.setDatabase(file);
+    cashier.setUserName(QStringLiteral("CASHIER"));
+    cashier.setRole(QStringLiteral("THU_NGAN"));
+    cashier.open();
+    EXPECT_EQ(cashier.role(), QStringLiteral("THU_NGAN"));
+    EXPECT_EQ(cashier.execute("update PHIEU_THU set DA_HUY = 'C', LY_DO_HUY = 'Thu nhầm' where ID = 1"), 1);
+    EXPECT_EQ(cashier.scalar("select DA_HUY from PHIEU_THU where ID = 1").toString(), QStringLiteral("C"));
+    cashier.close();
 }
 
 // Version 7: earlier programs overwrote only a deduction of 0, so one that differs from what the student's

@@ -65,8 +65,8 @@ TEST_F(SchoolIdentityTest, ReachedFromTheSystemMenuAfterChoosingTheSchoolYear) {
     for (QAction* a : system->actions())
         entries << a->text();
     EXPECT_EQ(entries, QStringList({"1. Tạo năm học mới", "2. Chọn năm học", "3. Thông tin đơn vị",
-                                    "4. Nơi đặt cơ sở dữ liệu", "5. Khóa sổ tháng", "", "Sao lưu dữ liệu…",
-                                    "Phục hồi dữ liệu…", "", "Giới thiệu", "", "Thoát"}));
+                                    "4. Nơi đặt cơ sở dữ liệu", "5. Khóa sổ tháng", "6. Người dùng", "",
+                                    "Sao lưu dữ liệu…", "Phục hồi dữ liệu…", "", "Giới thiệu", "", "Thoát"}));
     QAction* identity = system->actions().at(2);
     EXPECT_EQ(identity->statusTip(), QStringLiteral("3. Thông tin đơn vị"));
 

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "core/AppContext.h"
+#include "core/Connection.h"
+#include "core/OfficeRoles.h"
 #include "core/payments/MonthFiguresWorker.h"
 #include "core/period/SchoolYears.h"
 #include "ui/backup/BackupDialog.h"
@@ -11,6 +13,7 @@
 #include "ui/closing/JournalWindow.h"
 #include "ui/closing/MonthClosingDialog.h"
 #include "ui/connection/DatabaseLocationDialog.h"
+#include "ui/connection/UsersDialog.h"
 #include "ui/framework/Messages.h"
 #include "ui/main/AboutDialog.h"
 #include "ui/monthly/payments/PaymentsDialog.h"
@@ -25,6 +28,8 @@
 #include "ui/transfers/StatementImportWindow.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -55,6 +60,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, OpenFailure openFai
     connect(&m_context, &AppContext::schoolYearChanged, this,
             [this](int year) { guarded(this, [this, year] { showSchoolYearInCaption(year); }); });
     buildMenu();
+    limitToRole();
     statusBar();
     m_overview = new MonthOverviewPanel(m_context, this);
     setCentralWidget(m_overview);
@@ -130,6 +136,7 @@ void MainWindow::buildMenu() {
     entry(system, QStringLiteral("4. Nơi đặt cơ sở dữ liệu"),
           [this] { DatabaseLocationDialog::openFromMenu(this, m_context.connection().database()); });
     entry(system, QStringLiteral("5. Khóa sổ tháng"), [this] { openModal<MonthClosingDialog>(m_context); });
+    entry(system, QStringLiteral("6. Người dùng"), [this] { openModal<UsersDialog>(m_context); });
     system->addSeparator();
     entry(system, QStringLiteral("Sao lưu dữ liệu…"), [this] { openModal<BackupDialog>(m_context); });
     entry(system, QStringLiteral("Phục hồi dữ liệu…"), [this] {
@@ -192,4 +199,34 @@ void MainWindow::buildMenu() {
     entry(statistics, QStringLiteral("2. Thống kê số buổi nghỉ của học sinh"),
           [this] { openReport(m_context, ReportKind::AbsenceStatistics, this); });
     entry(reports, QStringLiteral("Nhật ký"), [this] { openJournal(m_context, this); });
+}
+
+void MainWindow::limitToRole() {
+    const officeroles::Access access = officeroles::accessOf(m_context.connection());
+    const auto refuse = [this](const QString& caption, const QString& why) {
+        if (QAction* a = menuAction(caption)) {
+            a->setEnabled(false);
+            a->setToolTip(why);
+            a->setStatusTip(why);
+            for (QObject* o : a->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(o))
+                    menu->setToolTipsVisible(true);
+        }
+    };
+    if (!access.mayChangeData())
+        for (const char* caption :
+             {"1. Tạo năm học mới", "3. Thông tin đơn vị", "Phục hồi dữ liệu…", "1. Nhập danh sách học sinh",
+              "2. Nhập danh sách các khoản thu trong kỳ", "3. Nhập danh sách thu tiền trong kỳ",
+              "5. Nhập số buổi nghỉ của học sinh", "1. Khai báo khối lớp", "2. Khai báo lớp học",
+              "2. Khai báo các khoản thu"})
+            refuse(QString::fromUtf8(caption), officeroles::cashierRefusal());
+    if (!access.mayManageUsers())
+        refuse(QStringLiteral("6. Người dùng"), officeroles::usersRefusal(access));
+    if (access.server && !access.role.isEmpty()) {
+        auto* who = new QLabel(
+            QStringLiteral("Người dùng %1, vai trò %2").arg(access.user, officeroles::caption(access.role)),
+            this);
+        who->setObjectName(QStringLiteral("userRoleLabel"));
+        statusBar()->addPermanentWidget(who);
+    }
 }

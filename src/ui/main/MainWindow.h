@@ -28,6 +28,8 @@ protected:
 
 private:
     void buildMenu();
+    // Menu entries the signed-in user's role may not use are off, with why as their tooltip.
+    void limitToRole();
     // Takes the newest school year as the current one.
     void chooseNewestSchoolYear();
     void showSchoolYearInCaption(int year);

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Connection.h"
 #include "core/FieldLimits.h"
+#include "core/OfficeRoles.h"
 #include "core/payments/AmountInWords.h"
 #include "ui/framework/DateLineEdit.h"
 #include "ui/framework/DbWidgets.h"
@@ -135,6 +136,9 @@ QLayout* PaymentsDialog::createActions(QWidget* area) {
     m_collectAllButton->setObjectName(QStringLiteral("btThuCaLop"));
     m_cancelReceiptButton = new QPushButton(QStringLiteral("&Hủy phiếu"), area);
     m_cancelReceiptButton->setObjectName(QStringLiteral("btHuyPhieu"));
+    if (officeroles::accessOf(context.connection()).isCashier())
+        m_cancelReceiptButton->setToolTip(
+            QStringLiteral("Thu ngân chỉ hủy được phiếu do chính mình thu trong ngày hôm nay."));
     m_printReceiptButton = new QPushButton(QStringLiteral("In &phiếu"), area);
     m_printReceiptButton->setObjectName(QStringLiteral("btInPhieu"));
     for (QPushButton* b :
