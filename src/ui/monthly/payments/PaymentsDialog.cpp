@@ -136,7 +136,7 @@ QLayout* PaymentsDialog::createActions(QWidget* area) {
     m_collectAllButton->setObjectName(QStringLiteral("btThuCaLop"));
     m_cancelReceiptButton = new QPushButton(QStringLiteral("&Hủy phiếu"), area);
     m_cancelReceiptButton->setObjectName(QStringLiteral("btHuyPhieu"));
-    if (officeroles::accessOf(context.connection()).isCashier())
+    if (officeroles::accessOf(m_context.connection()).isCashier())
         m_cancelReceiptButton->setToolTip(
             QStringLiteral("Thu ngân chỉ hủy được phiếu do chính mình thu trong ngày hôm nay."));
     m_printReceiptButton = new QPushButton(QStringLiteral("In &phiếu"), area);
