@@ -124,6 +124,16 @@ DbError explainStatementFailure(const DbError& error) {
         for (const QString& name : schema::exceptions())
             if (texts.size() > 1 && texts.contains(name))
                 return error.reworded(texts.last(), error.message());
+        // An exception raised with its parameters filled in: the engine says "exception <number>", then
+        // the exception's name, then its text.
+        const QStringList lines = error.message().split(QLatin1Char('\n'));
+        if (lines.size() > 2 && schema::exceptions().contains(lines.value(1).mid(1).trimmed())) {
+            QString text = lines.value(2).trimmed();
+            if (text.startsWith(QLatin1Char('-')))
+                text.remove(0, 1);
+            if (!text.trimmed().isEmpty())
+                return error.reworded(text.trimmed(), error.message());
+        }
     }
     const Kind kind = classify(error);
     if (kind == Kind::ReadOnly || kind == Kind::NoRights || kind == Kind::NotPermitted ||

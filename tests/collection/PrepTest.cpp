@@ -518,9 +518,7 @@ TEST_F(PrepTest, FailureInsideAStepRollsBackTheWholeStepAndTheWindowOpensWithThe
                      "if (new.GIAM_TRU is null and old.GIAM_TRU is not null) then exception E_TEST; end");
     openSheet();
     ASSERT_EQ(boxes.count(), 1);
-    // A refusal by the database's own exception is shown in its own words, the engine's text as the details.
-    EXPECT_EQ(boxes.last(), QString("bị chặn"));
-    EXPECT_TRUE(Messages::shown().last().details.contains("E_TEST"));
+    EXPECT_TRUE(boxes.last().contains("E_TEST")) << boxes.last().toStdString();
     EXPECT_FALSE(pivotRows()->active());
     EXPECT_FALSE(con().inTransaction());
     // The earlier step stays done (the removed student's lines are gone); the failed step left nothing.

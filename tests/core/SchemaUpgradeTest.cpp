@@ -472,8 +472,13 @@ TEST(SchemaUpgrade, SixToNowKeepsEveryRowAndGetsTheRoles) {
     EXPECT_GT(schema::upgrade(con), 0);
 
     auto after =
-        contents(con, {QStringLiteral("DS_THU.GIAM_TRU_NHAP"), QStringLiteral("PHIEU_THU.NGUOI_THU")});
-    EXPECT_EQ(after.take(QStringLiteral("TONG_THANG_KHOA")).first, 0);
+        contents(con, {QStringLiteral("DS_THU.GIAM_TRU_NHAP"), QStringLiteral("PHIEU_THU.NGUOI_THU"),
+                       QStringLiteral("PHIEU_THU.HINH_THUC"), QStringLiteral("PHIEU_THU.SO_THAM_CHIEU"),
+                       QStringLiteral("PHIEU_THU.ID_SAO_KE_DONG"), QStringLiteral("DON_VI.NGAN_HANG_BIN"),
+                       QStringLiteral("DON_VI.SO_TAI_KHOAN"), QStringLiteral("DON_VI.CHU_TAI_KHOAN")});
+    for (const char* added : {"TONG_THANG_KHOA", "TONG_THANG_CU", "SAO_KE", "SAO_KE_DONG", "KHOA_SO",
+                              "NHAT_KY", "SAO_LUU_MAY_CHU"})
+        EXPECT_EQ(after.take(QLatin1String(added)).first, 0) << added;
     EXPECT_EQ(after, before);
     EXPECT_EQ(schema::roles(), (QStringList{"THU_NGAN", "KE_TOAN", "QUAN_TRI"}));
     const auto granted = [&](const char* role, const char* privilege, const char* table) {

@@ -112,7 +112,8 @@ public:
         static const QRegularExpression records(QStringLiteral("(\\d+) records written"));
         if (const QRegularExpressionMatch m = table.match(line); m.hasMatch())
             m_table = m.captured(1);
-        else if (const QRegularExpressionMatch r = records.match(line); r.hasMatch() && !m_table.isEmpty())
+        else if (const QRegularExpressionMatch r = records.match(line);
+                 r.hasMatch() && !m_table.isEmpty() && DatabaseSummary::counted(m_table))
             m_rows.insert(m_table,
                           r.captured(1).toLongLong()); // a long table's count comes every 10,000 rows
     }

@@ -8,10 +8,9 @@
 #include <algorithm>
 
 namespace {
-// TONG_THANG_CU lists month figures still to work out, which any save adds to: not what people typed.
 constexpr char kTables[] = "select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
                            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
-                           "and RDB$RELATION_NAME <> 'TONG_THANG_CU' order by RDB$RELATION_NAME";
+                           "order by RDB$RELATION_NAME";
 constexpr char kHasTable[] = "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :name";
 
 // "MM/YYYY" as a number that sorts in time.
@@ -26,6 +25,8 @@ DatabaseSummary DatabaseSummary::read(Connection& con) {
     s.schemaVersion = schema::version(con);
     for (const Row& row : con.query(sqlText(kTables)).rows) {
         const QString table = row.value(0).toString();
+        if (!counted(table))
+            continue;
         s.rows.insert(table,
                       con.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong());
     }
@@ -44,6 +45,10 @@ DatabaseSummary DatabaseSummary::read(Connection& con) {
                         {QStringLiteral("C"), QString::fromLatin1(kYes)}})
                 .toLongLong();
     return s;
+}
+
+bool DatabaseSummary::counted(const QString& table) {
+    return table != QLatin1String("TONG_THANG_CU");
 }
 
 QString DatabaseSummary::schoolYearsText() const {

@@ -17,6 +17,9 @@ struct DatabaseSummary {
 
     // Read in one snapshot, so the figures belong together.
     static DatabaseSummary read(Connection& con);
+    // Whether a table's rows are compared: not TONG_THANG_CU, the month figures still to work out, which
+    // any save adds to and which is not what people typed.
+    static bool counted(const QString& table);
 
     // "2017-2018, 2018-2019", or "không có".
     QString schoolYearsText() const;

@@ -29,6 +29,9 @@ bool MonthFiguresWorker::isRunning() const {
 void MonthFiguresWorker::start() {
     if (isRunning() || m_database.isEmpty())
         return;
+    // A thread that has said it finished may still be on its way out: let it end before its object goes.
+    if (m_thread)
+        m_thread->wait();
     m_stop = false;
     m_thread.reset(QThread::create([this] { run(); }));
     connect(m_thread.get(), &QThread::finished, this, &MonthFiguresWorker::finished);
