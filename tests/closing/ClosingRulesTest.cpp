@@ -327,6 +327,23 @@ TEST_F(ClosingRules, TheReviewNamesWhatIsStillOpen) {
     r = closing::reviewMonth(db.con(), 2017, "09/2017");
     EXPECT_EQ(r.openMatters(), (QStringList{"Danh sách thu tiền chưa được lập lại sau lần thay đổi gần nhất.",
                                             "1 học sinh còn nợ.", "1 học sinh nộp thừa (số dư âm)."}));
+
+    // A transfer read in from the bank for a day of the month and left unmatched, read in twice; a debit
+    // and another month's line are not the month's; once recorded, nothing is left.
+    db.exec("insert into SAO_KE (ID, TEN_TEP) values (1, 'a.xlsx')");
+    db.exec("insert into SAO_KE (ID, TEN_TEP) values (2, 'b.xlsx')");
+    db.exec("insert into SAO_KE_DONG (ID, ID_SAO_KE, NGAY, SO_TIEN, THAM_CHIEU) values "
+            "(11, 1, '2017-09-12', 500000, 'FT1')");
+    db.exec("insert into SAO_KE_DONG (ID, ID_SAO_KE, NGAY, SO_TIEN, THAM_CHIEU) values "
+            "(21, 2, '2017-09-12', 500000, 'FT1')");
+    db.exec("insert into SAO_KE_DONG (ID, ID_SAO_KE, NGAY, SO_TIEN, THAM_CHIEU) values "
+            "(12, 1, '2017-10-02', 300000, 'FT2')");
+    const QString unmatched = "1 dòng chuyển khoản trong sao kê ngân hàng chưa được ghi nhận.";
+    EXPECT_TRUE(closing::reviewMonth(db.con(), 2017, "09/2017").openMatters().contains(unmatched));
+    db.exec(
+        "insert into PHIEU_THU (ID, QUYEN_SO, SO_PHIEU, MSHS, THANG, NGAY_THU, SO_TIEN, HINH_THUC, "
+        "ID_SAO_KE_DONG, SO_LAN_IN) values (9001, 'CK', 1, 'B', '09/2017', '2017-09-12', 0, 'CK', 21, 1)");
+    EXPECT_FALSE(closing::reviewMonth(db.con(), 2017, "09/2017").openMatters().contains(unmatched));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/SqlText.h"
 #include "core/overview/MonthOverview.h"
 #include "core/payments/Balances.h"
 
@@ -19,6 +20,14 @@ constexpr char kClose[] =
     "insert into KHOA_SO (THANG, LAN, SO_HOC_SINH, NO_TRUOC, PHAI_THU, HOAN_TRA, DA_THU, CON_NO, SO_PHIEU, "
     "SO_PHIEU_HUY) values (:pthang, 0, :n, :truoc, :phai, :hoan, :da, :con, :phieu, :huy)";
 constexpr char kReopen[] = "update KHOA_SO set LY_DO_MO = :lydo where THANG = :pthang and NGAY_MO is null";
+// Credit lines of the month's days read in from the bank and recorded nowhere: neither this line nor the same
+// transfer read in with another statement (same reference, day and amount) carries a live transfer.
+constexpr char kTransfersUnmatched[] =
+    "select count(distinct coalesce(d.THAM_CHIEU, d.NOI_DUNG) || '|' || d.NGAY || '|' || d.SO_TIEN) "
+    "from SAO_KE_DONG d where d.NGAY between :pfirst and :plast and d.SO_TIEN > 0 and not exists("
+    "select 1 from SAO_KE_DONG e join PHIEU_THU p on p.ID_SAO_KE_DONG = e.ID "
+    "where p.DA_HUY is distinct from 'C' and (e.ID = d.ID or (e.THAM_CHIEU = d.THAM_CHIEU "
+    "and e.NGAY = d.NGAY and e.SO_TIEN = d.SO_TIEN)))";
 // The closing reads the figures' sources under a lock that lets nobody write them until it has committed:
 // a change made meanwhile either is in the totals or waits and then meets the closed month.
 constexpr char kHoldSources[] = "set transaction wait lock timeout 10 "
@@ -108,12 +117,20 @@ QStringList MonthReview::openMatters() const {
         out << QStringLiteral("%1 học sinh còn nợ.").arg(studentsOwing);
     if (studentsInCredit > 0)
         out << QStringLiteral("%1 học sinh nộp thừa (số dư âm).").arg(studentsInCredit);
+    if (transfersUnmatched > 0)
+        out << QStringLiteral("%1 dòng chuyển khoản trong sao kê ngân hàng chưa được ghi nhận.")
+                   .arg(transfersUnmatched);
     return out;
 }
 
 MonthReview reviewMonth(Connection& con, int nam, const QString& thang) {
     MonthReview r = review(con, nam, thang);
     r.sheetOutOfDate = overview::collectionSheetOutOfDate(con, nam, thang);
+    const QDate first(thang.mid(3).toInt(), thang.left(2).toInt(), 1);
+    if (first.isValid())
+        r.transfersUnmatched = con.scalar(sqlText(kTransfersUnmatched),
+                                          {{"pfirst", first}, {"plast", first.addMonths(1).addDays(-1)}})
+                                   .toInt();
     return r;
 }
 

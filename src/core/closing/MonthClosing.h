@@ -60,6 +60,7 @@ struct MonthReview {
     int receiptsNotPrinted = 0;  // receipts never printed, cancelled ones left out
     int studentsOwing = 0;       // owe something after the month
     int studentsInCredit = 0;    // paid more than they owe: a negative balance
+    int transfersUnmatched = 0;  // credit lines of the statements read in, of the month's days, not recorded
     // One line per open matter, in the office's words; empty when nothing is open.
     QStringList openMatters() const;
 };
